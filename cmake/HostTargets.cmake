@@ -1,0 +1,20 @@
+# add_host_plugin(NAME SOURCES...): a plug-in the host loads at run time,
+# NAME.so in PLUGIN_DIR, linked against the three host libraries.
+function(add_host_plugin name)
+  add_library(${name} MODULE ${ARGN})
+  target_link_libraries(${name} PRIVATE tarnel pictel fundor)
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PLUGIN_DIR})
+endfunction()
+
+# add_host_test(NAME SOURCES... [LIBS libs...]): a GoogleTest program run by
+# ctest, which knows where the plug-ins and the source tree are.
+function(add_host_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tarnel pictel fundor GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    PLUGIN_DIR="${PLUGIN_DIR}" SOURCE_DIR="${PROJECT_SOURCE_DIR}" BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+find_package(Threads REQUIRED)

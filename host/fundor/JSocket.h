@@ -1,0 +1,87 @@
+#pragma once
+
+#include "fundor/JObject.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+// The result of JSocket::recv and JSocket::send on failure.
+constexpr int SOCKET_ERROR = -1;
+
+// One open descriptor, shared by a socket and the streams built on it. The
+// descriptor number stays valid (shut down, once closed) until the last
+// holder lets go, so no thread ever uses a number that was handed out again.
+class JSocketDescriptor;
+
+// How the host opens and bounds connections; set once, before servers start.
+struct JSocketSettings {
+    std::string bindAddress = "127.0.0.1";
+    // A client that sends nothing for this long gets SOCKET_ERROR from recv.
+    double clientTimeoutSeconds = 5.0;
+    // Counted from the accept: the whole request must have arrived by then.
+    double requestTimeoutSeconds = 10.0;
+};
+
+// A handle on a TCP socket. It owns its descriptor alone: a copy of a live
+// socket is empty, and assigning from a temporary transfers the descriptor.
+// close() and assignment are guarded, so one thread may close a socket while
+// another uses it or assigns a new one into it.
+class JSocket : public JObject {
+public:
+    JSocket() = default;
+    JSocket(const JSocket&);
+    JSocket& operator=(const JSocket&);
+    JSocket(JSocket&& other) noexcept;
+    JSocket& operator=(JSocket&& other) noexcept;
+    ~JSocket() override;
+
+    // Shuts the socket down, which wakes a thread blocked on it, and lets go
+    // of the descriptor. A connection first takes what the peer sent and
+    // nobody read, so the reply already sent ends cleanly, not in a reset.
+    // Safe on a closed or never-opened socket.
+    void close();
+    bool isOpen() const;
+    // The descriptor number, or -1.
+    int handle() const;
+
+    // The socket calls of a connection's handle, as a server uses them.
+    // recv gives the bytes received, 0 when the peer has closed, or
+    // SOCKET_ERROR on failure, when the client timeout or the request
+    // deadline passed, or when the socket was closed under it.
+    static int recv(int handle, char* buffer, int length, int flags);
+    // Sends the whole buffer; SOCKET_ERROR when the peer has gone (no SIGPIPE).
+    static int send(int handle, const char* buffer, int length, int flags);
+
+    static JSocketSettings& settings();
+
+protected:
+    friend class JServerSocket;
+    friend class JReference;
+
+    std::shared_ptr<JSocketDescriptor> descriptor() const;
+    void adopt(std::shared_ptr<JSocketDescriptor> descriptor);
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<JSocketDescriptor> descriptor_;
+};
+
+// A listening socket on the host's bind address.
+class JServerSocket : public JSocket {
+public:
+    JServerSocket() = default;
+    // Binds the port with SO_REUSEADDR; a failure shows as listen() giving false.
+    explicit JServerSocket(unsigned short port);
+    JServerSocket(JServerSocket&&) noexcept = default;
+    JServerSocket& operator=(JServerSocket&&) noexcept = default;
+    JServerSocket(const JServerSocket& other) : JSocket(other) {}
+    JServerSocket& operator=(const JServerSocket& other);
+
+    bool listen(int backlog);
+    // Waits up to 100 ms for a client and takes it into client the moment it
+    // connects. False when none came, or at once once this socket is closed.
+    bool accept(JSocket& client);
+    // The port bound, for a socket made on port 0.
+    unsigned short localPort() const;
+};

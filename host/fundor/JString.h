@@ -1,0 +1,33 @@
+#pragma once
+
+#include "fundor/JObject.h"
+
+#include <string>
+#include <string_view>
+
+// A text value. It owns a copy of its characters; the text ends at the first
+// NUL byte of what it was built from.
+class JString : public JObject {
+public:
+    JString() = default;
+    // Copies the text (null gives the empty text). The mode is kept for the
+    // callers that pass one; every mode copies the text the same way.
+    JString(const char* text, int mode = 0);
+    explicit JString(std::string text);
+
+    bool operator==(const JString& other) const { return text_ == other.text_; }
+    bool operator==(const char* other) const;
+    bool operator!=(const JString& other) const { return !(*this == other); }
+    bool operator!=(const char* other) const { return !(*this == other); }
+
+    // The NUL-terminated text; valid until this string is next changed.
+    operator char*() const { return const_cast<char*>(text_.c_str()); }
+    int length() const { return static_cast<int>(text_.size()); }
+    const std::string& str() const { return text_; }
+
+    const char* className() const override { return "JString"; }
+    JObject* clone() const override { return new JString(*this); }
+
+private:
+    std::string text_;
+};

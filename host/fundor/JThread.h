@@ -1,0 +1,49 @@
+#pragma once
+
+#include "fundor/JObject.h"
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// A handle on one thread that runs its target's run(). The handle owns the
+// thread alone: a copy of a live handle is empty, and replacing or destroying
+// a handle whose thread still runs first waits for that thread to end.
+class JThread : public JObject {
+public:
+    static const int TNORM_PRIORITY;
+
+    JThread() = default;
+    // A thread that will run target->run() once started; the target is not owned.
+    explicit JThread(JObject* target);
+    JThread(const JThread&);
+    JThread& operator=(const JThread&);
+    JThread(JThread&& other) noexcept;
+    JThread& operator=(JThread&& other) noexcept;
+    ~JThread() override;
+
+    void start();
+    // Recorded for the host; Linux time-sharing threads have no per-thread
+    // priority that an unprivileged process may raise.
+    void setPriority(int priority);
+    int priority() const;
+    // Returns once run() has returned; at once for an empty or finished
+    // thread, and at once when called on the thread itself (a thread cannot
+    // wait for its own end). Safe from several threads at the same time.
+    void waitFor();
+    // True while the thread has started and its run() has not returned.
+    bool isRunning() const;
+
+    static void sleep(unsigned long milliseconds);
+
+private:
+    struct Finish;
+
+    void joinOwnThread();
+
+    mutable std::mutex mutex_;
+    JObject* target_ = nullptr;
+    std::shared_ptr<Finish> finish_;
+    std::thread thread_;
+    int priority_ = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "fundor/JObject.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The words of one line of a patch file. Words are separated by spaces; a
+// text is in double quotes with \" \\ \n \r \t escapes and \xHH for the other
+// bytes below 0x20; an unquoted # starts a comment.
+struct JWord {
+    std::string text;
+    bool quoted = false;
+};
+
+// False, with the reason in error, for an unterminated text or a bad escape.
+bool splitWords(std::string_view line, std::vector<JWord>& words, std::string& error);
+
+// A text in double quotes, escaped so that splitWords gives it back unchanged.
+std::string quoteText(std::string_view text);
+
+// A saved value from its word: a JString for a quoted word, a JInteger or a
+// JReal for a number. Null, with the reason in error, for anything else.
+std::unique_ptr<JObject> parseValue(const JWord& word, std::string& error);
+
+// The patch-format word of a JString, JInteger or JReal; empty for others.
+std::string formatValue(const JObject& value);
+
+// The shortest text that reads back as the same double.
+std::string formatReal(double value);

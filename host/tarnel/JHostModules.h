@@ -1,0 +1,65 @@
+#pragma once
+
+#include "tarnel/JModuleObj.h"
+#include "tarnel/JValue.h"
+
+// The host's own modules, registered when tarnel loads.
+
+// A source: one output "out" with a saved "value", sent once when the patch starts.
+class JSourceObj : public JAddObj {
+public:
+    explicit JSourceObj(JValue value);
+    void send() { broadcast(0); }
+    const JValue& value() const { return value_; }
+    void setValue(JValue value) { value_ = std::move(value); }
+
+    JString outputTag(int output) override;
+    int outputType(int output) override;
+    void access(int output, JLinkObj& link, const JDataType& data) override;
+    JArray getProperties() override;
+    bool updateProperty(JProperty& property) override;
+    void draw(JGraphics g, int x, int y, int width, int height) override;
+
+protected:
+    void writeContent(JOutputStream& out) override;
+    void readContent(JDictionary& in) override;
+
+private:
+    JValue value_;
+};
+
+class JIntegerSourceObj : public JSourceObj {
+public:
+    JIntegerSourceObj() : JSourceObj(0) {}
+    const char* className() const override { return "Integer"; }
+    JObject* clone() const override { return new JIntegerSourceObj(*this); }
+};
+
+class JRealSourceObj : public JSourceObj {
+public:
+    JRealSourceObj() : JSourceObj(0.0) {}
+    const char* className() const override { return "Real"; }
+    JObject* clone() const override { return new JRealSourceObj(*this); }
+};
+
+class JTextSourceObj : public JSourceObj {
+public:
+    JTextSourceObj() : JSourceObj(std::string()) {}
+    const char* className() const override { return "Text"; }
+    JObject* clone() const override { return new JTextSourceObj(*this); }
+};
+
+// Prints "NAME.INPUT VALUE" on stdout for every value on its inputs "int",
+// "real" and "string". Safe when values come from two threads at once.
+class JPrintObj : public JAddObj {
+public:
+    JPrintObj();
+    const char* className() const override { return "Print"; }
+    JObject* clone() const override { return new JPrintObj(*this); }
+
+    JString inputTag(int input) override;
+    int inputType(int input) override;
+    bool inputAllowed(int input) override { return true; }
+    void engine(int input, JLinkObj& link) override;
+    void draw(JGraphics g, int x, int y, int width, int height) override;
+};

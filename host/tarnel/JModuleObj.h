@@ -1,0 +1,132 @@
+#pragma once
+
+#include "fundor/JArray.h"
+#include "fundor/JString.h"
+#include "pictel/JGraphics.h"
+#include "pictel/JRect.h"
+#include "tarnel/JDataType.h"
+#include "tarnel/JFRect.h"
+#include "tarnel/JLinkObj.h"
+#include "tarnel/JProperty.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+// Anything placed on the canvas; its JFRect is its place and size there.
+class JViewObj : public JFRect {
+public:
+    JViewObj() = default;
+    JViewObj(const JViewObj&) = default;
+    JViewObj& operator=(const JViewObj&) = default;
+
+    // Called by the host on its thread; the defaults do nothing.
+    virtual void reset() {}
+    virtual void close() {}
+    // Draws the object; a is added to x, b to y, and the sum scaled by c.
+    virtual void paint(JGraphics g, double a, double b, JRegion& region, double c);
+};
+
+// A module: pins, links and the delivery of values. The host calls the
+// virtual operations on its own thread, except that engine(), access() and
+// broadcast() run on whatever thread makes a delivery (a server thread of a
+// module too). The host takes no lock around a delivery.
+class JModuleObj : public JViewObj {
+public:
+    // Size of the state square that some modules paint, in device units.
+    static int depth2;
+
+    JModuleObj();
+    // A copy has the source's place, size and pin counts, and no links.
+    JModuleObj(const JModuleObj& other);
+    JModuleObj& operator=(const JModuleObj& other);
+    ~JModuleObj() override;
+
+    // Draws the frame, the pins from the area operations, and the face from draw().
+    void paint(JGraphics g, double a, double b, JRegion& region, double c) override;
+
+    // The framework's own properties: the module's place and size.
+    virtual JArray getProperties();
+    // True when the property was one of the framework's and was taken.
+    virtual bool updateProperty(JProperty& property);
+
+    virtual JString inputTag(int input);
+    virtual JString outputTag(int output);
+    virtual int inputType(int input);
+    virtual int outputType(int output);
+    // The face: what is drawn inside the frame; x, y, width, height in device units.
+    virtual void draw(JGraphics g, int x, int y, int width, int height);
+    // Hands the value of an output to a receiver's wrapper.
+    virtual void access(int output, JLinkObj& link, const JDataType& data);
+    virtual bool inputAllowed(int input);
+    virtual bool outputAllowed(int output);
+    virtual JFRect inputArea(int input);
+    virtual JFRect outputArea(int output);
+    virtual int inputFace(int input);
+    virtual int outputFace(int output);
+    virtual JFPoint inputPoint(int input, JLinkObj& link);
+    virtual JFPoint outputPoint(int output, JLinkObj& link);
+    // A new value waits on input through link: the module fetches it with
+    // link.access() on a wrapper of its own storage, then reacts.
+    virtual void engine(int input, JLinkObj& link);
+
+    // Delivers output to every link on it, in link order, synchronously on
+    // the caller's thread: each receiver's engine() runs before this returns.
+    // Re-entrant: a value may come back into this module meanwhile.
+    virtual void broadcast(int output);
+    // Asks the host to draw the module again; safe from any thread.
+    void repaint();
+    // The links on an input; size() is 0 when there are none.
+    JFocusSet& inputSet(int input);
+    // The module's rectangle on the device for the numbers given to paint().
+    virtual JRect getIExtent(double a, double b, double c);
+
+    int inputCount = 0;
+    int outputCount = 0;
+
+    // Host side: the name the patch gives the module, the number of repaints
+    // asked for, and one observer that sees every broadcast before delivery.
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    int repaintCount() const { return repaints_.load(); }
+    using BroadcastObserver = std::function<void(JModuleObj& module, int output)>;
+    void setBroadcastObserver(BroadcastObserver observer);
+    JFocusSet outputSet(int output) const;
+
+protected:
+    // Pin geometry: pin n is place n - first of count places laid along the
+    // side from start over length (fractions of the side). Areas are size
+    // by size squares just outside the frame; points lie on the frame.
+    JFRect leftArea(int n, int first, int count, double start, double length, int size);
+    JFRect topArea(int n, int first, int count, double start, double length, int size);
+    JFRect rightArea(int n, int first, int count, double start, double length, int size);
+    JFRect bottomArea(int n, int first, int count, double start, double length, int size);
+    JFPoint leftPoint(int n, JLinkObj& link, int first, int count, double start, double length);
+    JFPoint topPoint(int n, JLinkObj& link, int first, int count, double start, double length);
+    JFPoint rightPoint(int n, JLinkObj& link, int first, int count, double start, double length);
+    JFPoint bottomPoint(int n, JLinkObj& link, int first, int count, double start, double length);
+
+    void drawText(JGraphics g, JString text, JRect rect);
+
+private:
+    friend class JPatch;
+    void attach(const std::shared_ptr<JLinkObj>& link);
+    void detachAll();
+
+    mutable std::mutex linksMutex_;
+    std::map<int, JFocusSet> inputLinks_;
+    std::map<int, JFocusSet> outputLinks_;
+    BroadcastObserver observer_;
+    std::string name_;
+    std::atomic<int> repaints_{0};
+};
+
+// The base of every plug-in module.
+class JAddObj : public JModuleObj {
+public:
+    JAddObj() = default;
+    JAddObj(const JAddObj&) = default;
+    JAddObj& operator=(const JAddObj&) = default;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "tarnel/JModuleObj.h"
+#include "tarnel/JValue.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A patch: the modules, each under a name, and the links between them.
+// It owns both. Made and changed on the host's thread; deliveries may run
+// on any thread meanwhile.
+class JPatch {
+public:
+    JPatch() = default;
+    JPatch(const JPatch&) = delete;
+    JPatch& operator=(const JPatch&) = delete;
+    // Closes every module (which stops servers and waits for their threads),
+    // removes every link, then deletes the modules, last added first.
+    ~JPatch();
+
+    // A new module of a registered class; null with the reason in error.
+    JModuleObj* add(const std::string& name, const std::string& className, std::string& error);
+    // Takes a module made elsewhere (a test's own); null when the name is taken.
+    JModuleObj* add(const std::string& name, std::unique_ptr<JModuleObj> module, std::string& error);
+    JModuleObj* find(const std::string& name) const;
+    const std::vector<JModuleObj*>& modules() const { return order_; }
+
+    // Links an output to an input. Refused, with the reason, when a pin does
+    // not exist, the kinds differ or the input takes no more links.
+    bool link(JModuleObj& from, int output, JModuleObj& to, int input, std::string& error);
+    const std::vector<std::shared_ptr<JLinkObj>>& links() const { return links_; }
+
+    // The number of an input or output given by its tag or its number; -1
+    // when the module has no such pin.
+    static int findInput(JModuleObj& module, const std::string& tagOrNumber);
+    static int findOutput(JModuleObj& module, const std::string& tagOrNumber);
+
+    // Every source module sends its value once, in the order added.
+    void start();
+
+    // Delivers a value into an input as a link from outside the patch
+    // would: the module's engine() runs on the caller's thread.
+    static void send(JModuleObj& module, int input, const JValue& value);
+
+private:
+    std::vector<std::unique_ptr<JModuleObj>> owned_;
+    std::vector<JModuleObj*> order_;
+    std::vector<std::shared_ptr<JLinkObj>> links_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "fundor/JArray.h"
+#include "fundor/JString.h"
+
+// A setting shown in the host's property sheet. The sheet edits value and
+// hands the property back through the module's updateProperty().
+class JProperty : public JObject {
+public:
+    explicit JProperty(JString name) : name_(std::move(name)) {}
+    JString getName() const { return name_; }
+
+private:
+    JString name_;
+};
+
+class JIntegerProperty : public JProperty {
+public:
+    JIntegerProperty(JString name, int value, int minimum, int maximum)
+        : JProperty(std::move(name)), value(value), minimum(minimum), maximum(maximum) {}
+    const char* className() const override { return "JIntegerProperty"; }
+    JObject* clone() const override { return new JIntegerProperty(*this); }
+
+    int value, minimum, maximum;
+};
+
+// A choice among labels; value is the index of the chosen label.
+class JIntegerListProperty : public JProperty {
+public:
+    // The labels of a yes/no setting: "no" for 0, "yes" for 1; null-terminated.
+    static char** booleanTag;
+
+    JIntegerListProperty(JString name, int value, JArray labels)
+        : JProperty(std::move(name)), value(value), labels(std::move(labels)) {}
+    const char* className() const override { return "JIntegerListProperty"; }
+    JObject* clone() const override { return new JIntegerListProperty(*this); }
+
+    int value;
+    JArray labels;
+};
+
+class JStringProperty : public JProperty {
+public:
+    JStringProperty(JString name, JString value) : JProperty(std::move(name)), value(std::move(value)) {}
+    const char* className() const override { return "JStringProperty"; }
+    JObject* clone() const override { return new JStringProperty(*this); }
+
+    JString value;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <variant>
+
+class JModuleObj;
+
+// A value of one of the three kinds, as the host handles it outside modules.
+using JValue = std::variant<int, double, std::string>;
+
+// JIntegerData::id, JRealData::id or JStringData::id of the value.
+int kindOf(const JValue& value);
+// The value in the patch format: 42, 2.5, "text".
+std::string formatJValue(const JValue& value);
+// Reads a value of the given kind from its patch-format text (a text may be
+// quoted or bare). False when the text is not a value of that kind.
+bool parseJValue(int kind, const std::string& text, JValue& value);
+// The value on an output now, read through the module's access().
+JValue readOutput(JModuleObj& module, int output);
