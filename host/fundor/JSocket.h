@@ -60,7 +60,9 @@ protected:
     friend class JReference;
 
     std::shared_ptr<JSocketDescriptor> descriptor() const;
+    // Takes the descriptor; the one held before is shut down.
     void adopt(std::shared_ptr<JSocketDescriptor> descriptor);
+    static int handleOf(const JSocketDescriptor& descriptor);
 
 private:
     mutable std::mutex mutex_;

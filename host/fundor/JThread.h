@@ -33,6 +33,8 @@ public:
     void waitFor();
     // True while the thread has started and its run() has not returned.
     bool isRunning() const;
+    // True when called on this handle's own thread, e.g. from inside run().
+    bool isCurrentThread() const;
 
     static void sleep(unsigned long milliseconds);
 

@@ -59,7 +59,8 @@ public:
 
     JString inputTag(int input) override;
     int inputType(int input) override;
-    bool inputAllowed(int input) override { return true; }
+    // Any number of links may feed one input of a Print.
+    bool inputAllowed(int) override { return true; }
     void engine(int input, JLinkObj& link) override;
     void draw(JGraphics g, int x, int y, int width, int height) override;
 };

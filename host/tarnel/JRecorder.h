@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -31,8 +32,14 @@ public:
     void clear();
 
 private:
+    // Shared with the observer, which a broadcast on another thread may
+    // still hold for a moment after the recorder has gone.
+    struct Record {
+        std::mutex mutex;
+        std::condition_variable recorded;
+        std::vector<Broadcast> broadcasts;
+    };
+
     JModuleObj& module_;
-    mutable std::mutex mutex_;
-    std::condition_variable recorded_;
-    std::vector<Broadcast> broadcasts_;
+    std::shared_ptr<Record> record_;
 };

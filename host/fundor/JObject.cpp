@@ -1,0 +1,89 @@
+#include "fundor/JObject.h"
+
+#include "fundor/JPersistence.h"
+#include "fundor/JString.h"
+#include "fundor/PatchFormat.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, std::unique_ptr<JObject>> prototypes;
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+}  // namespace
+
+const char* JObject::className() const { return "JObject"; }
+
+JObject* JObject::clone() const { return nullptr; }
+
+void JObject::run() {}
+
+char* JObject::Register() {
+    std::unique_ptr<JObject> prototype(clone());
+    if (!prototype) return nullptr;
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    // The first class of a name wins: a test program that links a module's
+    // code and also loads its plug-in sees one class, not two.
+    auto entry = r.prototypes.emplace(prototype->className(), std::move(prototype)).first;
+    return const_cast<char*>(entry->first.c_str());
+}
+
+std::unique_ptr<JObject> JObject::create(const std::string& className) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto found = r.prototypes.find(className);
+    if (found == r.prototypes.end()) return nullptr;
+    return std::unique_ptr<JObject>(found->second->clone());
+}
+
+bool JObject::isRegistered(const std::string& className) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.prototypes.count(className) != 0;
+}
+
+std::vector<std::string> JObject::registeredClasses() {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<std::string> names;
+    for (const auto& entry : r.prototypes) names.push_back(entry.first);
+    return names;
+}
+
+void JObject::writeContent(JOutputStream&) {}
+
+void JObject::readContent(JDictionary&) {}
+
+void saveContent(JObject& object, JOutputStream& out) { object.writeContent(out); }
+
+void loadContent(JObject& object, JDictionary& in) { object.readContent(in); }
+
+void JObject::putInteger(JOutputStream& out, const char* key, int value) { out.put(key, std::to_string(value)); }
+
+int JObject::getInteger(JDictionary& in, const char* key, int defaultValue) {
+    auto* value = dynamic_cast<JInteger*>(in.get(key));
+    return value ? value->value : defaultValue;
+}
+
+void JObject::putReal(JOutputStream& out, const char* key, double value) { out.put(key, formatReal(value)); }
+
+double JObject::getReal(JDictionary& in, const char* key, double defaultValue) {
+    JObject* value = in.get(key);
+    if (auto* real = dynamic_cast<JReal*>(value)) return real->value;
+    if (auto* integer = dynamic_cast<JInteger*>(value)) return integer->value;
+    return defaultValue;
+}
+
+void JObject::putObject(JOutputStream& out, const char* key, JObject& value) { out.put(key, formatValue(value)); }
+
+JObject* JObject::getObject(JDictionary& in, const char* key) { return in.get(key); }

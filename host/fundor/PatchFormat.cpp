@@ -1,0 +1,151 @@
+#include "fundor/PatchFormat.h"
+
+#include "fundor/JPersistence.h"
+#include "fundor/JString.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads the quoted text that starts at line[at] (the opening quote) into
+// text; at ends after the closing quote.
+bool readQuoted(std::string_view line, size_t& at, std::string& text, std::string& error) {
+    for (++at; at < line.size(); ++at) {
+        char c = line[at];
+        if (c == '"') {
+            ++at;
+            return true;
+        }
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (++at == line.size()) break;
+        switch (line[at]) {
+            case '"': text += '"'; break;
+            case '\\': text += '\\'; break;
+            case 'n': text += '\n'; break;
+            case 'r': text += '\r'; break;
+            case 't': text += '\t'; break;
+            case 'x': {
+                int high = at + 1 < line.size() ? hexDigit(line[at + 1]) : -1;
+                int low = at + 2 < line.size() ? hexDigit(line[at + 2]) : -1;
+                if (high < 0 || low < 0) {
+                    error = "bad escape \\x in text";
+                    return false;
+                }
+                text += static_cast<char>(high * 16 + low);
+                at += 2;
+                break;
+            }
+            default:
+                error = std::string("bad escape \\") + line[at] + " in text";
+                return false;
+        }
+    }
+    error = "unterminated text";
+    return false;
+}
+
+}  // namespace
+
+bool splitWords(std::string_view line, std::vector<JWord>& words, std::string& error) {
+    words.clear();
+    size_t at = 0;
+    while (at < line.size()) {
+        if (isSpace(line[at])) {
+            ++at;
+            continue;
+        }
+        if (line[at] == '#') break;
+        JWord word;
+        if (line[at] == '"') {
+            word.quoted = true;
+            if (!readQuoted(line, at, word.text, error)) return false;
+            if (at < line.size() && !isSpace(line[at])) {
+                error = "a text must be followed by a space";
+                return false;
+            }
+        } else {
+            while (at < line.size() && !isSpace(line[at])) {
+                if (line[at] == '"') {
+                    error = "a quote inside a word";
+                    return false;
+                }
+                word.text += line[at++];
+            }
+        }
+        words.push_back(std::move(word));
+    }
+    return true;
+}
+
+std::string quoteText(std::string_view text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"': quoted += "\\\""; break;
+            case '\\': quoted += "\\\\"; break;
+            case '\n': quoted += "\\n"; break;
+            case '\r': quoted += "\\r"; break;
+            case '\t': quoted += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char hex[5];
+                    std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+                    quoted += hex;
+                } else {
+                    quoted += c;
+                }
+        }
+    }
+    return quoted + "\"";
+}
+
+std::unique_ptr<JObject> parseValue(const JWord& word, std::string& error) {
+    if (word.quoted) return std::make_unique<JString>(word.text);
+    const char* begin = word.text.data();
+    const char* end = begin + word.text.size();
+    int integer = 0;
+    auto [stop, failure] = std::from_chars(begin, end, integer);
+    if (failure == std::errc() && stop == end) return std::make_unique<JInteger>(integer);
+    if (failure == std::errc::result_out_of_range) {
+        error = "number out of range '" + word.text + "'";
+        return nullptr;
+    }
+    char* realEnd = nullptr;
+    double real = std::strtod(begin, &realEnd);
+    if (!word.text.empty() && realEnd == end) return std::make_unique<JReal>(real);
+    error = "bad value '" + word.text + "' (a number, or a text in double quotes)";
+    return nullptr;
+}
+
+std::string formatValue(const JObject& value) {
+    if (auto* text = dynamic_cast<const JString*>(&value)) return quoteText(text->str());
+    if (auto* integer = dynamic_cast<const JInteger*>(&value)) return std::to_string(integer->value);
+    if (auto* real = dynamic_cast<const JReal*>(&value)) return formatReal(real->value);
+    return std::string();
+}
+
+std::string formatReal(double value) {
+    char text[32];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    std::string shortest = text;
+    // A real keeps a mark of its kind, so that it reads back as a real.
+    if (shortest.find_first_not_of("-0123456789") == std::string::npos) shortest += ".0";
+    return shortest;
+}

@@ -1,0 +1,139 @@
+#include "tarnel/JHostModules.h"
+
+#include "fundor/JPersistence.h"
+#include "fundor/PatchFormat.h"
+
+#include <climits>
+#include <cstdio>
+#include <mutex>
+
+JSourceObj::JSourceObj(JValue value) : value_(std::move(value)) {
+    outputCount = 1;
+    width = 80;
+    height = 40;
+}
+
+JString JSourceObj::outputTag(int) { return "out"; }
+
+int JSourceObj::outputType(int) { return kindOf(value_); }
+
+void JSourceObj::access(int, JLinkObj&, const JDataType& data) {
+    if (auto* integer = std::get_if<int>(&value_))
+        static_cast<int&>(static_cast<const JIntegerData&>(data)) = *integer;
+    else if (auto* real = std::get_if<double>(&value_))
+        static_cast<double&>(static_cast<const JRealData&>(data)) = *real;
+    else
+        static_cast<JString&>(static_cast<const JStringData&>(data)) = JString(std::get<std::string>(value_));
+}
+
+JArray JSourceObj::getProperties() {
+    JArray properties = JModuleObj::getProperties();
+    if (auto* integer = std::get_if<int>(&value_))
+        properties.append(JIntegerProperty("value", *integer, INT_MIN, INT_MAX));
+    else if (auto* text = std::get_if<std::string>(&value_))
+        properties.append(JStringProperty("value", JString(*text)));
+    else
+        properties.append(JStringProperty("value", JString(formatReal(std::get<double>(value_)))));
+    return properties;
+}
+
+bool JSourceObj::updateProperty(JProperty& property) {
+    if (JModuleObj::updateProperty(property)) return true;
+    if (property.getName() != "value") return false;
+    if (auto* number = dynamic_cast<JIntegerProperty*>(&property)) {
+        if (kindOf(value_) != JIntegerData::id) return false;
+        value_ = number->value;
+    } else if (auto* text = dynamic_cast<JStringProperty*>(&property)) {
+        JValue parsed;
+        if (!parseJValue(kindOf(value_), text->value.str(), parsed)) return false;
+        value_ = parsed;
+    } else {
+        return false;
+    }
+    repaint();
+    return true;
+}
+
+void JSourceObj::draw(JGraphics g, int x, int y, int width, int height) {
+    drawText(g, JString(std::string(className()) + " " + formatJValue(value_)), JRect(x, y, width, height));
+}
+
+void JSourceObj::writeContent(JOutputStream& out) {
+    JAddObj::writeContent(out);
+    if (auto* integer = std::get_if<int>(&value_)) {
+        putInteger(out, "value", *integer);
+    } else if (auto* real = std::get_if<double>(&value_)) {
+        putReal(out, "value", *real);
+    } else {
+        JString text(std::get<std::string>(value_));
+        putObject(out, "value", text);
+    }
+}
+
+void JSourceObj::readContent(JDictionary& in) {
+    JAddObj::readContent(in);
+    if (auto* integer = std::get_if<int>(&value_)) {
+        value_ = getInteger(in, "value", *integer);
+    } else if (auto* real = std::get_if<double>(&value_)) {
+        value_ = getReal(in, "value", *real);
+    } else if (auto* text = dynamic_cast<JString*>(getObject(in, "value"))) {
+        value_ = text->str();
+    }
+}
+
+namespace {
+
+const char* const printTags[] = {"int", "real", "string"};
+const int printKinds[] = {JIntegerData::id, JRealData::id, JStringData::id};
+
+}  // namespace
+
+JPrintObj::JPrintObj() {
+    inputCount = 3;
+    width = 80;
+    height = 40;
+}
+
+JString JPrintObj::inputTag(int input) { return input >= 0 && input < 3 ? printTags[input] : ""; }
+
+int JPrintObj::inputType(int input) { return input >= 0 && input < 3 ? printKinds[input] : JIntegerData::id; }
+
+void JPrintObj::engine(int input, JLinkObj& link) {
+    if (input < 0 || input >= 3) return;
+    JValue value;
+    if (input == 0) {
+        int integer = 0;
+        link.access(JIntegerData(integer));
+        value = integer;
+    } else if (input == 1) {
+        double real = 0;
+        link.access(JRealData(real));
+        value = real;
+    } else {
+        JString text;
+        link.access(JStringData(text));
+        value = text.str();
+    }
+    std::string line = name() + "." + printTags[input] + " " + formatJValue(value) + "\n";
+    // Values may come from the host's thread and a server thread at once.
+    static std::mutex stdoutMutex;
+    std::lock_guard<std::mutex> lock(stdoutMutex);
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void JPrintObj::draw(JGraphics g, int x, int y, int width, int height) {
+    drawText(g, "Print", JRect(x, y, width, height));
+}
+
+namespace {
+
+[[maybe_unused]] const bool hostModulesRegistered = [] {
+    JIntegerSourceObj().Register();
+    JRealSourceObj().Register();
+    JTextSourceObj().Register();
+    JPrintObj().Register();
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "tarnel/JModuleObj.h"
+
+#include <cmath>
+
+int JModuleObj::depth2 = 6;
+
+namespace {
+
+// A new module's size on the canvas, until the patch gives it one.
+constexpr double defaultWidth = 100;
+constexpr double defaultHeight = 60;
+
+int toDevice(double value) { return static_cast<int>(std::lround(value)); }
+
+JColor pinColor(int kind) {
+    if (kind == JRealData::id) return JColor(40, 90, 200);
+    if (kind == JStringData::id) return JColor(210, 130, 20);
+    return JColor::black;
+}
+
+}  // namespace
+
+void JViewObj::paint(JGraphics, double, double, JRegion&, double) {}
+
+JModuleObj::JModuleObj() {
+    width = defaultWidth;
+    height = defaultHeight;
+}
+
+JModuleObj::JModuleObj(const JModuleObj& other)
+    : JViewObj(other), inputCount(other.inputCount), outputCount(other.outputCount) {}
+
+JModuleObj& JModuleObj::operator=(const JModuleObj& other) {
+    if (this != &other) {
+        JViewObj::operator=(other);
+        inputCount = other.inputCount;
+        outputCount = other.outputCount;
+    }
+    return *this;
+}
+
+JModuleObj::~JModuleObj() = default;
+
+JRect JModuleObj::getIExtent(double a, double b, double c) {
+    return JRect(toDevice((x + a) * c), toDevice((y + b) * c), toDevice(width * c), toDevice(height * c));
+}
+
+void JModuleObj::paint(JGraphics g, double a, double b, JRegion&, double c) {
+    JRect extent = getIExtent(a, b, c);
+    g.setJColor(JColor::white);
+    g.fillRect(extent.x, extent.y, extent.width, extent.height);
+    g.setJColor(JColor::black);
+    g.frameRect(extent.x, extent.y, extent.width, extent.height);
+    auto drawPin = [&](const JFRect& area, int kind) {
+        g.setJColor(pinColor(kind));
+        g.fillRect(toDevice((area.x + a) * c), toDevice((area.y + b) * c), toDevice(area.width * c),
+                   toDevice(area.height * c));
+    };
+    for (int n = 0; n < inputCount; ++n) drawPin(inputArea(n), inputType(n));
+    for (int n = 0; n < outputCount; ++n) drawPin(outputArea(n), outputType(n));
+    g.setJColor(JColor::black);
+    draw(g, extent.x, extent.y, extent.width, extent.height);
+}
+
+JArray JModuleObj::getProperties() {
+    JArray properties;
+    properties.append(JIntegerProperty("x", toDevice(x), -100000, 100000));
+    properties.append(JIntegerProperty("y", toDevice(y), -100000, 100000));
+    properties.append(JIntegerProperty("width", toDevice(width), 1, 100000));
+    properties.append(JIntegerProperty("height", toDevice(height), 1, 100000));
+    return properties;
+}
+
+bool JModuleObj::updateProperty(JProperty& property) {
+    auto* number = dynamic_cast<JIntegerProperty*>(&property);
+    if (!number) return false;
+    JString name = property.getName();
+    double* field = name == "x" ? &x : name == "y" ? &y : name == "width" ? &width : name == "height" ? &height : nullptr;
+    if (!field) return false;
+    *field = number->value;
+    repaint();
+    return true;
+}
+
+JString JModuleObj::inputTag(int) { return JString(); }
+JString JModuleObj::outputTag(int) { return JString(); }
+int JModuleObj::inputType(int) { return JIntegerData::id; }
+int JModuleObj::outputType(int) { return JIntegerData::id; }
+void JModuleObj::draw(JGraphics, int, int, int, int) {}
+void JModuleObj::access(int, JLinkObj&, const JDataType&) {}
+bool JModuleObj::inputAllowed(int) { return true; }
+bool JModuleObj::outputAllowed(int) { return true; }
+JFRect JModuleObj::inputArea(int input) { return leftArea(input, 0, inputCount, 0.1, 0.8, 6); }
+JFRect JModuleObj::outputArea(int output) { return rightArea(output, 0, outputCount, 0.1, 0.8, 6); }
+int JModuleObj::inputFace(int) { return 0; }
+int JModuleObj::outputFace(int) { return 2; }
+JFPoint JModuleObj::inputPoint(int input, JLinkObj& link) { return leftPoint(input, link, 0, inputCount, 0.1, 0.8); }
+JFPoint JModuleObj::outputPoint(int output, JLinkObj& link) {
+    return rightPoint(output, link, 0, outputCount, 0.1, 0.8);
+}
+void JModuleObj::engine(int, JLinkObj&) {}
+
+void JModuleObj::broadcast(int output) {
+    JFocusSet receivers;
+    BroadcastObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(linksMutex_);
+        auto found = outputLinks_.find(output);
+        if (found != outputLinks_.end()) receivers = found->second;
+        observer = observer_;
+    }
+    // Delivered from a copy of the list and without the lock, so a receiver
+    // may broadcast back into this module, on this thread or another.
+    if (observer) observer(*this, output);
+    for (const auto& link : receivers.links) link->to->engine(link->input, *link);
+}
+
+void JModuleObj::repaint() { ++repaints_; }
+
+JFocusSet& JModuleObj::inputSet(int input) {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    return inputLinks_[input];
+}
+
+JFocusSet JModuleObj::outputSet(int output) const {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    auto found = outputLinks_.find(output);
+    return found == outputLinks_.end() ? JFocusSet() : found->second;
+}
+
+void JModuleObj::setBroadcastObserver(BroadcastObserver observer) {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    observer_ = std::move(observer);
+}
+
+void JModuleObj::drawText(JGraphics g, JString text, JRect rect) { g.drawText(text.str(), rect); }
+
+void JModuleObj::attach(const std::shared_ptr<JLinkObj>& link) {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    if (link->from == this) outputLinks_[link->output].links.push_back(link);
+    if (link->to == this) inputLinks_[link->input].links.push_back(link);
+}
+
+void JModuleObj::detachAll() {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    inputLinks_.clear();
+    outputLinks_.clear();
+}

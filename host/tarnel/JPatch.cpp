@@ -1,0 +1,161 @@
+#include "tarnel/JPatch.h"
+
+#include "tarnel/JHostModules.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+const char* kindName(int kind) {
+    if (kind == JRealData::id) return "real";
+    if (kind == JStringData::id) return "string";
+    return "integer";
+}
+
+bool isNumber(const std::string& text) {
+    return !text.empty() && text.size() < 10 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The sender of a value delivered from outside the patch: its one output
+// holds the value, converted to the kind that the receiver asks for.
+class ValueSource : public JModuleObj {
+public:
+    explicit ValueSource(const JValue& value) : value_(value) { outputCount = 1; }
+
+    void access(int, JLinkObj&, const JDataType& data) override {
+        switch (data.type()) {
+            case JIntegerData::id: static_cast<int&>(static_cast<const JIntegerData&>(data)) = asInteger(); break;
+            case JRealData::id: static_cast<double&>(static_cast<const JRealData&>(data)) = asReal(); break;
+            case JStringData::id: static_cast<JString&>(static_cast<const JStringData&>(data)) = JString(asText()); break;
+        }
+    }
+
+private:
+    int asInteger() const {
+        if (auto* real = std::get_if<double>(&value_)) return static_cast<int>(*real);
+        if (auto* text = std::get_if<std::string>(&value_)) return std::atoi(text->c_str());
+        return std::get<int>(value_);
+    }
+    double asReal() const {
+        if (auto* integer = std::get_if<int>(&value_)) return *integer;
+        if (auto* text = std::get_if<std::string>(&value_)) return std::atof(text->c_str());
+        return std::get<double>(value_);
+    }
+    std::string asText() const {
+        if (auto* text = std::get_if<std::string>(&value_)) return *text;
+        std::string formatted = formatJValue(value_);
+        return formatted;
+    }
+
+    JValue value_;
+};
+
+}  // namespace
+
+JPatch::~JPatch() {
+    // Servers stop first, so no thread delivers into a module that is going.
+    for (auto module = order_.rbegin(); module != order_.rend(); ++module) (*module)->close();
+    for (JModuleObj* module : order_) module->detachAll();
+    links_.clear();
+    while (!owned_.empty()) owned_.pop_back();
+}
+
+JModuleObj* JPatch::add(const std::string& name, const std::string& className, std::string& error) {
+    std::unique_ptr<JObject> object = JObject::create(className);
+    if (!object) {
+        error = "unknown class '" + className + "'";
+        return nullptr;
+    }
+    std::unique_ptr<JModuleObj> module(dynamic_cast<JModuleObj*>(object.get()));
+    if (!module) {
+        error = "'" + className + "' is not a module class";
+        return nullptr;
+    }
+    object.release();
+    return add(name, std::move(module), error);
+}
+
+JModuleObj* JPatch::add(const std::string& name, std::unique_ptr<JModuleObj> module, std::string& error) {
+    if (name.empty() || name.find_first_of(". \t\"") != std::string::npos) {
+        error = "bad module name '" + name + "'";
+        return nullptr;
+    }
+    if (find(name)) {
+        error = "a module named '" + name + "' exists already";
+        return nullptr;
+    }
+    module->setName(name);
+    order_.push_back(module.get());
+    owned_.push_back(std::move(module));
+    return order_.back();
+}
+
+JModuleObj* JPatch::find(const std::string& name) const {
+    for (JModuleObj* module : order_)
+        if (module->name() == name) return module;
+    return nullptr;
+}
+
+bool JPatch::link(JModuleObj& from, int output, JModuleObj& to, int input, std::string& error) {
+    if (output < 0 || output >= from.outputCount) {
+        error = "module '" + from.name() + "' has no output " + std::to_string(output);
+        return false;
+    }
+    if (input < 0 || input >= to.inputCount) {
+        error = "module '" + to.name() + "' has no input " + std::to_string(input);
+        return false;
+    }
+    std::string ends = from.name() + "." + from.outputTag(output).str() + " -> " + to.name() + "." +
+                       to.inputTag(input).str();
+    if (from.outputType(output) != to.inputType(input)) {
+        error = std::string("cannot link ") + kindName(from.outputType(output)) + " output to " +
+                kindName(to.inputType(input)) + " input (" + ends + ")";
+        return false;
+    }
+    if (!to.inputAllowed(input)) {
+        error = "input " + to.name() + "." + to.inputTag(input).str() + " takes no more links";
+        return false;
+    }
+    if (!from.outputAllowed(output)) {
+        error = "output " + from.name() + "." + from.outputTag(output).str() + " takes no more links";
+        return false;
+    }
+    auto made = std::make_shared<JLinkObj>(&from, output, &to, input);
+    from.attach(made);
+    if (&to != &from) to.attach(made);
+    links_.push_back(made);
+    return true;
+}
+
+int JPatch::findInput(JModuleObj& module, const std::string& tagOrNumber) {
+    if (isNumber(tagOrNumber)) {
+        int n = std::stoi(tagOrNumber);
+        return n < module.inputCount ? n : -1;
+    }
+    for (int n = 0; n < module.inputCount; ++n)
+        if (module.inputTag(n) == tagOrNumber.c_str()) return n;
+    return -1;
+}
+
+int JPatch::findOutput(JModuleObj& module, const std::string& tagOrNumber) {
+    if (isNumber(tagOrNumber)) {
+        int n = std::stoi(tagOrNumber);
+        return n < module.outputCount ? n : -1;
+    }
+    for (int n = 0; n < module.outputCount; ++n)
+        if (module.outputTag(n) == tagOrNumber.c_str()) return n;
+    return -1;
+}
+
+void JPatch::start() {
+    for (JModuleObj* module : order_)
+        if (auto* source = dynamic_cast<JSourceObj*>(module)) source->send();
+}
+
+void JPatch::send(JModuleObj& module, int input, const JValue& value) {
+    ValueSource source(value);
+    JLinkObj link(&source, 0, &module, input);
+    module.engine(input, link);
+}

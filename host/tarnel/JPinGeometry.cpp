@@ -1,0 +1,49 @@
+// Where pins and link ends lie: pin n is place n - first of count places
+// laid along one side of the module, from start over length of that side.
+#include "tarnel/JModuleObj.h"
+
+#include <algorithm>
+
+namespace {
+
+double along(int n, int first, int count, double start, double length) {
+    return start + length * (n - first + 0.5) / std::max(count, 1);
+}
+
+}  // namespace
+
+JFRect JModuleObj::leftArea(int n, int first, int count, double start, double length, int size) {
+    double centre = y + height * along(n, first, count, start, length);
+    return JFRect(x - size, centre - size / 2.0, size, size);
+}
+
+JFRect JModuleObj::topArea(int n, int first, int count, double start, double length, int size) {
+    double centre = x + width * along(n, first, count, start, length);
+    return JFRect(centre - size / 2.0, y - size, size, size);
+}
+
+JFRect JModuleObj::rightArea(int n, int first, int count, double start, double length, int size) {
+    double centre = y + height * along(n, first, count, start, length);
+    return JFRect(x + width, centre - size / 2.0, size, size);
+}
+
+JFRect JModuleObj::bottomArea(int n, int first, int count, double start, double length, int size) {
+    double centre = x + width * along(n, first, count, start, length);
+    return JFRect(centre - size / 2.0, y + height, size, size);
+}
+
+JFPoint JModuleObj::leftPoint(int n, JLinkObj&, int first, int count, double start, double length) {
+    return JFPoint(x, y + height * along(n, first, count, start, length));
+}
+
+JFPoint JModuleObj::topPoint(int n, JLinkObj&, int first, int count, double start, double length) {
+    return JFPoint(x + width * along(n, first, count, start, length), y);
+}
+
+JFPoint JModuleObj::rightPoint(int n, JLinkObj&, int first, int count, double start, double length) {
+    return JFPoint(x + width, y + height * along(n, first, count, start, length));
+}
+
+JFPoint JModuleObj::bottomPoint(int n, JLinkObj&, int first, int count, double start, double length) {
+    return JFPoint(x + width * along(n, first, count, start, length), y + height);
+}

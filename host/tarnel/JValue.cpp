@@ -1,0 +1,70 @@
+#include "tarnel/JValue.h"
+
+#include "fundor/PatchFormat.h"
+#include "tarnel/JDataType.h"
+#include "tarnel/JLinkObj.h"
+#include "tarnel/JModuleObj.h"
+
+#include <charconv>
+#include <cstdlib>
+
+int kindOf(const JValue& value) {
+    if (std::holds_alternative<int>(value)) return JIntegerData::id;
+    if (std::holds_alternative<double>(value)) return JRealData::id;
+    return JStringData::id;
+}
+
+std::string formatJValue(const JValue& value) {
+    if (auto* integer = std::get_if<int>(&value)) return std::to_string(*integer);
+    if (auto* real = std::get_if<double>(&value)) return formatReal(*real);
+    return quoteText(std::get<std::string>(value));
+}
+
+bool parseJValue(int kind, const std::string& text, JValue& value) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (kind == JIntegerData::id) {
+        int integer = 0;
+        auto [stop, failure] = std::from_chars(begin, end, integer);
+        if (failure != std::errc() || stop != end) return false;
+        value = integer;
+        return true;
+    }
+    if (kind == JRealData::id) {
+        char* stop = nullptr;
+        double real = std::strtod(begin, &stop);
+        if (text.empty() || stop != end) return false;
+        value = real;
+        return true;
+    }
+    if (text.empty() || text[0] != '"') {
+        value = text;
+        return true;
+    }
+    std::vector<JWord> words;
+    std::string error;
+    if (!splitWords(text, words, error) || words.size() != 1 || !words[0].quoted) return false;
+    value = words[0].text;
+    return true;
+}
+
+JValue readOutput(JModuleObj& module, int output) {
+    JLinkObj link(&module, output, nullptr, -1);
+    switch (module.outputType(output)) {
+        case JRealData::id: {
+            double real = 0;
+            link.access(JRealData(real));
+            return real;
+        }
+        case JStringData::id: {
+            JString text;
+            link.access(JStringData(text));
+            return text.str();
+        }
+        default: {
+            int integer = 0;
+            link.access(JIntegerData(integer));
+            return integer;
+        }
+    }
+}
