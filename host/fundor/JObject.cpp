@@ -14,9 +14,11 @@ struct Registry {
     std::map<std::string, std::unique_ptr<JObject>> prototypes;
 };
 
+// Never destroyed: prototypes of plug-in classes would otherwise be deleted
+// at exit, after the plug-ins' own statics that their destructors may use.
 Registry& registry() {
-    static Registry instance;
-    return instance;
+    static Registry* instance = new Registry;
+    return *instance;
 }
 
 }  // namespace

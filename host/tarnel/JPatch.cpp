@@ -13,6 +13,11 @@ const char* kindName(int kind) {
     return "integer";
 }
 
+// A pin as the patch file names it: by its tag, or by its number when it has none.
+std::string pinName(JModuleObj& module, const JString& tag, int n) {
+    return module.name() + "." + (tag.length() ? tag.str() : std::to_string(n));
+}
+
 bool isNumber(const std::string& text) {
     return !text.empty() && text.size() < 10 &&
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -107,19 +112,19 @@ bool JPatch::link(JModuleObj& from, int output, JModuleObj& to, int input, std::
         error = "module '" + to.name() + "' has no input " + std::to_string(input);
         return false;
     }
-    std::string ends = from.name() + "." + from.outputTag(output).str() + " -> " + to.name() + "." +
-                       to.inputTag(input).str();
+    std::string source = pinName(from, from.outputTag(output), output);
+    std::string target = pinName(to, to.inputTag(input), input);
     if (from.outputType(output) != to.inputType(input)) {
         error = std::string("cannot link ") + kindName(from.outputType(output)) + " output to " +
-                kindName(to.inputType(input)) + " input (" + ends + ")";
+                kindName(to.inputType(input)) + " input (" + source + " -> " + target + ")";
         return false;
     }
     if (!to.inputAllowed(input)) {
-        error = "input " + to.name() + "." + to.inputTag(input).str() + " takes no more links";
+        error = "input " + target + " takes no more links";
         return false;
     }
     if (!from.outputAllowed(output)) {
-        error = "output " + from.name() + "." + from.outputTag(output).str() + " takes no more links";
+        error = "output " + source + " takes no more links";
         return false;
     }
     auto made = std::make_shared<JLinkObj>(&from, output, &to, input);

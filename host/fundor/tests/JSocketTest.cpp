@@ -1,0 +1,203 @@
+#include "fundor/JReference.h"
+#include "fundor/JSocket.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough that only a broken wake-up could make a test wait for it.
+constexpr auto generousWait = 5s;
+
+int connectTo(unsigned short port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Everything the peer sends until it closes; "RESET" when it resets.
+std::string readToEnd(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got == 0) return text;
+        if (got < 0) return "RESET";
+        text.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+class JSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = JSocket::settings();
+        JSocket::settings().clientTimeoutSeconds = 30;
+        listener = JServerSocket(0);
+        ASSERT_TRUE(listener.listen(1));
+        port = listener.localPort();
+    }
+    void TearDown() override { JSocket::settings() = saved; }
+
+    // Accepts the next client, which connects from another thread.
+    JSocket acceptOne(int& clientFd) {
+        auto client = std::async(std::launch::async, [&] { return connectTo(port); });
+        JSocket connection;
+        while (!listener.accept(connection)) {
+        }
+        clientFd = client.get();
+        return connection;
+    }
+
+    JSocketSettings saved;
+    JServerSocket listener;
+    unsigned short port = 0;
+};
+
+}  // namespace
+
+TEST_F(JSocketTest, acceptTakesAClientThatConnectsWhileItWaits) {
+    auto accepted = std::async(std::launch::async, [&] {
+        JSocket connection;
+        return listener.accept(connection);  // one wait of at most 100 ms
+    });
+    int client = connectTo(port);
+    ASSERT_GE(client, 0);
+    EXPECT_TRUE(accepted.get());
+    ::close(client);
+}
+
+TEST_F(JSocketTest, aCopyOfALiveSocketIsEmptyAndClosingItLeavesTheOriginalWorking) {
+    int client = -1;
+    JSocket connection = acceptOne(client);
+    {
+        JSocket copy(connection);
+        EXPECT_FALSE(copy.isOpen());
+        copy.close();
+        JReference stream(connection);
+        JReference streamCopy(stream);
+        EXPECT_EQ(int(streamCopy), -1);
+    }
+    ASSERT_TRUE(connection.isOpen());
+    ASSERT_EQ(JSocket::send(connection.handle(), "hi", 2, 0), 2);
+    char buffer[2];
+    EXPECT_EQ(::recv(client, buffer, 2, MSG_WAITALL), 2);
+    ::close(client);
+}
+
+TEST_F(JSocketTest, closingASocketWakesAThreadBlockedInRecvAndOneWaitingInAccept) {
+    int client = -1;
+    JSocket connection = acceptOne(client);
+    JSocketOutputStream stream(connection);
+    auto reading = std::async(std::launch::async, [&] {
+        char buffer[16];
+        return JSocket::recv(int(stream), buffer, sizeof buffer, 0);
+    });
+    auto accepting = std::async(std::launch::async, [&] {
+        bool any = false;
+        JSocket next;
+        for (int i = 0; i < 1000 && listener.isOpen(); ++i) any = listener.accept(next) || any;
+        return any;
+    });
+    EXPECT_EQ(reading.wait_for(50ms), std::future_status::timeout);
+    connection.close();
+    listener.close();
+    ASSERT_EQ(reading.wait_for(generousWait), std::future_status::ready);
+    EXPECT_EQ(reading.get(), SOCKET_ERROR);
+    ASSERT_EQ(accepting.wait_for(generousWait), std::future_status::ready);
+    EXPECT_FALSE(accepting.get());
+    // The stream's number stays valid, shut down, while the stream holds it.
+    char buffer[4];
+    EXPECT_EQ(::recv(int(stream), buffer, sizeof buffer, MSG_DONTWAIT), 0);
+    ::close(client);
+}
+
+TEST_F(JSocketTest, aListenerOpensAgainAtOnceOnThePortOfAServedConnection) {
+    int client = -1;
+    JSocket connection = acceptOne(client);
+    listener.close();
+    ASSERT_EQ(JSocket::send(connection.handle(), "bye", 3, 0), 3);
+    connection.close();  // the server side closes first and keeps TIME_WAIT
+    EXPECT_EQ(readToEnd(client), "bye");
+    ::close(client);
+    JServerSocket again(port);
+    EXPECT_TRUE(again.listen(1));
+}
+
+TEST_F(JSocketTest, sendToAPeerThatHasGoneGivesSocketErrorWithoutSigpipe) {
+    int client = -1;
+    JSocket connection = acceptOne(client);
+    ::close(client);
+    std::string block(65536, 'x');
+    int result = 0;
+    for (int i = 0; i < 100 && result != SOCKET_ERROR; ++i)
+        result = JSocket::send(connection.handle(), block.data(), static_cast<int>(block.size()), 0);
+    EXPECT_EQ(result, SOCKET_ERROR);
+}
+
+TEST_F(JSocketTest, aClientThatSendsNothingIsCutOffByTheReceiveTimeout) {
+    JSocket::settings().clientTimeoutSeconds = 0.2;
+    int client = -1;
+    JSocket connection = acceptOne(client);
+    char buffer[16];
+    EXPECT_EQ(JSocket::recv(connection.handle(), buffer, sizeof buffer, 0), SOCKET_ERROR);
+    ::close(client);
+}
+
+TEST_F(JSocketTest, aClientThatTricklesIsCutOffByTheRequestDeadline) {
+    JSocket::settings().requestTimeoutSeconds = 0.3;
+    int client = -1;
+    JSocket connection = acceptOne(client);
+    char buffer[16];
+    int result = 0;
+    for (int i = 0; i < 100 && result != SOCKET_ERROR; ++i) {
+        ASSERT_EQ(::send(client, "x", 1, 0), 1);
+        result = JSocket::recv(connection.handle(), buffer, sizeof buffer, 0);
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(result, SOCKET_ERROR);
+    ::close(client);
+}
+
+TEST_F(JSocketTest, aClientThatSentMoreThanWasReadGetsTheWholeReplyAndACleanEnd) {
+    int client = -1;
+    JSocket connection = acceptOne(client);
+    std::string request = "GET / HTTP/1.1\r\n\r\n" + std::string(20000, 'x');
+    ASSERT_EQ(::send(client, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    char buffer[10];
+    ASSERT_GT(JSocket::recv(connection.handle(), buffer, sizeof buffer, 0), 0);
+    std::string reply(5000, 'r');
+    ASSERT_EQ(JSocket::send(connection.handle(), reply.data(), static_cast<int>(reply.size()), 0), 5000);
+    connection.close();
+    EXPECT_EQ(readToEnd(client), reply);
+    ::close(client);
+}
+
+TEST(JServerSocketTest, aPortThatCannotBeBoundDoesNotListen) {
+    JServerSocket first(0);
+    ASSERT_TRUE(first.listen(1));
+    JServerSocket second(first.localPort());
+    EXPECT_FALSE(second.listen(1));
+    JServerSocket never;
+    EXPECT_FALSE(never.listen(1));
+    JSocket client;
+    EXPECT_FALSE(never.accept(client));
+    never.close();
+    never.close();
+}

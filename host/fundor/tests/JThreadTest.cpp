@@ -1,0 +1,118 @@
+#include "fundor/JThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+namespace {
+
+// A thread body that runs until it is let go.
+class Gate : public JObject {
+public:
+    void run() override {
+        std::unique_lock<std::mutex> lock(mutex);
+        started = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+        ++runs;
+    }
+    void waitStarted() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return started; });
+    }
+    void letGo() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, open = false;
+    std::atomic<int> runs{0};
+};
+
+// A body that waits for the end of the thread that runs it.
+class SelfWaiter : public JObject {
+public:
+    void run() override {
+        JThread::sleep(1);
+        self->waitFor();
+        sawItself = self->isCurrentThread();
+    }
+    JThread* self = nullptr;
+    std::atomic<bool> sawItself{false};
+};
+
+}  // namespace
+
+TEST(JThreadTest, waitForReturnsAtOnceOnAnEmptyOrFinishedThread) {
+    JThread empty;
+    empty.waitFor();
+    Gate gate;
+    gate.letGo();
+    JThread thread(&gate);
+    thread.start();
+    thread.waitFor();
+    thread.waitFor();
+    EXPECT_EQ(gate.runs, 1);
+    EXPECT_FALSE(thread.isRunning());
+}
+
+TEST(JThreadTest, aCopyOfARunningThreadIsEmptyAndLeavesTheOriginalRunning) {
+    Gate gate;
+    JThread thread(&gate);
+    thread.start();
+    gate.waitStarted();
+    {
+        JThread copy(thread);
+        EXPECT_FALSE(copy.isRunning());
+        copy.waitFor();  // returns at once: the copy owns no thread
+        JThread assigned;
+        assigned = thread;
+        EXPECT_FALSE(assigned.isRunning());
+    }
+    EXPECT_TRUE(thread.isRunning());
+    gate.letGo();
+    thread.waitFor();
+    EXPECT_EQ(gate.runs, 1);
+}
+
+TEST(JThreadTest, assigningATemporaryTransfersTheThreadAndReplacingOneWaitsForIt) {
+    Gate first, second;
+    JThread member;
+    member = JThread(&first);
+    member.start();
+    first.waitStarted();
+    auto replaced = std::async(std::launch::async, [&] {
+        member = JThread(&second);  // waits until the first thread has ended
+        return first.runs.load();
+    });
+    first.letGo();
+    EXPECT_EQ(replaced.get(), 1);
+    second.letGo();
+    member.start();
+    member.waitFor();
+    EXPECT_EQ(second.runs, 1);
+}
+
+TEST(JThreadTest, severalThreadsMayWaitAtOnceAndAThreadWaitingForItselfDoesNotHang) {
+    Gate gate;
+    JThread thread(&gate);
+    thread.start();
+    auto one = std::async(std::launch::async, [&] { thread.waitFor(); });
+    auto two = std::async(std::launch::async, [&] { thread.waitFor(); });
+    gate.letGo();
+    one.get();
+    two.get();
+
+    SelfWaiter waiter;
+    JThread self(&waiter);
+    waiter.self = &self;
+    self.start();
+    self.waitFor();
+    EXPECT_TRUE(waiter.sawItself);
+}
