@@ -1,0 +1,11 @@
+#include "tarnel/JProperty.h"
+
+namespace {
+
+char noLabel[] = "no";
+char yesLabel[] = "yes";
+char* booleanLabels[] = {noLabel, yesLabel, nullptr};
+
+}  // namespace
+
+char** JIntegerListProperty::booleanTag = booleanLabels;
