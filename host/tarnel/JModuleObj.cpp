@@ -52,6 +52,7 @@ void JModuleObj::paint(JGraphics g, double a, double b, JRegion&, double c) {
     g.setJColor(JColor::black);
     g.frameRect(extent.x, extent.y, extent.width, extent.height);
     auto drawPin = [&](const JFRect& area, int kind) {
+        if (area.width <= 0) return;  // a pin with no place on its face
         g.setJColor(pinColor(kind));
         g.fillRect(toDevice((area.x + a) * c), toDevice((area.y + b) * c), toDevice(area.width * c),
                    toDevice(area.height * c));

@@ -98,7 +98,8 @@ public:
 protected:
     // Pin geometry: pin n is place n - first of count places laid along the
     // side from start over length (fractions of the side). Areas are size
-    // by size squares just outside the frame; points lie on the frame.
+    // by size squares just outside the frame; a pin whose place lies outside
+    // its row gets an empty area and is not drawn. Points lie on the frame.
     JFRect leftArea(int n, int first, int count, double start, double length, int size);
     JFRect topArea(int n, int first, int count, double start, double length, int size);
     JFRect rightArea(int n, int first, int count, double start, double length, int size);

@@ -1,5 +1,6 @@
 // Where pins and link ends lie: pin n is place n - first of count places
 // laid along one side of the module, from start over length of that side.
+// A pin whose place lies outside its row has no area and is not drawn.
 #include "tarnel/JModuleObj.h"
 
 #include <algorithm>
@@ -10,24 +11,30 @@ double along(int n, int first, int count, double start, double length) {
     return start + length * (n - first + 0.5) / std::max(count, 1);
 }
 
+bool hasPlace(int n, int first, int count) { return n >= first && n - first < count; }
+
 }  // namespace
 
 JFRect JModuleObj::leftArea(int n, int first, int count, double start, double length, int size) {
+    if (!hasPlace(n, first, count)) return JFRect();
     double centre = y + height * along(n, first, count, start, length);
     return JFRect(x - size, centre - size / 2.0, size, size);
 }
 
 JFRect JModuleObj::topArea(int n, int first, int count, double start, double length, int size) {
+    if (!hasPlace(n, first, count)) return JFRect();
     double centre = x + width * along(n, first, count, start, length);
     return JFRect(centre - size / 2.0, y - size, size, size);
 }
 
 JFRect JModuleObj::rightArea(int n, int first, int count, double start, double length, int size) {
+    if (!hasPlace(n, first, count)) return JFRect();
     double centre = y + height * along(n, first, count, start, length);
     return JFRect(x + width, centre - size / 2.0, size, size);
 }
 
 JFRect JModuleObj::bottomArea(int n, int first, int count, double start, double length, int size) {
+    if (!hasPlace(n, first, count)) return JFRect();
     double centre = x + width * along(n, first, count, start, length);
     return JFRect(centre - size / 2.0, y + height, size, size);
 }
