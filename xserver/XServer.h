@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The XML server module: a small HTTP server inside the host process that
 // serves the values on the module's inputs, an HTML page built from the
@@ -47,8 +48,10 @@ public:
     void run() override;
     // Sets serverState to 0 and closes clientSocket without waiting (host's thread).
     void reset() override;
-    // Stops the server and waits for its thread's end (host's thread); on the
-    // server thread itself it stops the server without waiting.
+    // Stops the server and waits for its thread's end (host's thread, holding
+    // stateLock); on the server thread itself it stops the server without
+    // waiting and without stateLock, which a close on the host's thread may
+    // hold while it waits for that very thread.
     void close() override;
     void paint(JGraphics g, double a, double b, JRegion& region, double c) override;
     JArray getProperties() override;
@@ -68,7 +71,10 @@ public:
     JFPoint outputPoint(int output, JLinkObj& link) override;
     void engine(int input, JLinkObj& link) override;
 
-    // Starts the server thread on port (host's thread).
+    // Starts the server thread on port (host's thread; takes stateLock). A
+    // thread that still runs is given up to 200 ms to end; if it still runs
+    // then (it is starting or serving), no second thread is started. On the
+    // server thread itself it does nothing.
     virtual void startServer(int port);
     // Replaces serverSocket by a listener on listenPort; throws JSocketException* (server thread).
     virtual void openListener();
@@ -77,8 +83,10 @@ public:
     // Closes serverSocket, then clientSocket (either thread).
     virtual void closeConnection(int reason);
 
-    // Request handling (server thread): 0 when the reply was sent, -1 when
-    // sending failed or an exception ended the reading.
+    // Request handling (server thread): 0 when the reply was sent, or when
+    // none was due (no byte arrived, or the request did not end within its
+    // receive passes); -1 when sending failed or an exception ended the
+    // request. Takes valueLock only to copy values and to set requestedUrl.
     int handleRequest();
     // Whether the text holds two line-break characters in a row.
     static bool requestComplete(const char* text);
@@ -91,14 +99,30 @@ public:
     void setRealValue(const char* parameter);
     void setStringValue(const char* parameter);
 
-    // The HTML template.
+    // The HTML template, on either thread. compileTemplate, expandTemplate
+    // and formatVariable take valueLock themselves and let it go before they
+    // write to the debug log. htmlPage is only written whole under valueLock:
+    // the server side calls expandTemplate() and then copies htmlPage with
+    // valueLock held, which gives one whole page.
+    // Compiles templateText into templateFormat and the reference table.
     void compileTemplate();
+    // Expands htmlPage from the output values of this moment.
     void expandTemplate();
+    // The kind and index of the reference whose text follows its "$".
     void parseVariable(int* kind, int* index, const char* text);
+    // The text of one value into text, a slot of variableTextSize characters.
     void formatVariable(int kind, int index, char* text);
 
-    // A heap copy of text, which the caller frees right after handing it on.
+    // A heap copy of text, which the caller frees with delete[] right after
+    // handing it on.
     static char* duplicateString(const char* text);
+
+    // Pin geometry (host's thread): a row of pins along one face
+    // (XServerPinTable.h), the area of a pin on its row and the point where
+    // a link meets it.
+    struct PinRow;
+    JFRect rowArea(int pin, const PinRow& row);
+    JFPoint rowPoint(int pin, JLinkObj& link, const PinRow& row);
 
 protected:
     void writeContent(JOutputStream& out) override;
@@ -140,4 +164,46 @@ public:
 
     // Guards the values, the template members, the page and requestedUrl.
     mutable JCriticalSection valueLock;
+
+    // Set when a stop of the server thread has begun (close, endServerThread)
+    // and cleared by startServer for the next thread: a thread that finds it
+    // ends where it would listen again.
+    std::atomic<bool> closeBegun{false};
+
+    // The reasons that closeConnection is given; they name the call site only.
+    enum CloseReason {
+        listenFailed = 1,
+        waitStopped = 2,
+        waitFailed = 3,
+        requestAnswered = 4,
+        serverClosing = 5,
+        requestLost = 6,
+        sendFailed = 7,
+    };
+
+    // Where a request path leads, tested in this order; pure.
+    enum class Route { page, xmlRpc, integers, reals, strings, allValues, setValues, help };
+    static Route routeOf(const JString& path);
+    // The reply to a route, from the values of this moment; runs the "/set?"
+    // query for Route::setValues (server thread; takes valueLock for the
+    // copies, never across a broadcast).
+    std::string replyTo(Route route, const JString& path);
+
+    // Ends the server thread whatever serverState says and waits for it
+    // (host's thread, holding stateLock). The destructor calls it after
+    // close(): a thread may still run with serverState 0 (after reset(), or
+    // after its listener failed), and none may outlive the module.
+    void endServerThread();
+
+private:
+    // Steps of run() (server thread). listenForClient opens the listener and
+    // waits for a client: true when one is being served. serveClient answers
+    // it: true when the thread listens again.
+    bool listenForClient();
+    bool waitForClient();
+    bool serveClient();
+    // Sets serverState to 0 and closes the sockets, after closeBegun.
+    void beginStop();
+    // A debug line, the two texts joined, written only while debug is on.
+    void serverTrace(std::string_view text, std::string_view more = {}) const;
 };

@@ -1,0 +1,111 @@
+#include "CommandLine.h"
+
+#include <arpa/inet.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+const char* const usageText =
+    "usage: patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]\n"
+    "                           [--log FILE] [--watch NAME]... [--console] [--plugins DIR]\n"
+    "       patchhost draw PATCH -o FILE.svg [--plugins DIR]\n"
+    "       patchhost save PATCH -o FILE [--plugins DIR]\n"
+    "       patchhost classes [PATCH] [--plugins DIR]\n";
+
+namespace {
+
+// A socket timeout the host can hand to the kernel: above zero, at most a day.
+constexpr double longestTimeoutSeconds = 86400;
+
+bool isAddress(const std::string& text) {
+    unsigned char address[16];
+    return inet_pton(AF_INET, text.c_str(), address) == 1 || inet_pton(AF_INET6, text.c_str(), address) == 1;
+}
+
+bool parseSeconds(const std::string& text, double& seconds) {
+    char* end = nullptr;
+    seconds = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(seconds) && seconds > 0 &&
+           seconds <= longestTimeoutSeconds;
+}
+
+// Which options each command takes; the others are refused, not ignored.
+bool takes(const std::string& command, const std::string& option) {
+    static const std::map<std::string, std::string> optionsOf = {
+        {"run", " --bind --client-timeout --request-timeout --log --watch --console --plugins "},
+        {"draw", " -o --plugins "},
+        {"save", " -o --plugins "},
+        {"classes", " --plugins "},
+    };
+    return optionsOf.at(command).find(" " + option + " ") != std::string::npos;
+}
+
+bool readOption(const std::string& option, const std::string& value, PatchHostOptions& options,
+                std::string& error) {
+    if (option == "-o") {
+        options.outputFile = value;
+    } else if (option == "--plugins") {
+        options.pluginFolder = value;
+    } else if (option == "--bind") {
+        if (!isAddress(value)) error = "--bind takes a numeric IPv4 or IPv6 address, not '" + value + "'";
+        options.bindAddress = value;
+    } else if (option == "--client-timeout" || option == "--request-timeout") {
+        double& seconds =
+            option == "--client-timeout" ? options.clientTimeoutSeconds : options.requestTimeoutSeconds;
+        if (!parseSeconds(value, seconds)) error = option + " takes seconds above 0, not '" + value + "'";
+    } else if (option == "--log") {
+        options.logFile = value;
+    } else {
+        options.watched.push_back(value);
+    }
+    return error.empty();
+}
+
+}  // namespace
+
+bool parseCommandLine(const std::vector<std::string>& arguments, const std::string& defaultPluginFolder,
+                      PatchHostOptions& options, std::string& error) {
+    options = PatchHostOptions();
+    options.pluginFolder = defaultPluginFolder;
+    if (arguments.empty()) {
+        error = "no command given";
+        return false;
+    }
+    options.command = arguments[0];
+    if (options.command != "run" && options.command != "draw" && options.command != "save" &&
+        options.command != "classes") {
+        error = "unknown command '" + options.command + "'";
+        return false;
+    }
+    for (size_t n = 1; n < arguments.size(); ++n) {
+        const std::string& argument = arguments[n];
+        bool isOption = argument.size() > 1 && argument[0] == '-';
+        if (!isOption) {
+            if (!options.patchFile.empty()) {
+                error = "more than one patch given: '" + argument + "'";
+                return false;
+            }
+            options.patchFile = argument;
+        } else if (!takes(options.command, argument)) {
+            error = options.command + " does not take " + argument;
+            return false;
+        } else if (argument == "--console") {
+            options.console = true;
+        } else if (n + 1 == arguments.size()) {
+            error = argument + " needs a value";
+            return false;
+        } else if (!readOption(argument, arguments[++n], options, error)) {
+            return false;
+        }
+    }
+    if (options.patchFile.empty() && options.command != "classes") {
+        error = options.command + " needs a patch file";
+        return false;
+    }
+    if (options.outputFile.empty() && (options.command == "draw" || options.command == "save")) {
+        error = options.command + " needs -o FILE";
+        return false;
+    }
+    return true;
+}

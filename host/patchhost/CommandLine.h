@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the command line asks for:
+//   patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]
+//                       [--log FILE] [--watch NAME]... [--console] [--plugins DIR]
+//   patchhost draw PATCH -o FILE.svg [--plugins DIR]
+//   patchhost save PATCH -o FILE [--plugins DIR]
+//   patchhost classes [PATCH] [--plugins DIR]
+struct PatchHostOptions {
+    std::string command;
+    std::string patchFile;
+    std::string outputFile;
+    std::string pluginFolder;
+    std::string bindAddress = "127.0.0.1";
+    double clientTimeoutSeconds = 5.0;
+    double requestTimeoutSeconds = 10.0;
+    std::string logFile;
+    std::vector<std::string> watched;
+    bool console = false;
+};
+
+// Reads the arguments after the program name; false with the reason.
+// defaultPluginFolder is used unless --plugins gives another.
+bool parseCommandLine(const std::vector<std::string>& arguments, const std::string& defaultPluginFolder,
+                      PatchHostOptions& options, std::string& error);
+
+// The usage text printed for --help and after a usage error.
+extern const char* const usageText;

@@ -1,0 +1,176 @@
+#include "Commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "Console.h"
+#include "PatchReader.h"
+#include "PatchWriter.h"
+#include "Plugins.h"
+#include "RunLoop.h"
+#include "SvgDrawing.h"
+#include "Watch.h"
+#include "fundor/JPlugin.h"
+#include "fundor/JSocket.h"
+#include "pictel/JComponent.h"
+
+namespace {
+
+// Sends the debug log to a file (--log) while it lives.
+class DebugLogFile {
+public:
+    DebugLogFile() = default;
+    DebugLogFile(const DebugLogFile&) = delete;
+    DebugLogFile& operator=(const DebugLogFile&) = delete;
+    ~DebugLogFile() {
+        if (!file_) return;
+        // Once the sink is replaced no thread is writing through the old one.
+        JComponent::setDebugSink(nullptr);
+        std::fclose(file_);
+    }
+
+    bool open(const std::string& path, std::string& error) {
+        file_ = std::fopen(path.c_str(), "a");
+        if (!file_) {
+            error = path + ": cannot open the log: " + std::strerror(errno);
+            return false;
+        }
+        std::FILE* file = file_;
+        JComponent::setDebugSink([file](const std::string& line) {
+            std::fputs((line + "\n").c_str(), file);
+            std::fflush(file);
+        });
+        return true;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+int reportError(const std::string& error) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return patchError;
+}
+
+std::string kindName(int kind) {
+    if (kind == JRealData::id) return "real";
+    if (kind == JStringData::id) return "string";
+    return "integer";
+}
+
+int propertyValue(JModuleObj& module, const char* name, int otherwise) {
+    JArray properties = module.getProperties();
+    for (int n = 0; n < properties.size(); ++n)
+        if (auto* number = dynamic_cast<JIntegerProperty*>(&properties[n]);
+            number && number->getName() == name)
+            return number->value;
+    return otherwise;
+}
+
+// The address a client on this machine uses for the bind address.
+std::string clientAddress(const std::string& bindAddress) {
+    if (bindAddress == "0.0.0.0") return "127.0.0.1";
+    if (bindAddress == "::") return "[::1]";
+    return bindAddress.find(':') != std::string::npos ? "[" + bindAddress + "]" : bindAddress;
+}
+
+// Tells a person what to open and try, for every XML server of the patch.
+void printServerHints(PatchDocument& document, const std::string& bindAddress) {
+    for (JModuleObj* module : document.patch.modules()) {
+        if (std::string(module->className()) != "XServer") continue;
+        std::string base =
+            "http://" + clientAddress(bindAddress) + ":" + std::to_string(propertyValue(*module, "port", 80));
+        std::fprintf(stderr,
+                     "%s (XServer) serves while its readInput is on. Open %s/h\n"
+                     "  or try: curl --http0.9 '%s/set?i0=42&r0=2.5&s0=hello'\n"
+                     "          curl --http0.9 %s/a\n",
+                     module->name().c_str(), base.c_str(), base.c_str(), base.c_str());
+    }
+}
+
+void printClass(JModuleObj& module) {
+    std::printf("%s: %d inputs, %d outputs\n", module.className(), module.inputCount, module.outputCount);
+    for (int n = 0; n < module.inputCount; ++n)
+        std::printf("  input %d %s %s\n", n, module.inputTag(n).str().c_str(),
+                    kindName(module.inputType(n)).c_str());
+    for (int n = 0; n < module.outputCount; ++n)
+        std::printf("  output %d %s %s\n", n, module.outputTag(n).str().c_str(),
+                    kindName(module.outputType(n)).c_str());
+    JOutputStream settings;
+    saveContent(module, settings);
+    for (const auto& [key, value] : settings.entries())
+        std::printf("  setting %s %s\n", key.c_str(), value.c_str());
+}
+
+}  // namespace
+
+int runCommand(const PatchHostOptions& options) {
+    // Before any thread starts, so that every thread inherits the mask.
+    blockStopSignals();
+    JSocketSettings& sockets = JSocket::settings();
+    sockets.bindAddress = options.bindAddress;
+    sockets.clientTimeoutSeconds = options.clientTimeoutSeconds;
+    sockets.requestTimeoutSeconds = options.requestTimeoutSeconds;
+    std::string error;
+    DebugLogFile log;
+    if (!options.logFile.empty() && !log.open(options.logFile, error)) return reportError(error);
+
+    // The document goes before the log, so that what the modules write
+    // while they stop still reaches it.
+    PatchDocument document;
+    if (!PatchReader::readFile(document, options.patchFile, options.pluginFolder, error))
+        return reportError(error);
+    for (const std::string& name : options.watched) {
+        JModuleObj* module = document.patch.find(name);
+        if (!module) return reportError("--watch: no module named '" + name + "'");
+        watchModule(*module);
+    }
+    std::unique_ptr<Console> console;
+    LineHandler lines;
+    if (options.console) {
+        console = std::make_unique<Console>(document, options.pluginFolder);
+        lines = [&console](std::string_view line) { return console->runLine(line); };
+    }
+    document.patch.start();
+    printServerHints(document, options.bindAddress);
+    return runUntilStopped(lines, error) ? 0 : reportError(error);
+}
+
+int drawCommand(const PatchHostOptions& options) {
+    PatchDocument document;
+    std::string error;
+    if (!PatchReader::readFile(document, options.patchFile, options.pluginFolder, error) ||
+        !writeSvgFile(document.patch, options.outputFile, error))
+        return reportError(error);
+    return 0;
+}
+
+int saveCommand(const PatchHostOptions& options) {
+    PatchDocument document;
+    std::string error;
+    if (!PatchReader::readFile(document, options.patchFile, options.pluginFolder, error) ||
+        !writePatchFile(document, options.outputFile, error))
+        return reportError(error);
+    return 0;
+}
+
+int classesCommand(const PatchHostOptions& options) {
+    PatchDocument document;
+    std::string error;
+    int status = 0;
+    if (!options.patchFile.empty()) {
+        if (!PatchReader::readFile(document, options.patchFile, options.pluginFolder, error))
+            return reportError(error);
+    } else {
+        for (const std::string& plugin : pluginsIn(options.pluginFolder))
+            if (!loadPlugin(pluginPath(plugin, options.pluginFolder), error))
+                status = reportError("cannot load plug-in '" + plugin + "': " + error);
+    }
+    for (const std::string& name : JObject::registeredClasses()) {
+        std::unique_ptr<JObject> object = JObject::create(name);
+        if (auto* module = dynamic_cast<JModuleObj*>(object.get())) printClass(*module);
+    }
+    return status;
+}

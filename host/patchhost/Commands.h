@@ -1,0 +1,18 @@
+#pragma once
+
+#include "CommandLine.h"
+
+// The four commands. Each runs on the main thread and gives the exit status:
+// 0, or patchError when the patch or a file could not be read or written (a
+// patch that cannot be read does not start).
+constexpr int patchError = 1;
+constexpr int usageError = 2;
+
+// Runs the patch until SIGINT, SIGTERM, or quit or end of input with
+// --console; then deletes every module (servers stop, their threads end).
+int runCommand(const PatchHostOptions& options);
+int drawCommand(const PatchHostOptions& options);
+int saveCommand(const PatchHostOptions& options);
+// Lists every class (those of the patch's plug-ins, or of every plug-in in
+// the folder) with its pins and settings.
+int classesCommand(const PatchHostOptions& options);

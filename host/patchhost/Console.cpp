@@ -1,0 +1,221 @@
+#include "Console.h"
+
+#include <cstdio>
+
+#include "PatchWriter.h"
+#include "SvgDrawing.h"
+#include "Watch.h"
+#include "tarnel/JValue.h"
+
+namespace {
+
+const char* const consoleName = "console";
+
+const char* kindName(int kind) {
+    if (kind == JRealData::id) return "a real";
+    if (kind == JStringData::id) return "a text";
+    return "an integer";
+}
+
+// A value of the given kind from its word; a text may be quoted or bare.
+bool valueOfWord(const JWord& word, int kind, JValue& value) {
+    if (word.quoted && kind == JStringData::id) {
+        value = word.text;
+        return true;
+    }
+    return !word.quoted && parseJValue(kind, word.text, value);
+}
+
+bool parseInteger(const JWord& word, int& value) {
+    JValue parsed;
+    if (!valueOfWord(word, JIntegerData::id, parsed)) return false;
+    value = std::get<int>(parsed);
+    return true;
+}
+
+std::string labelOf(JObject& label) {
+    auto* text = dynamic_cast<JString*>(&label);
+    return text ? text->str() : std::string();
+}
+
+std::string propertyLine(JObject& object) {
+    if (auto* number = dynamic_cast<JIntegerProperty*>(&object))
+        return number->getName().str() + " " + std::to_string(number->value) + "  # " +
+               std::to_string(number->minimum) + " to " + std::to_string(number->maximum);
+    if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object)) {
+        std::string labels;
+        for (int n = 0; n < choice->labels.size(); ++n)
+            labels += (n ? ", " : "") + std::to_string(n) + " " + labelOf(choice->labels[n]);
+        return choice->getName().str() + " " + std::to_string(choice->value) + "  # " + labels;
+    }
+    if (auto* text = dynamic_cast<JStringProperty*>(&object))
+        return text->getName().str() + " " + quoteText(text->value.str());
+    return std::string();
+}
+
+// Puts the word into the property as the host's property sheet would, which
+// keeps a value within the range the module offers.
+bool setProperty(JObject& object, const JWord& word, std::string& reason) {
+    if (auto* number = dynamic_cast<JIntegerProperty*>(&object)) {
+        int value = 0;
+        if (!parseInteger(word, value) || value < number->minimum || value > number->maximum) {
+            reason = number->getName().str() + " takes an integer from " + std::to_string(number->minimum) +
+                     " to " + std::to_string(number->maximum) + ", not '" + word.text + "'";
+            return false;
+        }
+        number->value = value;
+        return true;
+    }
+    if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object)) {
+        for (int n = 0; n < choice->labels.size(); ++n)
+            if (!word.quoted && labelOf(choice->labels[n]) == word.text) {
+                choice->value = n;
+                return true;
+            }
+        int value = 0;
+        if (!parseInteger(word, value) || value < 0 || value >= choice->labels.size()) {
+            reason = choice->getName().str() + " takes a label or its number, not '" + word.text + "'";
+            return false;
+        }
+        choice->value = value;
+        return true;
+    }
+    if (auto* text = dynamic_cast<JStringProperty*>(&object)) {
+        text->value = JString(word.text);
+        return true;
+    }
+    reason = "a property of an unknown kind";
+    return false;
+}
+
+}  // namespace
+
+Console::Console(PatchDocument& document, const std::string& pluginFolder)
+    : document_(document), reader_(document, consoleName, pluginFolder) {}
+
+bool Console::runLine(std::string_view line) {
+    ++lineNumber_;
+    std::vector<JWord> words;
+    std::string reason;
+    bool indented = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+    bool own = false;
+    if (!indented && splitWords(line, words, reason) && !words.empty() && !words[0].quoted) {
+        static const char* const statements[] = {"send",  "get",  "props", "prop",
+                                                 "watch", "save", "draw",  "quit"};
+        for (const char* statement : statements) own = own || words[0].text == statement;
+    }
+    std::string error;
+    if (own) {
+        reader_.applyContent();
+        if (!runStatement(words, reason))
+            error = std::string(consoleName) + ":" + std::to_string(lineNumber_) + ": " + reason;
+    } else if (reader_.readLine(line, lineNumber_, error)) {
+        // An entry typed at the console takes effect at once.
+        reader_.applyContent();
+        error.clear();
+    }
+    if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+    return !quit_;
+}
+
+bool Console::runStatement(const std::vector<JWord>& words, std::string& reason) {
+    const std::string& statement = words[0].text;
+    if (statement == "send") return send(words, reason);
+    if (statement == "get") return get(words, reason);
+    if (statement == "props") return props(words, reason);
+    if (statement == "prop") return prop(words, reason);
+    if (statement == "watch") return watch(words, reason);
+    if (statement == "quit") {
+        quit_ = true;
+        return true;
+    }
+    return write(words, reason);
+}
+
+bool Console::send(const std::vector<JWord>& words, std::string& reason) {
+    JModuleObj* module = nullptr;
+    int input = -1;
+    if (words.size() != 3) {
+        reason = "send takes MODULE.INPUT VALUE";
+        return false;
+    }
+    if (!PatchReader::findPin(document_.patch, words[1], false, module, input, reason)) return false;
+    int kind = module->inputType(input);
+    JValue value;
+    if (!valueOfWord(words[2], kind, value)) {
+        reason = words[1].text + " takes " + kindName(kind) + ", not '" + words[2].text + "'";
+        return false;
+    }
+    JPatch::send(*module, input, value);
+    return true;
+}
+
+bool Console::get(const std::vector<JWord>& words, std::string& reason) {
+    JModuleObj* module = nullptr;
+    int output = -1;
+    if (words.size() != 2) {
+        reason = "get takes MODULE.OUTPUT";
+        return false;
+    }
+    if (!PatchReader::findPin(document_.patch, words[1], true, module, output, reason)) return false;
+    printLine(module->name() + "." + outputName(*module, output) + " " +
+              formatJValue(readOutput(*module, output)));
+    return true;
+}
+
+bool Console::props(const std::vector<JWord>& words, std::string& reason) {
+    if (words.size() != 2) {
+        reason = "props takes MODULE";
+        return false;
+    }
+    JModuleObj* module = findModule(words[1], reason);
+    if (!module) return false;
+    JArray properties = module->getProperties();
+    for (int n = 0; n < properties.size(); ++n) printLine(propertyLine(properties[n]));
+    return true;
+}
+
+bool Console::prop(const std::vector<JWord>& words, std::string& reason) {
+    if (words.size() != 4) {
+        reason = "prop takes MODULE NAME VALUE";
+        return false;
+    }
+    JModuleObj* module = findModule(words[1], reason);
+    if (!module) return false;
+    JArray properties = module->getProperties();
+    for (int n = 0; n < properties.size(); ++n) {
+        auto* property = dynamic_cast<JProperty*>(&properties[n]);
+        if (!property || property->getName() != words[2].text.c_str()) continue;
+        if (!setProperty(*property, words[3], reason)) return false;
+        if (module->updateProperty(*property)) return true;
+        reason = module->name() + " did not take " + words[2].text;
+        return false;
+    }
+    reason = "module '" + module->name() + "' has no property '" + words[2].text + "'";
+    return false;
+}
+
+bool Console::watch(const std::vector<JWord>& words, std::string& reason) {
+    if (words.size() != 2) {
+        reason = "watch takes MODULE";
+        return false;
+    }
+    JModuleObj* module = findModule(words[1], reason);
+    if (module) watchModule(*module);
+    return module != nullptr;
+}
+
+bool Console::write(const std::vector<JWord>& words, std::string& reason) {
+    if (words.size() != 2) {
+        reason = words[0].text + " takes FILE";
+        return false;
+    }
+    if (words[0].text == "save") return writePatchFile(document_, words[1].text, reason);
+    return writeSvgFile(document_.patch, words[1].text, reason);
+}
+
+JModuleObj* Console::findModule(const JWord& word, std::string& reason) {
+    JModuleObj* module = document_.patch.find(word.text);
+    if (!module) reason = "no module named '" + word.text + "'";
+    return module;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "PatchDocument.h"
+#include "PatchReader.h"
+
+// The statements of `patchhost run --console`, read from stdin on the main
+// thread while the patch runs. Every patch statement, and:
+//   send MODULE.INPUT VALUE   deliver a value, parsed by the input's kind
+//   get MODULE.OUTPUT         print "MODULE.OUTPUT VALUE"
+//   props MODULE              print the module's properties, one a line
+//   prop MODULE NAME VALUE    change a property through updateProperty
+//   watch NAME                print the module's broadcasts from now on
+//   save FILE, draw FILE      write the patch, or its SVG picture
+//   quit
+// Replies go to stdout, errors to stderr as "console:LINE: reason"; an error
+// ends nothing.
+class Console {
+public:
+    Console(PatchDocument& document, const std::string& pluginFolder);
+
+    // Runs the next line; false once it was quit.
+    bool runLine(std::string_view line);
+
+private:
+    // A console statement; false with the reason. Sets quit_ for quit.
+    bool runStatement(const std::vector<JWord>& words, std::string& reason);
+    bool send(const std::vector<JWord>& words, std::string& reason);
+    bool get(const std::vector<JWord>& words, std::string& reason);
+    bool props(const std::vector<JWord>& words, std::string& reason);
+    bool prop(const std::vector<JWord>& words, std::string& reason);
+    bool watch(const std::vector<JWord>& words, std::string& reason);
+    bool write(const std::vector<JWord>& words, std::string& reason);
+    JModuleObj* findModule(const JWord& word, std::string& reason);
+
+    PatchDocument& document_;
+    PatchReader reader_;
+    int lineNumber_ = 0;
+    bool quit_ = false;
+};

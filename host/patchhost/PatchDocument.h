@@ -1,0 +1,20 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fundor/JPersistence.h"
+#include "tarnel/JPatch.h"
+
+// A patch as patchhost holds it: the live modules and links, plus what the
+// patch file said that the modules do not keep themselves. Made, changed and
+// destroyed on the main thread; destroying it deletes every module.
+struct PatchDocument {
+    JPatch patch;
+    // The plug-ins of the load statements, as they were written, in order.
+    std::vector<std::string> plugins;
+    // Every entry given to each module, by module name. Entries a module
+    // does not write itself (keys it does not know) are saved from here.
+    std::map<std::string, JDictionary> givenEntries;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PatchDocument.h"
+#include "fundor/PatchFormat.h"
+
+// Reads statements of the patch format into a document, one line at a time:
+//   load NAME|PATH
+//   module NAME CLASS [X Y WIDTH HEIGHT]
+//     KEY VALUE          (indented: an entry of the last module's content)
+//   link MODULE.OUTPUT MODULE.INPUT
+// The patch file and the console both read through it, on the main thread.
+class PatchReader {
+public:
+    // fileName names the source in errors; plug-ins named without a path are
+    // looked up in pluginFolder.
+    PatchReader(PatchDocument& document, std::string fileName, std::string pluginFolder);
+
+    // Reads line number lineNumber of the source. False with
+    // "FILE:LINE: reason" in error; the document is then as it was before.
+    bool readLine(std::string_view line, int lineNumber, std::string& error);
+    // Hands the entries read so far to the module whose content is being
+    // read (its readContent). Its block stays open for more entries.
+    void applyContent();
+
+    // Reads a whole patch file into the document and applies its content.
+    static bool readFile(PatchDocument& document, const std::string& path, const std::string& pluginFolder,
+                         std::string& error);
+
+    // The module and pin number of a MODULE.PIN word; false with the reason.
+    static bool findPin(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
+                        std::string& reason);
+
+private:
+    bool readStatement(const std::vector<JWord>& words, std::string& reason);
+    bool readEntry(const JWord& key, const JWord& value, std::string& reason);
+    bool readLoad(const std::vector<JWord>& words, std::string& reason);
+    bool readModule(const std::vector<JWord>& words, std::string& reason);
+    bool readLink(const std::vector<JWord>& words, std::string& reason);
+
+    PatchDocument& document_;
+    std::string fileName_;
+    std::string pluginFolder_;
+    // The module whose indented entries are being read, or null.
+    JModuleObj* current_ = nullptr;
+    // What a new module of its class writes: the defaults under the entries.
+    JDictionary currentDefaults_;
+    bool contentPending_ = false;
+};

@@ -1,0 +1,63 @@
+#include "PatchWriter.h"
+
+#include <cmath>
+
+#include "TextFile.h"
+#include "fundor/PatchFormat.h"
+
+namespace {
+
+const std::string contentIndent = "  ";
+
+// A load argument or a module name as a word: bare when it reads back as
+// itself, else quoted.
+std::string asWord(const std::string& text) {
+    std::vector<JWord> words;
+    std::string ignored;
+    bool bare =
+        splitWords(text, words, ignored) && words.size() == 1 && !words[0].quoted && words[0].text == text;
+    return bare ? text : quoteText(text);
+}
+
+// Canvas numbers as a person writes them: 40, not 40.0.
+std::string coordinate(double value) {
+    if (value == std::floor(value) && std::fabs(value) < 1e9)
+        return std::to_string(static_cast<long long>(value));
+    return formatReal(value);
+}
+
+// A pin by its tag when the tag finds that same pin again, else by number.
+std::string pinName(JModuleObj& module, int pin, bool isOutput) {
+    std::string tag = (isOutput ? module.outputTag(pin) : module.inputTag(pin)).str();
+    int found = isOutput ? JPatch::findOutput(module, tag) : JPatch::findInput(module, tag);
+    bool usable = found == pin && tag.find_first_of(" \t\"#") == std::string::npos;
+    return module.name() + "." + (usable ? tag : std::to_string(pin));
+}
+
+std::string moduleText(PatchDocument& document, JModuleObj& module) {
+    std::string text = "module " + module.name() + " " + module.className() + " " + coordinate(module.x) +
+                       " " + coordinate(module.y) + " " + coordinate(module.width) + " " +
+                       coordinate(module.height) + "\n";
+    JOutputStream content;
+    saveContent(module, content);
+    const JDictionary& given = document.givenEntries[module.name()];
+    for (const std::string& key : given.keys())
+        if (!content.has(key)) content.put(key, formatValue(*given.get(key)));
+    return text + content.text(contentIndent);
+}
+
+}  // namespace
+
+std::string patchText(PatchDocument& document) {
+    std::string text;
+    for (const std::string& plugin : document.plugins) text += "load " + asWord(plugin) + "\n";
+    for (JModuleObj* module : document.patch.modules()) text += moduleText(document, *module);
+    for (const auto& link : document.patch.links())
+        text += "link " + pinName(*link->from, link->output, true) + " " +
+                pinName(*link->to, link->input, false) + "\n";
+    return text;
+}
+
+bool writePatchFile(PatchDocument& document, const std::string& path, std::string& error) {
+    return writeTextFile(path, patchText(document), error);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "PatchDocument.h"
+
+// The patch format text of a document: its load statements, every module
+// with its place on the canvas and its whole content (what writeContent
+// writes, then the entries it does not know, kept from the file), and every
+// link by pin tag. Reading the text back gives the same patch, and writing
+// that again gives the same text. Called on the main thread.
+std::string patchText(PatchDocument& document);
+
+// Writes patchText to a file; false with the reason.
+bool writePatchFile(PatchDocument& document, const std::string& path, std::string& error);

@@ -1,0 +1,29 @@
+#include "Plugins.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const std::string pluginSuffix = ".so";
+
+}  // namespace
+
+std::string pluginPath(const std::string& nameOrPath, const std::string& folder) {
+    if (nameOrPath.find('/') != std::string::npos) return nameOrPath;
+    return folder + "/" + nameOrPath + pluginSuffix;
+}
+
+std::vector<std::string> pluginsIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
+        std::string file = entry.path().filename().string();
+        if (file.size() > pluginSuffix.size() &&
+            file.compare(file.size() - pluginSuffix.size(), pluginSuffix.size(), pluginSuffix) == 0)
+            names.push_back(file.substr(0, file.size() - pluginSuffix.size()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}

@@ -1,0 +1,184 @@
+#include "SvgDrawing.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "TextFile.h"
+
+namespace {
+
+// Room around the drawing, and below each module for its name.
+constexpr int margin = 20;
+constexpr int captionSize = 11;
+constexpr int captionGap = 14;
+// A face text fits its rectangle: at most this share of the height, and
+// glyphs taken as this share of the font size wide.
+constexpr double textHeightShare = 0.6;
+constexpr double glyphWidthShare = 0.6;
+constexpr double smallestFont = 4;
+// How far outside its frame a pin may lie: the size the area operations get.
+constexpr int pinReach = 6;
+
+struct Bounds {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    void add(int x, int y) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    void add(const JRect& r) {
+        add(r.x, r.y);
+        add(r.x + r.width, r.y + r.height);
+    }
+};
+
+// The length of the UTF-8 sequence at text[at], or 0 when the bytes there
+// are not one (overlong forms and surrogates included).
+size_t utf8Length(const std::string& text, size_t at) {
+    auto byte = [&](size_t n) { return at + n < text.size() ? static_cast<unsigned char>(text[at + n]) : 0; };
+    unsigned char lead = byte(0);
+    size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
+                    : lead >= 0xe0 && lead <= 0xef ? 3
+                    : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                   : 0;
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+    if (length == 0 || byte(1) < low || byte(1) > high) return 0;
+    for (size_t n = 2; n < length; ++n)
+        if ((byte(n) & 0xc0) != 0x80) return 0;
+    return length;
+}
+
+// Escapes markup, and keeps the text well-formed XML whatever bytes a module
+// draws: control characters and bytes that are not UTF-8 become '?'.
+std::string xmlText(const std::string& text) {
+    std::string escaped;
+    for (size_t at = 0; at < text.size(); ++at) {
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c == '&') {
+            escaped += "&amp;";
+        } else if (c == '<') {
+            escaped += "&lt;";
+        } else if (c == '>') {
+            escaped += "&gt;";
+        } else if (c == '"') {
+            escaped += "&quot;";
+        } else if (c < 0x20 || c == 0x7f) {
+            escaped += '?';
+        } else if (c < 0x80) {
+            escaped += static_cast<char>(c);
+        } else if (size_t length = utf8Length(text, at)) {
+            escaped.append(text, at, length);
+            at += length - 1;
+        } else {
+            escaped += '?';
+        }
+    }
+    return escaped;
+}
+
+std::string colour(const JColor& c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r & 0xff, c.g & 0xff, c.b & 0xff);
+    return text;
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string rectAttributes(const JRect& r) {
+    return "x=\"" + number(r.x) + "\" y=\"" + number(r.y) + "\" width=\"" + number(r.width) + "\" height=\"" +
+           number(r.height) + "\"";
+}
+
+std::string textElement(const std::string& label, const JRect& r, const JColor& c) {
+    double size =
+        std::max(smallestFont, std::min(r.height * textHeightShare,
+                                        r.width / (glyphWidthShare * std::max<size_t>(label.size(), 1))));
+    return "<text x=\"" + number(r.x + r.width / 2.0) + "\" y=\"" + number(r.y + r.height / 2.0) +
+           "\" font-size=\"" + number(size) + "\" fill=\"" + colour(c) +
+           "\" text-anchor=\"middle\" dominant-baseline=\"central\">" + xmlText(label) + "</text>\n";
+}
+
+std::string drawingElement(const JDrawing& d) {
+    switch (d.kind) {
+        case JDrawing::fillRect:
+            return "<rect " + rectAttributes(d.rect) + " fill=\"" + colour(d.color) + "\"/>\n";
+        case JDrawing::frameRect:
+            return "<rect class=\"frame\" " + rectAttributes(d.rect) + " fill=\"none\" stroke=\"" +
+                   colour(d.color) + "\"/>\n";
+        case JDrawing::text:
+            return textElement(d.label, d.rect, d.color);
+    }
+    return std::string();
+}
+
+// A pin square laid past the end of its side (an XServer output beyond its
+// numberOutputValues places) is not on the module, and is left out.
+bool liesOnModule(const JDrawing& drawing, const JRect& extent) {
+    if (drawing.kind != JDrawing::fillRect) return true;
+    double x = drawing.rect.x + drawing.rect.width / 2.0;
+    double y = drawing.rect.y + drawing.rect.height / 2.0;
+    return x >= extent.x - pinReach && x <= extent.x + extent.width + pinReach && y >= extent.y - pinReach &&
+           y <= extent.y + extent.height + pinReach;
+}
+
+std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
+    JGraphics graphics;
+    JRegion region;
+    module.paint(graphics, 0, 0, region, 1);
+    JRect extent = module.getIExtent(0, 0, 1);
+    std::string group = "<g id=\"" + xmlText(module.name()) + "\">\n<title>" + xmlText(module.name()) + " (" +
+                        xmlText(module.className()) + ")</title>\n";
+    for (const JDrawing& drawing : graphics.drawings()) {
+        if (!liesOnModule(drawing, extent)) continue;
+        group += drawingElement(drawing);
+        bounds.add(drawing.rect);
+    }
+    JRect caption(extent.x, extent.y + extent.height + captionGap / 2, extent.width, captionGap);
+    group += "<text x=\"" + number(caption.x) + "\" y=\"" + number(caption.y + captionSize) +
+             "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" + xmlText(module.name()) +
+             "</text>\n</g>\n";
+    bounds.add(caption);
+    return group;
+}
+
+std::string linkLine(JLinkObj& link, Bounds& bounds) {
+    JFPoint from = link.from->outputPoint(link.output, link);
+    JFPoint to = link.to->inputPoint(link.input, link);
+    bounds.add(static_cast<int>(from.x), static_cast<int>(from.y));
+    bounds.add(static_cast<int>(to.x), static_cast<int>(to.y));
+    return "<line x1=\"" + number(from.x) + "\" y1=\"" + number(from.y) + "\" x2=\"" + number(to.x) +
+           "\" y2=\"" + number(to.y) + "\" stroke=\"#888888\" stroke-width=\"1.5\"/>\n";
+}
+
+}  // namespace
+
+std::string patchSvg(JPatch& patch) {
+    Bounds bounds;
+    std::string links, modules;
+    for (const auto& link : patch.links()) links += linkLine(*link, bounds);
+    for (JModuleObj* module : patch.modules()) modules += moduleGroup(*module, bounds);
+    if (bounds.left > bounds.right) bounds = Bounds{0, 0, 0, 0};
+    JRect view(bounds.left - margin, bounds.top - margin, bounds.right - bounds.left + 2 * margin,
+               bounds.bottom - bounds.top + 2 * margin);
+    std::string box =
+        number(view.x) + " " + number(view.y) + " " + number(view.width) + " " + number(view.height);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" +
+           box + "\" width=\"" + number(view.width) + "\" height=\"" + number(view.height) +
+           "\" font-family=\"sans-serif\">\n<rect " + rectAttributes(view) + " fill=\"#f4f4f0\"/>\n" + links +
+           modules + "</svg>\n";
+}
+
+bool writeSvgFile(JPatch& patch, const std::string& path, std::string& error) {
+    return writeTextFile(path, patchSvg(patch), error);
+}

@@ -1,0 +1,27 @@
+// patchhost: loads plug-ins and runs, draws, saves or lists patches.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "Commands.h"
+
+int main(int argc, char** argv) {
+    // Watched values and printed values reach a pipe line by line.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        std::fputs(usageText, stdout);
+        return 0;
+    }
+    PatchHostOptions options;
+    std::string error;
+    if (!parseCommandLine(arguments, PLUGIN_DIR, options, error)) {
+        std::fprintf(stderr, "patchhost: %s\n%s", error.c_str(), usageText);
+        return usageError;
+    }
+    if (options.command == "run") return runCommand(options);
+    if (options.command == "draw") return drawCommand(options);
+    if (options.command == "save") return saveCommand(options);
+    return classesCommand(options);
+}

@@ -1,0 +1,82 @@
+// A bad patch is refused with its file, line and reason, and nothing starts.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "TestSupport.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Lines 1 to 5: a source and a Print that would show "p.int 1" at start.
+const char* const goodStart =
+    "load xserver\n"
+    "module on Integer\n"
+    "  value 1\n"
+    "module p Print\n"
+    "link on.out p.int\n";
+
+struct BadPatch {
+    const char* what;
+    const char* lines;    // from line 6 on
+    const char* message;  // after "FILE:"
+};
+
+const BadPatch badPatches[] = {
+    {"an unknown statement", "modul x Print\n", "6: unknown statement 'modul'"},
+    {"an unknown class", "module x Nothing\n", "6: unknown class 'Nothing'"},
+    {"an unknown module", "link on.out q.int\n", "6: no module named 'q'"},
+    {"an unknown output", "link on.value p.int\n", "6: module 'on' has no output 'value'"},
+    {"an unknown input", "link on.out p.bool\n", "6: module 'p' has no input 'bool'"},
+    {"an unknown plug-in", "load no-such-plugin\n", "6: cannot load plug-in 'no-such-plugin': "},
+    {"pins of different kinds", "link on.out p.string\n",
+     "6: cannot link integer output to string input (on.out -> p.string)"},
+    {"a second link into an input that takes one",
+     "module srv XServer\nlink on.out srv.readInput\nlink on.out srv.0\n",
+     "8: input srv.readInput takes no more links"},
+    {"an unterminated text", "module t Text\n  value \"open\n", "7: unterminated text"},
+    {"a text for an integer setting", "module srv XServer\n  port \"8080\"\n",
+     "7: 'port' of XServer takes an integer, not a text"},
+    {"an entry outside a module", "  port 80\n", "6: an indented entry outside a module"},
+    {"an entry that is not KEY VALUE", "module t Text\n  value\n", "7: expected KEY VALUE"},
+    {"a module name taken twice", "module on Print\n", "6: a module named 'on' exists already"},
+    {"a bad canvas size", "module x Print 0 0 -5 10\n", "6: bad width '-5'"},
+    {"a link without a pin", "link on p.int\n", "6: expected MODULE.PIN, not 'on'"},
+};
+
+class ABadPatch : public testing::TestWithParam<BadPatch> {};
+
+TEST_P(ABadPatch, IsRefusedWithItsFileLineAndReasonAndNothingStarts) {
+    const BadPatch& bad = GetParam();
+    TempFolder folder;
+    std::string patch = folder.write("bad.patch", std::string(goodStart) + bad.lines);
+    auto host = startPatchHost({"run", patch});
+    auto status = host->waitForExit(patienceTimeout);
+    EXPECT_EQ(exitCode(status), 1) << bad.what;
+    EXPECT_NE(host->errors().find(patch + ":" + bad.message), std::string::npos) << host->errors();
+    EXPECT_EQ(host->output(), "") << "the patch started";
+}
+
+INSTANTIATE_TEST_SUITE_P(BadPatches, ABadPatch, testing::ValuesIn(badPatches),
+                         [](const testing::TestParamInfo<BadPatch>& info) {
+                             std::string name;
+                             bool wordStart = true;
+                             for (const char* c = info.param.what; *c; ++c) {
+                                 unsigned char letter = static_cast<unsigned char>(*c);
+                                 if (std::isalnum(letter)) name += wordStart ? std::toupper(letter) : letter;
+                                 wordStart = !std::isalnum(letter);
+                             }
+                             return name;
+                         });
+
+TEST(ABadPatch, ThatIsMissingIsNamedWithTheReason) {
+    TempFolder folder;
+    auto host = startPatchHost({"run", folder.path("absent.patch")});
+    EXPECT_EQ(exitCode(host->waitForExit(patienceTimeout)), 1);
+    EXPECT_NE(host->errors().find(folder.path("absent.patch") + ": cannot read the patch: No such file"),
+              std::string::npos)
+        << host->errors();
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// `patchhost run --console`: statements typed while the patch runs.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const consolePatch =
+    "load xserver\n"
+    "module srv XServer\n"
+    "module r Real\n"
+    "  value 2.5\n"
+    "module p Print\n";
+
+TEST(PatchHostConsole, StatementsSendGetChangeWatchAndBuildThePatchWhileItRuns) {
+    TempFolder folder;
+    std::string patch = folder.write("console.patch", consolePatch);
+    auto host = startPatchHost({"run", patch, "--console"});
+
+    host->writeInput("send p.int 7\n");
+    EXPECT_TRUE(host->waitForLine("p.int 7", patienceTimeout));
+    host->writeInput("send p.string \"two words\"\n");
+    EXPECT_TRUE(host->waitForLine("p.string \"two words\"", patienceTimeout));
+    host->writeInput("get r.out\n");
+    EXPECT_TRUE(host->waitForLine("r.out 2.5", patienceTimeout));
+    host->writeInput("prop r value 3.25\nget r.out\n");
+    EXPECT_TRUE(host->waitForLine("r.out 3.25", patienceTimeout));
+
+    host->writeInput("prop srv port 8081\nprop srv debug yes\nprops srv\n");
+    EXPECT_TRUE(host->waitForLine("port 8081  # 80 to 10000", patienceTimeout)) << host->output();
+    EXPECT_TRUE(host->waitForLine("debug 1  # 0 no, 1 yes", patienceTimeout)) << host->output();
+
+    // Patch statements, then a watch on the module they feed.
+    host->writeInput("module q Print 300 20 80 60\nlink srv.int_0 q.int\nwatch srv\nsend srv.int_0 4\n");
+    EXPECT_TRUE(host->waitForLine("srv.int_0 4", patienceTimeout)) << host->output() << host->errors();
+    EXPECT_TRUE(host->waitForLine("q.int 4", patienceTimeout));
+
+    std::string saved = folder.path("saved.patch");
+    std::string drawn = folder.path("drawn.svg");
+    host->writeInput("save " + saved + "\ndraw " + drawn + "\nquit\n");
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    std::string text = folder.read("saved.patch");
+    for (const char* line : {"  port 8081\n", "  debug 1\n", "  value 3.25\n",
+                             "module q Print 300 20 80 60\n", "link srv.int_0 q.int\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " missing in\n" << text;
+    EXPECT_NE(folder.read("drawn.svg").find("<g id=\"q\">"), std::string::npos);
+}
+
+TEST(PatchHostConsole, AWrongStatementIsReportedWithItsLineAndTheConsoleGoesOn) {
+    TempFolder folder;
+    std::string patch = folder.write("console.patch", consolePatch);
+    auto host = startPatchHost({"run", patch, "--console"});
+
+    struct Case {
+        const char* statement;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"send p.int abc", "console:1: p.int takes an integer, not 'abc'"},
+        {"send p.nothing 1", "console:2: module 'p' has no input 'nothing'"},
+        {"prop srv port 5", "console:3: port takes an integer from 80 to 10000, not '5'"},
+        {"prop srv colour 1", "console:4: module 'srv' has no property 'colour'"},
+        {"get nobody.out", "console:5: no module named 'nobody'"},
+        {"frobnicate", "console:6: unknown statement 'frobnicate'"},
+        {"send p.string \"open", "console:7: unterminated text"},
+    };
+    for (const Case& c : cases) {
+        host->writeInput(std::string(c.statement) + "\n");
+        EXPECT_TRUE(host->waitForErrorText(c.message, patienceTimeout)) << c.statement << "\n"
+                                                                        << host->errors();
+    }
+    host->writeInput("send p.int 1\nquit\n");
+    EXPECT_TRUE(host->waitForLine("p.int 1", patienceTimeout));
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout)));
+}
+
+}  // namespace

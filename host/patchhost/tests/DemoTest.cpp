@@ -1,0 +1,58 @@
+// The demo of `make run`, on a free port in place of 8080.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "TestSupport.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string demoPatch() {
+    std::ifstream file(SOURCE_DIR "/examples/demo.patch");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(TheDemo, ServesThePageReadFromItsFileAndPrintsWhatAClientSets) {
+    TempFolder folder;
+    int port = freePort();
+    std::string patch = demoPatch();
+    ASSERT_NE(patch.find("  port 8080\n"), std::string::npos);
+    std::string path =
+        folder.write("demo.patch", replaced(patch, "  port 8080\n", "  port " + std::to_string(port) + "\n"));
+    // From the project's root, as `make run` runs it, so that the page's
+    // relative file name is found.
+    auto host = startPatchHost({"run", path}, SOURCE_DIR);
+    std::string base = "http://127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(host->waitForErrorText("Open " + base + "/h\n", patienceTimeout)) << host->errors();
+    EXPECT_NE(host->errors().find("curl --http0.9 '" + base + "/set?i0=42&r0=2.5&s0=hello'"),
+              std::string::npos);
+    EXPECT_NE(host->errors().find("curl --http0.9 " + base + "/a"), std::string::npos);
+    EXPECT_TRUE(host->waitForLine("shown.string \"hello from the patch\"", patienceTimeout))
+        << host->output();
+
+    auto page = exchange(port, "GET /h HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->compare(0, 17, "HTTP/1.1 200 OK\r\n"), 0) << *page;
+    EXPECT_NE(page->find("<meta http-equiv=\"refresh\" content=\"1\">"), std::string::npos);
+    EXPECT_NE(page->find("<td><code>$s0</code></td><td>hello from the patch</td>"), std::string::npos)
+        << *page;
+
+    EXPECT_EQ(exchange(port, "GET /set?i0=42&r0=2.5&s0=hello HTTP/1.1\r\n\r\n"), "values set");
+    for (const char* line : {"shown.int 42", "shown.real 2.5", "shown.string \"hello\""})
+        EXPECT_TRUE(host->waitForLine(line, patienceTimeout)) << line << "\n" << host->output();
+    page = exchange(port, "GET /h HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(page.has_value());
+    for (const char* cell : {"<td>42</td>", "<td>2.500000</td>", "<td>hello</td>"})
+        EXPECT_NE(page->find(cell), std::string::npos) << cell << "\n" << *page;
+
+    host->signal(SIGINT);
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+}
+
+}  // namespace

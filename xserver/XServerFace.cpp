@@ -1,0 +1,88 @@
+// The face: the two lines of text, the state square, and where the pins and
+// the ends of their links lie.
+#include <cstdio>
+
+#include "XServer.h"
+#include "XServerPinTable.h"
+#include "pictel/JColor.h"
+
+using namespace xserverpins;
+
+namespace {
+
+constexpr char faceTitle[] = "XML Server";
+constexpr char portFormat[] = "port: %d";
+constexpr int portTextSize = 32;  // "port: " and any int
+
+// The square needs room for itself beside the text: a module shows it only
+// while it is more than this many squares wide and high.
+constexpr int squareRoom = 3;
+
+}  // namespace
+
+void XServer::paint(JGraphics g, double a, double b, JRegion& region, double c) {
+    JModuleObj::paint(g, a, b, region, c);
+    const JRect extent = getIExtent(a, b, c);
+    const int side = depth2;
+    if (extent.width <= squareRoom * side || extent.height <= squareRoom * side) return;
+    // Green once a client has reached the server; it stays green.
+    g.setJColor(requestSeen ? JColor::green : JColor::red);
+    g.fillRect(extent.x + side, extent.y + side, side, side);
+}
+
+void XServer::draw(JGraphics g, int x, int y, int width, int height) {
+    drawText(g, faceTitle, JRect(x, y + height / 12, width, height / 3));
+    char portText[portTextSize];
+    std::snprintf(portText, sizeof portText, portFormat, port);
+    drawText(g, portText, JRect(x, y + height / 2, width, height / 3));
+}
+
+JFRect XServer::inputArea(int input) {
+    return rowArea(input, inputRun(input).row);
+}
+
+JFRect XServer::outputArea(int output) {
+    return rowArea(output, outputRow(output, numberOutputValues));
+}
+
+int XServer::inputFace(int input) {
+    return inputRun(input).row.face;
+}
+
+int XServer::outputFace(int output) {
+    return outputRow(output, numberOutputValues).face;
+}
+
+JFPoint XServer::inputPoint(int input, JLinkObj& link) {
+    return rowPoint(input, link, inputRun(input).row);
+}
+
+JFPoint XServer::outputPoint(int output, JLinkObj& link) {
+    return rowPoint(output, link, outputRow(output, numberOutputValues));
+}
+
+JFRect XServer::rowArea(int pin, const PinRow& row) {
+    switch (row.face) {
+        case leftFace:
+            return leftArea(pin, row.first, row.places, row.start, row.length, pinSize);
+        case topFace:
+            return topArea(pin, row.first, row.places, row.start, row.length, pinSize);
+        case rightFace:
+            return rightArea(pin, row.first, row.places, row.start, row.length, pinSize);
+        default:
+            return bottomArea(pin, row.first, row.places, row.start, row.length, pinSize);
+    }
+}
+
+JFPoint XServer::rowPoint(int pin, JLinkObj& link, const PinRow& row) {
+    switch (row.face) {
+        case leftFace:
+            return leftPoint(pin, link, row.first, row.places, row.start, row.length);
+        case topFace:
+            return topPoint(pin, link, row.first, row.places, row.start, row.length);
+        case rightFace:
+            return rightPoint(pin, link, row.first, row.places, row.start, row.length);
+        default:
+            return bottomPoint(pin, link, row.first, row.places, row.start, row.length);
+    }
+}

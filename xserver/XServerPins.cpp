@@ -1,0 +1,210 @@
+// Pins and data exchange: tags, kinds, the values that arrive on the inputs
+// and the values handed to the links of the outputs.
+#include <algorithm>
+#include <climits>
+#include <mutex>
+#include <string>
+
+#include "XServer.h"
+#include "XServerPinTable.h"
+#include "pictel/JComponent.h"
+#include "tarnel/JDataType.h"
+#include "tarnel/JLinkObj.h"
+
+namespace xserverpins {
+
+namespace {
+
+// The left face has one place more than it has value inputs: the last place
+// stays empty.
+constexpr XServer::PinRow controlRow{topFace, readInputPin, 2, 0.25, 0.5};
+constexpr XServer::PinRow valueInputRow{leftFace, 2, 31, 0.1, 0.8};
+constexpr XServer::PinRow triggerRow{bottomFace, XServer::requestTriggerOutput, 1, 0.25, 0.5};
+constexpr double valueOutputStart = 0.1;
+constexpr double valueOutputLength = 0.8;
+
+const InputRun inputRuns[] = {
+    {readInputPin, 1, "readInput", JIntegerData::id, controlRow},
+    {templateTextPin, 1, "templateText", JStringData::id, controlRow},
+    {2, XServer::inputValueCount, "int_", JIntegerData::id, valueInputRow},
+    {12, XServer::inputValueCount, "real_", JRealData::id, valueInputRow},
+    {22, XServer::inputValueCount, "string_", JStringData::id, valueInputRow},
+};
+
+}  // namespace
+
+const ValueKind tripleKinds[tripleSize] = {
+    {"int_", JIntegerData::id}, {"real_", JRealData::id}, {"string_", JStringData::id}};
+
+int triplePosition(int kind) {
+    int position = 0;
+    while (position < tripleSize - 1 && tripleKinds[position].kind != kind) ++position;
+    return position;
+}
+
+const InputRun& inputRun(int input) {
+    const int pin = std::clamp(input, 0, inputPinCount - 1);
+    const InputRun* run = inputRuns;
+    while (pin >= run->first + run->count) ++run;
+    return *run;
+}
+
+XServer::PinRow outputRow(int output, int numberOutputValues) {
+    if (output >= valueOutputCount) return triggerRow;
+    // A loaded setting has no upper bound; its places must still fit an int.
+    const long long places = std::min<long long>(1LL * tripleSize * numberOutputValues, INT_MAX);
+    return {rightFace, 0, static_cast<int>(places), valueOutputStart, valueOutputLength};
+}
+
+}  // namespace xserverpins
+
+using namespace xserverpins;
+
+namespace {
+
+// Writes value through a receiver's wrapper, when the wrapper is of the kind
+// that holds it; a wrapper of another kind has no storage for it.
+template <typename Data, typename Value>
+void handOut(const JDataType& data, const Value& value) {
+    if (data.type() == Data::id) static_cast<Value&>(static_cast<const Data&>(data)) = value;
+}
+
+// A value input: fetched into a local, then stored, and passed on to the
+// output of the same kind and index while synchOutputsWithInputs is set.
+// The broadcast comes after the lock is let go: the value may come back.
+template <typename Data, typename Value>
+void receiveValue(XServer& module, JLinkObj& link, Value& input, Value& output, int outputPin) {
+    Value value{};
+    link.access(Data(value));
+    bool passOn = false;
+    {
+        std::lock_guard<JCriticalSection> hold(module.valueLock);
+        input = value;
+        passOn = module.synchOutputsWithInputs;
+        if (passOn) output = value;
+    }
+    if (passOn) module.broadcast(outputPin);
+}
+
+// readInput switches the server: on while it is stopped starts it on the
+// port of this moment, off while it runs closes it.
+void receiveReadInput(XServer& module, JLinkObj& link) {
+    int value = 0;
+    link.access(JIntegerData(value));
+    module.threadRunning = value;
+    if (value != 0 && module.serverState == 0) {
+        int port = 0;
+        {
+            std::lock_guard<JCriticalSection> hold(module.valueLock);
+            port = module.port;
+        }
+        module.startServer(port);
+    } else if (value == 0 && module.serverState != 0) {
+        module.close();
+    }
+}
+
+void receiveTemplate(XServer& module, JLinkObj& link) {
+    JString text;
+    link.access(JStringData(text));
+    const bool traced = module.debug;
+    if (traced) {
+        JComponent::debug("templateText is:");
+        JComponent::debug(text);
+    }
+    {
+        std::lock_guard<JCriticalSection> hold(module.valueLock);
+        module.templateText = text;
+    }
+    module.compileTemplate();
+    if (traced) {
+        JString compiled;
+        {
+            std::lock_guard<JCriticalSection> hold(module.valueLock);
+            compiled = JString(module.templateFormat);
+        }
+        JComponent::debug(compiled);
+    }
+    module.expandTemplate();
+}
+
+// Value input k of a kind; its output is 3k plus the place of its kind in a triple.
+void receiveValueInput(XServer& module, int input, JLinkObj& link) {
+    const InputRun& run = inputRun(input);
+    const int k = input - run.first;
+    const int output = tripleSize * k + triplePosition(run.kind);
+    switch (run.kind) {
+        case JIntegerData::id:
+            receiveValue<JIntegerData>(module, link, module.inputInts[k], module.outputInts[k], output);
+            break;
+        case JRealData::id:
+            receiveValue<JRealData>(module, link, module.inputReals[k], module.outputReals[k], output);
+            break;
+        case JStringData::id:
+            receiveValue<JStringData>(module, link, module.inputStrings[k], module.outputStrings[k], output);
+            break;
+    }
+}
+
+}  // namespace
+
+JString XServer::inputTag(int input) {
+    if (input < 0 || input >= inputPinCount) return JString();
+    const InputRun& run = inputRun(input);
+    if (run.count == 1) return JString(run.tag);
+    return JString((run.tag + std::to_string(input - run.first)).c_str());
+}
+
+JString XServer::outputTag(int output) {
+    if (output == requestTriggerOutput) return JString("requestTrigger");
+    if (output < 0 || output >= valueOutputCount) return JString();
+    return JString(
+        (tripleKinds[output % tripleSize].tagPrefix + std::to_string(output / tripleSize)).c_str());
+}
+
+int XServer::inputType(int input) {
+    return inputRun(input).kind;
+}
+
+int XServer::outputType(int output) {
+    // requestTrigger, like anything past the value outputs, is an integer output.
+    if (output < 0 || output >= valueOutputCount) return JIntegerData::id;
+    return tripleKinds[output % tripleSize].kind;
+}
+
+bool XServer::inputAllowed(int input) {
+    return input >= 0 && input < inputPinCount && inputSet(input).size() == 0;
+}
+
+void XServer::engine(int input, JLinkObj& link) {
+    if (input < 0 || input >= inputPinCount) return;
+    if (input == readInputPin) {
+        receiveReadInput(*this, link);
+    } else if (input == templateTextPin) {
+        receiveTemplate(*this, link);
+    } else {
+        receiveValueInput(*this, input, link);
+    }
+}
+
+void XServer::access(int output, JLinkObj&, const JDataType& data) {
+    if (output == requestTriggerOutput) {
+        handOut<JIntegerData>(data, requestTriggerValue);
+        return;
+    }
+    if (output < 0 || output >= valueOutputCount) return;
+
+    const int k = output / tripleSize;
+    std::lock_guard<JCriticalSection> hold(valueLock);
+    switch (tripleKinds[output % tripleSize].kind) {
+        case JIntegerData::id:
+            handOut<JIntegerData>(data, outputInts[k]);
+            break;
+        case JRealData::id:
+            handOut<JRealData>(data, outputReals[k]);
+            break;
+        case JStringData::id:
+            handOut<JStringData>(data, outputStrings[k]);
+            break;
+    }
+}

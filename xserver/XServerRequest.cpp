@@ -1,0 +1,275 @@
+// One request on an accepted connection: reading it in receive passes, its
+// path, the route that the path chooses and the reply, sent whole.
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "XServer.h"
+#include "fundor/JException.h"
+#include "pictel/JComponent.h"
+
+namespace {
+
+// One receive pass takes at most this many bytes.
+constexpr int receiveBufferSize = 10000;
+// A chunk is kept only while the request text stays below this length.
+constexpr size_t requestTextLimit = 5000;
+// A request that has not ended when this pass begins is given up.
+constexpr int receivePassLimit = 400;
+// A path keeps at most this many characters, its NUL aside.
+constexpr size_t pathLimit = 199;
+
+constexpr char helpHead[] =
+    "nothing requested: i ==> requests ints, r ==> requests reals, s ==> requests strings<br>"
+    "Requested URL was '";
+constexpr char helpTail[] = "'<br>";
+
+constexpr char pageStatus[] = "HTTP/1.1 200 OK\r\nContent-Length: ";
+constexpr char pageHeadersEnd[] = "\r\nContent-Type: text/html\r\n\r\n";
+constexpr char noCacheBlock[] =
+    "<META HTTP-EQUIV=\"Cache-Control\" CONTENT=\"no-cache\"> \n"
+    "<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"> \n"
+    "<meta http-equiv=\"expires\" content=\"FRI, 13 APR 1999 01:00:00 GMT\"> ";
+static_assert(sizeof noCacheBlock - 1 == 169, "the no-cache block is 169 bytes");
+
+constexpr char xmlRpcHead[] =
+    "HTTP/1.1 200 OK\r\n"
+    "Transfer-Encoding: chunked\r\n"
+    "Content-Type: text/xml\r\n\r\n"
+    "7c \r\n";
+constexpr char xmlRpcBody[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<methodResponse>\n"
+    "<params>\n<param><value><string></string></value></param>\n"
+    "</params>\n"
+    "</methodResponse>\n";
+static_assert(sizeof xmlRpcBody - 1 == 0x7c, "the chunk size line says 7c");
+// The chunk's end, then the last chunk of the chunked transfer coding.
+constexpr char xmlRpcTail[] = "\r\n0\r\n\r\n";
+
+constexpr char valuesSetReply[] = "values set";
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// The path goes back to the client inside HTML, and it comes from the network.
+std::string escapedForHtml(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// One value as printf's format gives it, whatever its length.
+template <typename Value>
+void appendFormatted(std::string& out, const char* format, Value value) {
+    int length = std::snprintf(nullptr, 0, format, value);
+    if (length <= 0) return;
+    size_t at = out.size();
+    out.resize(at + static_cast<size_t>(length) + 1);
+    std::snprintf(&out[at], static_cast<size_t>(length) + 1, format, value);
+    out.resize(at + static_cast<size_t>(length));
+}
+
+// The input values, copied at one moment so that a list shows no half-written value.
+struct InputValues {
+    int ints[XServer::inputValueCount];
+    double reals[XServer::inputValueCount];
+    std::string strings[XServer::inputValueCount];
+};
+
+void appendIntegers(std::string& out, const InputValues& values) {
+    for (int k = 0; k < XServer::inputValueCount; ++k) {
+        if (k > 0) out += ',';
+        appendFormatted(out, "%d", values.ints[k]);
+    }
+}
+
+void appendReals(std::string& out, const InputValues& values) {
+    for (int k = 0; k < XServer::inputValueCount; ++k) {
+        if (k > 0) out += ',';
+        appendFormatted(out, "%f", values.reals[k]);
+    }
+}
+
+void appendStrings(std::string& out, const InputValues& values) {
+    for (int k = 0; k < XServer::inputValueCount; ++k) {
+        if (k > 0) out += ',';
+        out += values.strings[k];
+    }
+}
+
+}  // namespace
+
+bool XServer::requestComplete(const char* text) {
+    int lineBreaks = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        lineBreaks = (*c == '\n' || *c == '\r') ? lineBreaks + 1 : 0;
+        if (lineBreaks == 2) return true;
+    }
+    return false;
+}
+
+JString XServer::extractRequestedUrl(const char* chunk) {
+    std::string_view text(chunk);
+    size_t space = text.find(' ');
+    if (space == std::string_view::npos) return JString();
+    std::string_view rest = text.substr(space + 1);
+    std::string_view path = rest.substr(0, rest.find(' '));
+    return JString(std::string(path.substr(0, pathLimit)));
+}
+
+XServer::Route XServer::routeOf(const JString& path) {
+    std::string_view p(path.str());
+    if (startsWith(p, "/h")) return Route::page;
+    if (p == "/x") return Route::xmlRpc;
+    if (p == "/i") return Route::integers;
+    if (p == "/r") return Route::reals;
+    if (p == "/s") return Route::strings;
+    if (p == "/a") return Route::allValues;
+    if (startsWith(p, "/set?")) return Route::setValues;
+    return Route::help;
+}
+
+std::string XServer::replyTo(Route route, const JString& path) {
+    std::string reply;
+    switch (route) {
+        case Route::page: {
+            std::string page;
+            {
+                // Held around the expansion and the copy, so the page is read
+                // whole even while a new template is expanded on the host's thread.
+                std::lock_guard<JCriticalSection> hold(valueLock);
+                expandTemplate();
+                page.assign(htmlPage, strnlen(htmlPage, templateSize));
+            }
+            bool noCache = disableBrowserCaching;
+            size_t bodyLength = page.size() + (noCache ? sizeof noCacheBlock - 1 : 0);
+            reply = pageStatus + std::to_string(bodyLength) + pageHeadersEnd;
+            if (noCache) reply += noCacheBlock;
+            reply += page;
+            return reply;
+        }
+        case Route::xmlRpc:
+            return std::string(xmlRpcHead) + xmlRpcBody + xmlRpcTail;
+        case Route::setValues:
+            applySetRequest();
+            return valuesSetReply;
+        case Route::help:
+            return helpHead + escapedForHtml(path.str()) + helpTail;
+        case Route::integers:
+        case Route::reals:
+        case Route::strings:
+        case Route::allValues:
+            break;
+    }
+
+    InputValues values;
+    {
+        std::lock_guard<JCriticalSection> hold(valueLock);
+        for (int k = 0; k < inputValueCount; ++k) {
+            values.ints[k] = inputInts[k];
+            values.reals[k] = inputReals[k];
+            values.strings[k] = inputStrings[k].str();
+        }
+    }
+    if (route == Route::integers || route == Route::allValues) appendIntegers(reply, values);
+    if (route == Route::allValues) reply += ',';
+    if (route == Route::reals || route == Route::allValues) appendReals(reply, values);
+    if (route == Route::allValues) reply += ',';
+    if (route == Route::strings || route == Route::allValues) appendStrings(reply, values);
+    return reply;
+}
+
+int XServer::handleRequest() {
+    int receiveRounds = 0;
+    std::string requestBuffer;
+    std::array<char, receiveBufferSize + 1> chunk;
+    JString path;
+    bool anyByteArrived = false;
+    bool givenUp = false;
+    std::string reply;
+    try {
+        while (serverState > 1) {
+            int handle = outputStream;
+            if (++receiveRounds == receivePassLimit) {
+                givenUp = true;
+                break;
+            }
+            serverTrace("socketHandle is ", std::to_string(handle));
+            int received = JSocket::recv(handle, chunk.data(), receiveBufferSize, 0);
+            serverTrace("got result");
+            if (received > 0) {
+                chunk[static_cast<size_t>(received)] = '\0';
+                path = extractRequestedUrl(chunk.data());
+                {
+                    std::lock_guard<JCriticalSection> hold(valueLock);
+                    requestedUrl = path;
+                }
+                serverTrace("requestedURL is:");
+                serverTrace(path.str());
+                broadcast(requestTriggerOutput);
+                requestSeen = true;
+                if (requestBuffer.size() + static_cast<size_t>(received) < requestTextLimit)
+                    requestBuffer += chunk.data();
+                serverTrace("dataBuf now: ", requestBuffer);
+                anyByteArrived = true;
+            }
+            if (received == SOCKET_ERROR) {
+                serverTrace("-1");
+                serverState = 0;
+            }
+            if (received == 0) {
+                serverTrace("z result");
+                serverState = 0;
+            }
+            if (requestComplete(requestBuffer.c_str())) break;
+        }
+        // A connection that brought no byte has nothing to answer (an earlier
+        // request's path must not be answered, nor its query applied again),
+        // and one that did not end in its passes is given up: run closes both.
+        if (!anyByteArrived || givenUp) return 0;
+        // The "/set?" query and the page expansion deliver into the patch,
+        // which may throw as the reading may.
+        reply = replyTo(routeOf(path), path);
+    } catch (JException* e) {
+        JComponent::debug(JString("input stream thread got exception"));
+        delete e;
+        return -1;
+    }
+
+    int handle = outputStream;
+    serverTrace(reply);
+    int sent = JSocket::send(handle, reply.data(), static_cast<int>(reply.size()), 0);
+    if (sent == SOCKET_ERROR) {
+        closeConnection(sendFailed);
+        serverState = 0;
+    }
+    serverTrace("send result is ", std::to_string(sent));
+    return sent == SOCKET_ERROR ? -1 : 0;
+}

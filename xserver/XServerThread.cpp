@@ -1,0 +1,201 @@
+// The server thread: its start and stop, the listener, the wait for one
+// client and the loop that serves one request per connection.
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include "XServer.h"
+#include "fundor/JException.h"
+#include "pictel/JComponent.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One client at a time: the listener is closed while a client is served.
+constexpr int listenBacklog = 1;
+// The longest startServer keeps the host's thread waiting for a previous
+// server thread that is still starting or ending, and how often it looks.
+constexpr unsigned long startWaitMilliseconds = 200;
+constexpr unsigned long startPollMilliseconds = 5;
+// The least time between two looks at serverState while waiting for a
+// client. The host's accept waits this long itself and returns the moment a
+// client connects, so the pause costs a client nothing.
+constexpr auto acceptPause = std::chrono::milliseconds(100);
+
+}  // namespace
+
+void XServer::startServer(int port) {
+    // Reached on the server thread through a value that came back to
+    // readInput: that thread is the server, and it cannot replace itself.
+    if (serverThread.isCurrentThread()) return;
+
+    // A thread that runs is starting (acceptPending), serving, or ending
+    // after reset() or a failed listener. Give an ending one a moment; one
+    // that still runs after it is the server, and no second one is started.
+    for (unsigned long waited = 0;
+         (acceptPending || serverThread.isRunning()) && waited < startWaitMilliseconds;
+         waited += startPollMilliseconds)
+        JThread::sleep(startPollMilliseconds);
+
+    std::lock_guard<JCriticalSection> hold(stateLock);
+    if (acceptPending || serverThread.isRunning()) return;
+    listenPort = port;
+    acceptPending = true;
+    closeBegun = false;
+    serverThread = JThread(this);
+    serverThread.start();
+    serverThread.setPriority(JThread::TNORM_PRIORITY + 1);
+}
+
+void XServer::openListener() {
+    serverSocket = JServerSocket(static_cast<unsigned short>(listenPort));
+    if (!serverSocket.listen(listenBacklog)) throw new JSocketException(JString("listen"));
+}
+
+bool XServer::acceptClient() {
+    if (!serverSocket.accept(clientSocket)) return false;
+    serverSocket.close();
+    inputStream = JSocketInputStream(clientSocket);
+    outputStream = JSocketOutputStream(clientSocket);
+    return true;
+}
+
+void XServer::closeConnection(int /*reason*/) {
+    try {
+        serverSocket.close();
+        clientSocket.close();
+    } catch (JException* e) {
+        delete e;
+    }
+}
+
+void XServer::run() {
+    while (listenForClient() && serveClient()) {
+    }
+    // Also after an exception while waiting, so that no later start waits
+    // for a flag that nobody clears.
+    acceptPending = false;
+}
+
+bool XServer::listenForClient() {
+    if (closeBegun) return false;
+    try {
+        openListener();
+    } catch (JException* e) {
+        JComponent::debug(JString("got exception"));
+        JComponent::debug(e->getMessage());
+        delete e;
+        closeConnection(listenFailed);
+        acceptPending = false;
+        return false;
+    }
+    // Stored before closeBegun is looked at (in waitForClient), the reverse
+    // of beginStop's order: a close that comes meanwhile is never lost.
+    serverState = 1;
+    repaint();
+    serverTrace("try to connect");
+
+    try {
+        bool taken = waitForClient();
+        serverTrace("connected!");
+        acceptPending = false;
+        // From 1 to 2 only: a stop that came with the client wins.
+        uint8_t listening = 1;
+        if (!taken || !serverState.compare_exchange_strong(listening, 2)) {
+            closeConnection(waitStopped);
+            serverState = 0;
+            repaint();
+            return false;
+        }
+    } catch (JException* e) {
+        delete e;
+        closeConnection(waitFailed);
+        repaint();
+        return false;
+    }
+    serverTrace("connected");
+    requestSeen = true;
+    repaint();
+    return true;
+}
+
+bool XServer::waitForClient() {
+    while (serverState != 0 && !closeBegun) {
+        Clock::time_point began = Clock::now();
+        if (acceptClient()) return true;
+        // An accept that gives up at once (a closed listener, no descriptor
+        // left) must not turn this loop into a spin.
+        Clock::duration spent = Clock::now() - began;
+        if (spent < acceptPause)
+            JThread::sleep(static_cast<unsigned long>(
+                std::chrono::ceil<std::chrono::milliseconds>(acceptPause - spent).count()));
+    }
+    return false;
+}
+
+bool XServer::serveClient() {
+    // readInput went to 0 without a close: the thread ends, and close()
+    // closes the connection when it comes.
+    if (threadRunning == 0) return false;
+    int result = handleRequest();
+    if (closeBegun) return false;
+    if (result == -1 && threadRunning != 0) return true;
+    if (serverState > 1) {
+        closeConnection(requestAnswered);
+        return true;
+    }
+    // The connection was lost while the request was read: it has been
+    // answered at most once, and is closed rather than read again.
+    closeConnection(requestLost);
+    serverState = 0;
+    repaint();
+    return threadRunning != 0;
+}
+
+void XServer::beginStop() {
+    // closeBegun first: the thread stores serverState before it looks at
+    // closeBegun, so one of the two always sees the other's write.
+    closeBegun = true;
+    serverState = 0;
+    serverThread.setPriority(JThread::TNORM_PRIORITY);
+    closeConnection(serverClosing);
+}
+
+void XServer::close() {
+    if (serverThread.isCurrentThread()) {
+        // A value that the thread broadcast came back to readInput. It cannot
+        // wait for its own end, and takes no lock: a close on the host's
+        // thread may hold stateLock while it waits for this very thread.
+        if (serverState != 0) {
+            beginStop();
+            repaint();
+        }
+        return;
+    }
+    std::lock_guard<JCriticalSection> hold(stateLock);
+    if (serverState == 0) return;
+    beginStop();
+    serverThread.waitFor();
+    repaint();
+}
+
+void XServer::endServerThread() {
+    std::lock_guard<JCriticalSection> hold(stateLock);
+    if (!serverThread.isRunning()) return;
+    beginStop();
+    serverThread.waitFor();
+}
+
+void XServer::reset() {
+    serverState = 0;
+    clientSocket.close();
+}
+
+void XServer::serverTrace(std::string_view text, std::string_view more) const {
+    if (!debug) return;
+    std::string line(text);
+    line.append(more);
+    JComponent::debug(JString(std::move(line)));
+}

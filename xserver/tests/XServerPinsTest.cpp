@@ -1,0 +1,190 @@
+// Pins and data exchange: names, kinds, links, and what leaves the outputs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../XServer.h"
+#include "tarnel/JPatch.h"
+#include "tarnel/JRecorder.h"
+
+namespace {
+
+using Broadcasts = std::vector<JRecorder::Broadcast>;
+
+// An XServer that records the starts and stops that readInput asks for,
+// instead of running a server.
+class SwitchRecorder : public XServer {
+public:
+    void startServer(int port) override { calls.push_back("start " + std::to_string(port)); }
+    void close() override { calls.push_back("close"); }
+    std::vector<std::string> calls;
+};
+
+XServer& addServer(JPatch& patch, const std::string& name) {
+    std::string error;
+    JModuleObj* module = patch.add(name, std::make_unique<XServer>(), error);
+    EXPECT_NE(module, nullptr) << error;
+    return static_cast<XServer&>(*module);
+}
+
+}  // namespace
+
+TEST(XServerPins, inputsAreNamedAndTypedFromTheirTable) {
+    struct Case {
+        int input;
+        const char* tag;
+        int kind;
+    };
+    const Case cases[] = {
+        {0, "readInput", JIntegerData::id}, {1, "templateText", JStringData::id},
+        {2, "int_0", JIntegerData::id},     {11, "int_9", JIntegerData::id},
+        {12, "real_0", JRealData::id},      {21, "real_9", JRealData::id},
+        {22, "string_0", JStringData::id},  {31, "string_9", JStringData::id},
+    };
+    XServer module;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(module.inputTag(c.input), c.tag);
+        EXPECT_EQ(module.inputType(c.input), c.kind);
+    }
+    EXPECT_EQ(module.inputTag(32), "");
+    EXPECT_EQ(module.inputTag(-1), "");
+}
+
+TEST(XServerPins, outputsComeInTriplesAndEndWithRequestTrigger) {
+    struct Case {
+        int output;
+        const char* tag;
+        int kind;
+    };
+    const Case cases[] = {
+        {0, "int_0", JIntegerData::id},
+        {1, "real_0", JRealData::id},
+        {2, "string_0", JStringData::id},
+        {3, "int_1", JIntegerData::id},
+        {29, "string_9", JStringData::id},
+        {30, "int_10", JIntegerData::id},
+        {298, "real_99", JRealData::id},
+        {299, "string_99", JStringData::id},
+        {300, "requestTrigger", JIntegerData::id},
+    };
+    XServer module;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        EXPECT_EQ(module.outputTag(c.output), c.tag);
+        EXPECT_EQ(module.outputType(c.output), c.kind);
+    }
+    EXPECT_EQ(module.outputTag(301), "");
+    EXPECT_EQ(module.outputTag(-1), "");
+}
+
+TEST(XServerPins, anInputTakesOneLinkAtATime) {
+    JPatch patch;
+    XServer& first = addServer(patch, "first");
+    XServer& second = addServer(patch, "second");
+    XServer& target = addServer(patch, "target");
+    std::string error;
+    EXPECT_TRUE(target.inputAllowed(2));
+    ASSERT_TRUE(patch.link(first, 0, target, 2, error)) << error;
+    EXPECT_FALSE(target.inputAllowed(2));
+    EXPECT_TRUE(target.inputAllowed(3));
+    EXPECT_FALSE(patch.link(second, 0, target, 2, error));
+    EXPECT_TRUE(patch.link(second, 0, target, 3, error)) << error;
+}
+
+TEST(XServerPins, withPassThroughOnEachValueLeavesOnTheOutputOfItsKindAndIndex) {
+    XServer module;
+    JRecorder recorder(module);
+    JPatch::send(module, 2, 7);
+    JPatch::send(module, 16, 2.5);
+    JPatch::send(module, 31, std::string("abc"));
+    JPatch::send(module, 11, -4);
+    JPatch::send(module, 24, std::string(""));
+
+    EXPECT_EQ(recorder.broadcasts(),
+              (Broadcasts{{0, 7}, {13, 2.5}, {29, std::string("abc")}, {27, -4}, {8, std::string("")}}));
+    EXPECT_EQ(module.inputInts[0], 7);
+    EXPECT_EQ(module.outputInts[0], 7);
+    EXPECT_EQ(module.inputReals[4], 2.5);
+    EXPECT_EQ(module.outputReals[4], 2.5);
+    EXPECT_EQ(module.inputStrings[9], "abc");
+    EXPECT_EQ(module.outputStrings[9], "abc");
+    EXPECT_EQ(module.outputInts[9], -4);
+}
+
+TEST(XServerPins, withPassThroughOffValuesAreOnlyKept) {
+    XServer module;
+    module.synchOutputsWithInputs = false;
+    module.outputInts[0] = 5;
+    JRecorder recorder(module);
+    JPatch::send(module, 2, 7);
+    JPatch::send(module, 16, 2.5);
+    JPatch::send(module, 31, std::string("abc"));
+
+    EXPECT_TRUE(recorder.broadcasts().empty());
+    EXPECT_EQ(module.inputInts[0], 7);
+    EXPECT_EQ(module.inputReals[4], 2.5);
+    EXPECT_EQ(module.inputStrings[9], "abc");
+    EXPECT_EQ(module.outputInts[0], 5);
+    EXPECT_EQ(module.outputReals[4], 0.0);
+    EXPECT_EQ(module.outputStrings[9], "");
+}
+
+TEST(XServerPins, aValueThatComesBackThroughThePatchPassesThroughAgain) {
+    JPatch patch;
+    XServer& module = addServer(patch, "loop");
+    std::string error;
+    // int_0 leaves on output 0 and comes back on input 3, int_1.
+    ASSERT_TRUE(patch.link(module, 0, module, 3, error)) << error;
+    JRecorder recorder(module);
+    JPatch::send(module, 2, 7);
+    EXPECT_EQ(recorder.broadcasts(), (Broadcasts{{0, 7}, {3, 7}}));
+    EXPECT_EQ(module.inputInts[1], 7);
+    EXPECT_EQ(module.outputInts[1], 7);
+}
+
+TEST(XServerPins, requestTriggerHandsOutOneAndOutputsHandOutTheirValues) {
+    XServer module;
+    module.outputInts[99] = -12;
+    module.outputReals[99] = 0.25;
+    module.outputStrings[99] = "last";
+    EXPECT_EQ(readOutput(module, 300), JValue(1));
+    EXPECT_EQ(readOutput(module, 297), JValue(-12));
+    EXPECT_EQ(readOutput(module, 298), JValue(0.25));
+    EXPECT_EQ(readOutput(module, 299), JValue(std::string("last")));
+
+    // A wrapper of another kind is left as it is, and so is one past the outputs.
+    JLinkObj link(&module, 297, nullptr, -1);
+    double real = 9.5;
+    link.access(JRealData(real));
+    EXPECT_EQ(real, 9.5);
+    JLinkObj beyond(&module, 301, nullptr, -1);
+    int integer = 3;
+    beyond.access(JIntegerData(integer));
+    EXPECT_EQ(integer, 3);
+}
+
+TEST(XServerPins, readInputStartsAStoppedServerOnThePortOfThatMomentAndClosesARunningOne) {
+    struct Case {
+        int serverState;
+        int value;
+        const char* call;
+    };
+    const Case cases[] = {
+        {0, 5, "start 8123"}, {0, -1, "start 8123"}, {1, 5, nullptr}, {2, 1, nullptr},
+        {2, 0, "close"},      {1, 0, "close"},       {0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.serverState) + " gets " + std::to_string(c.value));
+        SwitchRecorder module;
+        JIntegerProperty port("port", 8123, 80, 10000);
+        module.updateProperty(port);
+        module.serverState = c.serverState;
+        JPatch::send(module, 0, c.value);
+        EXPECT_EQ(module.threadRunning, c.value);
+        EXPECT_EQ(module.calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+        module.serverState = 0;
+    }
+}
