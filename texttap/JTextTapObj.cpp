@@ -10,8 +10,6 @@
 namespace {
 
 constexpr const char* fileNameKey = "fileName";
-constexpr int textTapInputCount = 3;
-constexpr int textTapOutputCount = 2;
 
 // Registers the class when the library is loaded. The registry keeps a
 // clone, so the prototype lives only as long as Register() runs.
@@ -22,8 +20,8 @@ struct Registration {
 }  // namespace
 
 JTextTapObj::JTextTapObj() {
-    inputCount = textTapInputCount;
-    outputCount = textTapOutputCount;
+    inputCount = inputPinCount;
+    outputCount = outputPinCount;
 }
 
 JTextTapObj::JTextTapObj(const JTextTapObj& other)

@@ -28,6 +28,8 @@ public:
     static constexpr int tickInput = 2;
     static constexpr int textOutput = 0;
     static constexpr int fileIsOpenOutput = 1;
+    static constexpr int inputPinCount = 3;
+    static constexpr int outputPinCount = 2;
 
     // Holds one piece read from the file with its NUL.
     static constexpr int lineBufferSize = 10000;

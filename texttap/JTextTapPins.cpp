@@ -1,6 +1,7 @@
 // Pins as data: their tags and value kinds, the rows they sit on, and the
 // hand-over of output values to links.
 #include <cstddef>
+#include <iterator>
 
 #include "tarnel/JDataType.h"
 #include "tarnel/JLinkObj.h"
@@ -23,6 +24,9 @@ constexpr Pin outputPins[] = {
     {"text", JStringData::id},
     {"file_is_open", JIntegerData::id},
 };
+
+static_assert(std::size(inputPins) == JTextTapObj::inputPinCount);
+static_assert(std::size(outputPins) == JTextTapObj::outputPinCount);
 
 // Face codes as the host takes them.
 enum Face { leftFace = 0, topFace = 1, rightFace = 2, bottomFace = 3 };

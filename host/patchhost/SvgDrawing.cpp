@@ -17,9 +17,6 @@ constexpr int captionGap = 14;
 constexpr double textHeightShare = 0.6;
 constexpr double glyphWidthShare = 0.6;
 constexpr double smallestFont = 4;
-// How far outside its frame a pin may lie: the size the area operations get.
-constexpr int pinReach = 6;
-
 struct Bounds {
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     void add(int x, int y) {
@@ -121,16 +118,6 @@ std::string drawingElement(const JDrawing& d) {
     return std::string();
 }
 
-// A pin square laid past the end of its side (an XServer output beyond its
-// numberOutputValues places) is not on the module, and is left out.
-bool liesOnModule(const JDrawing& drawing, const JRect& extent) {
-    if (drawing.kind != JDrawing::fillRect) return true;
-    double x = drawing.rect.x + drawing.rect.width / 2.0;
-    double y = drawing.rect.y + drawing.rect.height / 2.0;
-    return x >= extent.x - pinReach && x <= extent.x + extent.width + pinReach && y >= extent.y - pinReach &&
-           y <= extent.y + extent.height + pinReach;
-}
-
 std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
     JGraphics graphics;
     JRegion region;
@@ -139,7 +126,6 @@ std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
     std::string group = "<g id=\"" + xmlText(module.name()) + "\">\n<title>" + xmlText(module.name()) + " (" +
                         xmlText(module.className()) + ")</title>\n";
     for (const JDrawing& drawing : graphics.drawings()) {
-        if (!liesOnModule(drawing, extent)) continue;
         group += drawingElement(drawing);
         bounds.add(drawing.rect);
     }
