@@ -32,8 +32,8 @@ struct MemoryCase {
 };
 
 TEST(TextTapMemory, AReadThatCannotGetMemoryKeepsTheTextSendsNoTextAndClosesTheFile) {
-    // A piece's copy holds its characters and a NUL; the text is held whole
-    // twice, as it is joined and as the string sent.
+    // A piece is a line and its line end, and its copy adds a NUL. The text
+    // is held whole twice: joined, and as the string that is sent.
     const std::size_t pieceCopy = lineLength + 2;
     const std::vector<MemoryCase> cases = {
         {"the first piece", lineLength, pieceCopy, 0},

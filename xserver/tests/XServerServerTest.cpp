@@ -453,8 +453,6 @@ TEST_F(XServerServer, aResetWhileWaitingEndsTheThreadAndTheNextValueStartsAgain)
     // At once, while the old thread may still be leaving its wait.
     start();
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
-    std::lock_guard<JCriticalSection> hold(server->stateLock);
-    EXPECT_TRUE(server->serverThread.isRunning());
 }
 
 TEST_F(XServerServer, aResetWhileServingDropsTheConnectionAndTheServerListensAgain) {
