@@ -7,11 +7,12 @@ function(add_host_plugin name)
 endfunction()
 
 # add_host_test(NAME SOURCES... [LIBS libs...]): a GoogleTest program run by
-# ctest, which knows where the plug-ins and the source tree are.
+# ctest, which knows where the plug-ins and the source tree are and has the
+# shared test helpers of host/testing (e.g. "testing/TempFolder.h").
 function(add_host_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} tarnel pictel fundor GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} host_testing tarnel pictel fundor GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     PLUGIN_DIR="${PLUGIN_DIR}" SOURCE_DIR="${PROJECT_SOURCE_DIR}" BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

@@ -2,10 +2,12 @@
 // text of whole-file reads, and ticks that come back during a read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "TextTapTestSupport.h"
+#include "testing/TempFolder.h"
 #include "texttap/JTextTapObj.h"
 
 namespace {

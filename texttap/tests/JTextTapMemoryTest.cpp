@@ -5,6 +5,7 @@
 
 #include "FailingAllocation.h"
 #include "TextTapTestSupport.h"
+#include "testing/TempFolder.h"
 #include "texttap/JTextTapObj.h"
 
 namespace {

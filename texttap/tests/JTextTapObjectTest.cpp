@@ -7,6 +7,7 @@
 #include "TextTapTestSupport.h"
 #include "fundor/JPersistence.h"
 #include "tarnel/JProperty.h"
+#include "testing/TempFolder.h"
 #include "texttap/JTextTapObj.h"
 
 namespace {

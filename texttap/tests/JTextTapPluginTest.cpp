@@ -6,6 +6,7 @@
 
 #include "TextTapTestSupport.h"
 #include "fundor/JPlugin.h"
+#include "testing/TempFolder.h"
 
 namespace {
 

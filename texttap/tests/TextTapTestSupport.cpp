@@ -1,7 +1,6 @@
 #include "TextTapTestSupport.h"
 
-#include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
@@ -27,29 +26,6 @@ std::string shown(const std::string& text) {
 }
 
 }  // namespace
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "texttap-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    root = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-}
-
-std::string TempFolder::path(const std::string& name) const {
-    return (root / name).string();
-}
-
-std::string TempFolder::write(const std::string& name, const std::string& content) const {
-    std::string file = path(name);
-    std::ofstream out(file, std::ios::binary);
-    out << content;
-    if (!out) throw std::runtime_error("cannot write " + file);
-    return file;
-}
 
 bool isOpenHere(const std::string& path) {
     const std::filesystem::path target = std::filesystem::weakly_canonical(path);

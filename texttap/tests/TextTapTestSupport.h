@@ -1,28 +1,11 @@
 #pragma once
 
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tarnel/JPatch.h"
 #include "tarnel/JRecorder.h"
-
-// A folder of its own for one test, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string path(const std::string& name) const;
-    // Writes the bytes as they are and gives the file's path.
-    std::string write(const std::string& name, const std::string& content) const;
-
-private:
-    std::filesystem::path root;
-};
 
 // Whether this process holds a descriptor open on the file at path.
 bool isOpenHere(const std::string& path);

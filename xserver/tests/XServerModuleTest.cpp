@@ -1,13 +1,8 @@
 // The module object: defaults, saved settings, the property sheet and copies.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -17,6 +12,8 @@
 #include "fundor/JPersistence.h"
 #include "tarnel/JPatch.h"
 #include "tarnel/JProperty.h"
+#include "testing/LoopbackClient.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -42,50 +39,15 @@ std::unique_ptr<XServer> cloneOf(const XServer& module) {
     return std::unique_ptr<XServer>(dynamic_cast<XServer*>(module.clone()));
 }
 
-// Connects to 127.0.0.1:port; the descriptor, or -1.
-int connectTo(unsigned short port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-unsigned short freePort() {
-    JServerSocket probe(0);
-    EXPECT_TRUE(probe.listen(1));
-    const unsigned short port = probe.localPort();
-    probe.close();
-    return port;
-}
-
-bool becomes(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        JThread::sleep(5);
-    }
-    return true;
-}
+// How long ask waits for the whole reply.
+constexpr auto replyTimeout = 5s;
 
 // One request on a new connection; the whole reply, up to the server's close.
-std::string ask(unsigned short port, const std::string& request) {
-    int fd = connectTo(port);
-    if (fd < 0) return "no connection";
-    timeval timeout{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string reply;
-    char buffer[4096];
-    for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-        reply.append(buffer, static_cast<size_t>(got));
-    ::close(fd);
-    return reply;
+std::string ask(int port, const std::string& request) {
+    LoopbackClient client(port);
+    if (!client.connected()) return "no connection";
+    client.send(request);
+    return client.receiveAll(replyTimeout).text;
 }
 
 }  // namespace
@@ -319,12 +281,12 @@ TEST(XServerModule, aCloneCarriesSettingsValuesRequestPathAndCompiledTemplate) {
 
 TEST(XServerModule, aCopyOfAServingModuleIsStoppedAndItsEndLeavesTheSourceServing) {
     XServer source;
-    const unsigned short port = freePort();
+    const int port = freePort();
     JIntegerProperty portSetting("port", port, 80, 10000);
     source.updateProperty(portSetting);
     JPatch::send(source, 2, 5);
     JPatch::send(source, 0, 1);
-    ASSERT_TRUE(becomes([&] { return source.serverState == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return source.serverState == 1; }, 5s));
 
     // The copy holds empty handles and no server: it is stopped, and its
     // own readInput would start it.

@@ -23,6 +23,8 @@
 #include "pictel/JDebugCapture.h"
 #include "tarnel/JPatch.h"
 #include "tarnel/JRecorder.h"
+#include "testing/LoopbackClient.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -101,7 +103,7 @@ std::unique_ptr<XServer> newServer(int port) {
 
 bool startOn(XServer& server) {
     JPatch::send(server, readInput, 1);
-    return waitUntil([&] { return server.serverState == 1; });
+    return waitUntil([&] { return server.serverState == 1; }, defaultTimeout);
 }
 
 class XServerServer : public ::testing::Test {
@@ -109,9 +111,9 @@ protected:
     void start() { ASSERT_TRUE(startOn(*server)); }
     std::string get(const std::string& path) { return servertest::replyTo(port, requestLine(path)); }
     // A client that has connected and is being served.
-    Connection connectedClient() {
-        Connection client = Connection::whenListening(port);
-        EXPECT_TRUE(waitUntil([&] { return server->serverState == 2; }));
+    LoopbackClient connectedClient() {
+        LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
+        EXPECT_TRUE(waitUntil([&] { return server->serverState == 2; }, defaultTimeout));
         return client;
     }
     // The broadcasts of the value outputs, without requestTrigger's.
@@ -127,7 +129,7 @@ protected:
         return static_cast<size_t>(std::count(outputs.begin(), outputs.end(), requestTrigger));
     }
     bool threadEnded() const {
-        return waitUntil([&] { return !server->serverThread.isRunning(); });
+        return waitUntil([&] { return !server->serverThread.isRunning(); }, defaultTimeout);
     }
 
     JDebugCapture log;
@@ -268,13 +270,13 @@ TEST_F(XServerServer, setQueriesStoreAndBroadcastInTheirOrder) {
 TEST_F(XServerServer, aRequestSentOneCharacterAtATimeFiresTheTriggerForEveryChunk) {
     start();
     const std::string request = "GET /i HTTP/1.0\r\n";
-    Connection client = connectedClient();
+    LoopbackClient client = connectedClient();
     for (size_t n = 0; n < request.size(); ++n) {
         ASSERT_TRUE(client.send(request.substr(n, 1)));
         ASSERT_TRUE(recorder.waitForCount(n + 1, 5s)) << n;
     }
     // Every chunk but the last holds no line end; the last holds no space.
-    EXPECT_EQ(client.receiveAll().text, helpFor(""));
+    EXPECT_EQ(client.receiveAll(defaultTimeout).text, helpFor(""));
     EXPECT_EQ(triggers(), request.size());
     EXPECT_TRUE(server->requestSeen);
 }
@@ -345,7 +347,7 @@ TEST_F(XServerServer, withDebugOnARequestIsTracedStepByStep) {
         std::vector<std::string> lines = log.lines();
         return std::count(lines.begin(), lines.end(), "try to connect");
     };
-    ASSERT_TRUE(waitUntil([&] { return listens() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return listens() == 2; }, defaultTimeout));
     std::vector<std::string> lines = log.lines();
     const std::string handlePrefix = "socketHandle is ";
     for (std::string& line : lines) {
@@ -413,34 +415,34 @@ TEST_F(XServerServer, aStopWhileWaitingEndsTheThreadAndClosesTheListener) {
     EXPECT_TRUE(log.contains("connected!"));
     EXPECT_FALSE(log.contains("connected"));
     EXPECT_GT(server->repaintCount(), repaints);
-    EXPECT_FALSE(Connection(port).connected());
+    EXPECT_FALSE(LoopbackClient(port).connected());
 }
 
 TEST_F(XServerServer, aStopWhileARequestIsReadClosesTheConnectionWithoutAReply) {
     server->debug = true;
     start();
-    Connection client = connectedClient();
+    LoopbackClient client = connectedClient();
     client.send("GET /i HTTP/1.1");
     ASSERT_TRUE(recorder.waitForCount(1, 5s));
     JPatch::send(*server, readInput, 0);
     EXPECT_FALSE(server->serverThread.isRunning());
     EXPECT_EQ(server->serverState, 0);
-    Received received = client.receiveAll();
+    LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_TRUE(received.closedByServer);
     EXPECT_EQ(received.text, "");
     EXPECT_TRUE(log.contains("send result is -1"));
-    EXPECT_FALSE(Connection(port).connected());
+    EXPECT_FALSE(LoopbackClient(port).connected());
 }
 
 TEST_F(XServerServer, aCloseWhileServingEndsTheThreadEvenThoughReadInputIsOn) {
     start();
-    Connection client = connectedClient();
+    LoopbackClient client = connectedClient();
     client.send("GET /i HTTP/1.1");
     ASSERT_TRUE(recorder.waitForCount(1, 5s));
     server->close();
     EXPECT_FALSE(server->serverThread.isRunning());
-    EXPECT_TRUE(client.receiveAll().closedByServer);
-    EXPECT_FALSE(Connection(port).connected());
+    EXPECT_TRUE(client.receiveAll(defaultTimeout).closedByServer);
+    EXPECT_FALSE(LoopbackClient(port).connected());
     // readInput is still on: the next non-zero value starts a new server.
     start();
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
@@ -457,11 +459,11 @@ TEST_F(XServerServer, aResetWhileWaitingEndsTheThreadAndTheNextValueStartsAgain)
 
 TEST_F(XServerServer, aResetWhileServingDropsTheConnectionAndTheServerListensAgain) {
     start();
-    Connection client = connectedClient();
+    LoopbackClient client = connectedClient();
     client.send("GET /i HTTP/1.1");
     ASSERT_TRUE(recorder.waitForCount(1, 5s));
     server->reset();
-    Received received = client.receiveAll();
+    LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_TRUE(received.closedByServer);
     EXPECT_EQ(received.text, "");
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
@@ -469,10 +471,10 @@ TEST_F(XServerServer, aResetWhileServingDropsTheConnectionAndTheServerListensAga
 
 TEST_F(XServerServer, aSecondClientIsRefusedWhileOneIsServed) {
     start();
-    Connection first = connectedClient();
-    EXPECT_FALSE(Connection(port).connected());
+    LoopbackClient first = connectedClient();
+    EXPECT_FALSE(LoopbackClient(port).connected());
     first.send(requestLine("/i"));
-    EXPECT_EQ(first.receiveAll().text, "0,0,0,0,0,0,0,0,0,0");
+    EXPECT_EQ(first.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
     // The next listener opens on the same port.
     EXPECT_EQ(get("/r"),
               "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000");
@@ -480,9 +482,9 @@ TEST_F(XServerServer, aSecondClientIsRefusedWhileOneIsServed) {
 
 TEST_F(XServerServer, twoRequestsNeedTwoConnections) {
     start();
-    Connection client = connectedClient();
+    LoopbackClient client = connectedClient();
     client.send(requestLine("/i") + requestLine("/s"));
-    Received received = client.receiveAll();
+    LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_EQ(received.text, "0,0,0,0,0,0,0,0,0,0");
     EXPECT_TRUE(received.closedByServer);
     EXPECT_EQ(get("/s"), ",,,,,,,,,");
@@ -513,7 +515,7 @@ TEST_F(XServerServer, aStartWhileAThreadStillStartsStartsNoSecondThread) {
     server->threadRunning = 1;
     server->startServer(port);
     server->startServer(port);
-    ASSERT_TRUE(waitUntil([&] { return server->serverState == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server->serverState == 1; }, defaultTimeout));
     server->close();
     // A second thread would have listened, or failed to, on the same port.
     std::vector<std::string> lines = log.lines();
@@ -526,13 +528,13 @@ TEST_F(XServerServer, aCloseReachedOnTheServerThreadStopsTheServerWithoutWaiting
     // "/set?i0=0" sends 0 from int_0 back into readInput, on the server thread.
     ASSERT_TRUE(patch.link(*server, 0, *server, readInput, error)) << error;
     start();
-    Connection client = Connection::whenListening(port);
+    LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
     client.send(requestLine("/set?i0=0"));
-    EXPECT_TRUE(client.receiveAll().closedByServer);
+    EXPECT_TRUE(client.receiveAll(defaultTimeout).closedByServer);
     EXPECT_TRUE(threadEnded());
     EXPECT_EQ(server->serverState, 0);
     EXPECT_EQ(server->threadRunning, 0);
-    EXPECT_FALSE(Connection(port).connected());
+    EXPECT_FALSE(LoopbackClient(port).connected());
     start();
     EXPECT_EQ(get("/set?i0=5"), "values set");
 }
@@ -543,24 +545,24 @@ TEST_F(XServerServer, closesOnTheServerThreadAndTheHostsThreadAtOnceDoNotDeadloc
     std::string error;
     JModuleObj* relay = patch.add("relay", std::make_unique<ActionModule>([&] {
                                       arrived = true;
-                                      waitUntil([&] { return released.load(); });
+                                      waitUntil([&] { return released.load(); }, defaultTimeout);
                                       server->close();
                                   }),
                                   error);
     ASSERT_TRUE(patch.link(*server, 0, *relay, 0, error)) << error;
     start();
-    Connection client = Connection::whenListening(port);
+    LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
     client.send(requestLine("/set?i0=1"));
-    ASSERT_TRUE(waitUntil([&] { return arrived.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return arrived.load(); }, defaultTimeout));
     expectFinishes("the two closes", [&] {
         // The host's close holds stateLock while it waits for the server thread.
         std::thread host([&] { server->close(); });
-        waitUntil([&] { return server->serverState == 0; });
+        waitUntil([&] { return server->serverState == 0; }, defaultTimeout);
         released = true;
         host.join();
     });
     EXPECT_FALSE(server->serverThread.isRunning());
-    EXPECT_TRUE(client.receiveAll().closedByServer);
+    EXPECT_TRUE(client.receiveAll(defaultTimeout).closedByServer);
 }
 
 TEST_F(XServerServer, anExceptionFromThePatchIsLoggedAndTheNextClientIsServed) {
@@ -569,24 +571,24 @@ TEST_F(XServerServer, anExceptionFromThePatchIsLoggedAndTheNextClientIsServed) {
         "thrower", std::make_unique<ActionModule>([] { throw new JException(JString("refused")); }), error);
     ASSERT_TRUE(patch.link(*server, 0, *thrower, 0, error)) << error;
     start();
-    Connection first = Connection::whenListening(port);
+    LoopbackClient first = LoopbackClient::whenListening(port, defaultTimeout);
     first.send(requestLine("/set?i0=1"));
     ASSERT_TRUE(log.waitFor("input stream thread got exception", 5s));
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
     // The next accept replaced the first connection, which ends unanswered.
-    Received received = first.receiveAll();
+    LoopbackClient::Received received = first.receiveAll(defaultTimeout);
     EXPECT_TRUE(received.closedByServer);
     EXPECT_EQ(received.text, "");
 }
 
 TEST_F(XServerServer, theFourHundredthReceivePassEndsTheRequestWithoutAReply) {
     start();
-    Connection client = connectedClient();
+    LoopbackClient client = connectedClient();
     for (size_t n = 1; n <= 399; ++n) {
         ASSERT_TRUE(client.send("a"));
         ASSERT_TRUE(recorder.waitForCount(n, 5s)) << n;
     }
-    Received received = client.receiveAll();
+    LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_TRUE(received.closedByServer);
     EXPECT_EQ(received.text, "");
     EXPECT_EQ(triggers(), 399u);
@@ -596,10 +598,10 @@ TEST_F(XServerServer, theFourHundredthReceivePassEndsTheRequestWithoutAReply) {
 TEST_F(XServerServer, aConnectionLostWhileReadingIsAnsweredOnceThenClosed) {
     JPatch::send(*server, firstIntInput, 3);
     start();
-    Connection client = connectedClient();
+    LoopbackClient client = connectedClient();
     client.send("GET /i HTTP/1.1");
     client.shutdownSending();
-    Received received = client.receiveAll();
+    LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_EQ(received.text, "3,0,0,0,0,0,0,0,0,0");
     EXPECT_TRUE(received.closedByServer);
     EXPECT_EQ(get("/s"), ",,,,,,,,,");
@@ -619,9 +621,9 @@ TEST_P(XServerSilentClient, isClosedUnansweredAndNoEarlierQueryIsAppliedAgain) {
     EXPECT_EQ(get("/set?i0=5"), "values set");
     recorder.clear();
     {
-        Connection client = connectedClient();
+        LoopbackClient client = connectedClient();
         if (closesAtOnce) client.shutdownSending();
-        Received received = client.receiveAll();
+        LoopbackClient::Received received = client.receiveAll(defaultTimeout);
         EXPECT_TRUE(received.closedByServer);
         EXPECT_EQ(received.text, "");
     }
@@ -649,12 +651,12 @@ protected:
 
 TEST_F(XServerDestruction, destroyingAModuleWhoseServerServesStopsItFirst) {
     ASSERT_TRUE(startOn(*server));
-    Connection client = Connection::whenListening(port);
+    LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
     client.send("GET /i HTTP/1.1");
-    ASSERT_TRUE(waitUntil([&] { return server->requestSeen.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return server->requestSeen.load(); }, defaultTimeout));
     expectFinishes("the destructor", [&] { server.reset(); });
-    EXPECT_TRUE(client.receiveAll().closedByServer);
-    EXPECT_FALSE(Connection(port).connected());
+    EXPECT_TRUE(client.receiveAll(defaultTimeout).closedByServer);
+    EXPECT_FALSE(LoopbackClient(port).connected());
 }
 
 TEST_F(XServerDestruction, destroyingAModuleRightAfterAResetWaitsForTheEndingThread) {
@@ -665,12 +667,12 @@ TEST_F(XServerDestruction, destroyingAModuleRightAfterAResetWaitsForTheEndingThr
 
 TEST_F(XServerDestruction, destroyingAModuleResetWhileServingEndsAThreadThatWouldListenAgain) {
     ASSERT_TRUE(startOn(*server));
-    Connection client = Connection::whenListening(port);
+    LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
     client.send("GET /i HTTP/1.1");
-    ASSERT_TRUE(waitUntil([&] { return server->requestSeen.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return server->requestSeen.load(); }, defaultTimeout));
     server->reset();
     expectFinishes("the destructor", [&] { server.reset(); });
-    EXPECT_FALSE(Connection(port).connected());
+    EXPECT_FALSE(LoopbackClient(port).connected());
 }
 
 TEST_F(XServerDestruction, destroyingAModuleWhoseListenerFailedWaitsForTheEndingThread) {

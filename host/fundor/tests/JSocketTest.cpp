@@ -1,16 +1,15 @@
 #include "fundor/JReference.h"
 #include "fundor/JSocket.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
 #include <string>
 #include <thread>
+
+#include "testing/LoopbackClient.h"
 
 namespace {
 
@@ -19,29 +18,11 @@ using namespace std::chrono_literals;
 // Long enough that only a broken wake-up could make a test wait for it.
 constexpr auto generousWait = 5s;
 
-int connectTo(unsigned short port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Everything the peer sends until it closes; "RESET" when it resets.
-std::string readToEnd(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got == 0) return text;
-        if (got < 0) return "RESET";
-        text.append(buffer, static_cast<size_t>(got));
-    }
+// Everything the peer sends until it closes (or generousWait passes); "RESET"
+// when it resets.
+std::string readToEnd(LoopbackClient& client) {
+    LoopbackClient::Received received = client.receiveAll(generousWait);
+    return received.resetByServer ? "RESET" : received.text;
 }
 
 class JSocketTest : public ::testing::Test {
@@ -56,12 +37,12 @@ protected:
     void TearDown() override { JSocket::settings() = saved; }
 
     // Accepts the next client, which connects from another thread.
-    JSocket acceptOne(int& clientFd) {
-        auto client = std::async(std::launch::async, [&] { return connectTo(port); });
+    JSocket acceptOne(LoopbackClient& client) {
+        auto connecting = std::async(std::launch::async, [&] { return LoopbackClient(port); });
         JSocket connection;
         while (!listener.accept(connection)) {
         }
-        clientFd = client.get();
+        client = connecting.get();
         return connection;
     }
 
@@ -77,14 +58,13 @@ TEST_F(JSocketTest, acceptTakesAClientThatConnectsWhileItWaits) {
         JSocket connection;
         return listener.accept(connection);  // one wait of at most 100 ms
     });
-    int client = connectTo(port);
-    ASSERT_GE(client, 0);
+    LoopbackClient client(port);
+    ASSERT_TRUE(client.connected());
     EXPECT_TRUE(accepted.get());
-    ::close(client);
 }
 
 TEST_F(JSocketTest, aCopyOfALiveSocketIsEmptyAndClosingItLeavesTheOriginalWorking) {
-    int client = -1;
+    LoopbackClient client;
     JSocket connection = acceptOne(client);
     {
         JSocket copy(connection);
@@ -97,12 +77,11 @@ TEST_F(JSocketTest, aCopyOfALiveSocketIsEmptyAndClosingItLeavesTheOriginalWorkin
     ASSERT_TRUE(connection.isOpen());
     ASSERT_EQ(JSocket::send(connection.handle(), "hi", 2, 0), 2);
     char buffer[2];
-    EXPECT_EQ(::recv(client, buffer, 2, MSG_WAITALL), 2);
-    ::close(client);
+    EXPECT_EQ(::recv(client.handle(), buffer, 2, MSG_WAITALL), 2);
 }
 
 TEST_F(JSocketTest, closingASocketWakesAThreadBlockedInRecvAndOneWaitingInAccept) {
-    int client = -1;
+    LoopbackClient client;
     JSocket connection = acceptOne(client);
     JSocketOutputStream stream(connection);
     auto reading = std::async(std::launch::async, [&] {
@@ -125,25 +104,24 @@ TEST_F(JSocketTest, closingASocketWakesAThreadBlockedInRecvAndOneWaitingInAccept
     // The stream's number stays valid, shut down, while the stream holds it.
     char buffer[4];
     EXPECT_EQ(::recv(int(stream), buffer, sizeof buffer, MSG_DONTWAIT), 0);
-    ::close(client);
 }
 
 TEST_F(JSocketTest, aListenerOpensAgainAtOnceOnThePortOfAServedConnection) {
-    int client = -1;
+    LoopbackClient client;
     JSocket connection = acceptOne(client);
     listener.close();
     ASSERT_EQ(JSocket::send(connection.handle(), "bye", 3, 0), 3);
     connection.close();  // the server side closes first and keeps TIME_WAIT
     EXPECT_EQ(readToEnd(client), "bye");
-    ::close(client);
+    client.close();
     JServerSocket again(port);
     EXPECT_TRUE(again.listen(1));
 }
 
 TEST_F(JSocketTest, sendToAPeerThatHasGoneGivesSocketErrorWithoutSigpipe) {
-    int client = -1;
+    LoopbackClient client;
     JSocket connection = acceptOne(client);
-    ::close(client);
+    client.close();
     std::string block(65536, 'x');
     int result = 0;
     for (int i = 0; i < 100 && result != SOCKET_ERROR; ++i)
@@ -153,40 +131,37 @@ TEST_F(JSocketTest, sendToAPeerThatHasGoneGivesSocketErrorWithoutSigpipe) {
 
 TEST_F(JSocketTest, aClientThatSendsNothingIsCutOffByTheReceiveTimeout) {
     JSocket::settings().clientTimeoutSeconds = 0.2;
-    int client = -1;
+    LoopbackClient client;
     JSocket connection = acceptOne(client);
     char buffer[16];
     EXPECT_EQ(JSocket::recv(connection.handle(), buffer, sizeof buffer, 0), SOCKET_ERROR);
-    ::close(client);
 }
 
 TEST_F(JSocketTest, aClientThatTricklesIsCutOffByTheRequestDeadline) {
     JSocket::settings().requestTimeoutSeconds = 0.3;
-    int client = -1;
+    LoopbackClient client;
     JSocket connection = acceptOne(client);
     char buffer[16];
     int result = 0;
     for (int i = 0; i < 100 && result != SOCKET_ERROR; ++i) {
-        ASSERT_EQ(::send(client, "x", 1, 0), 1);
+        ASSERT_TRUE(client.send("x"));
         result = JSocket::recv(connection.handle(), buffer, sizeof buffer, 0);
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(result, SOCKET_ERROR);
-    ::close(client);
 }
 
 TEST_F(JSocketTest, aClientThatSentMoreThanWasReadGetsTheWholeReplyAndACleanEnd) {
-    int client = -1;
+    LoopbackClient client;
     JSocket connection = acceptOne(client);
     std::string request = "GET / HTTP/1.1\r\n\r\n" + std::string(20000, 'x');
-    ASSERT_EQ(::send(client, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    ASSERT_TRUE(client.send(request));
     char buffer[10];
     ASSERT_GT(JSocket::recv(connection.handle(), buffer, sizeof buffer, 0), 0);
     std::string reply(5000, 'r');
     ASSERT_EQ(JSocket::send(connection.handle(), reply.data(), static_cast<int>(reply.size()), 0), 5000);
     connection.close();
     EXPECT_EQ(readToEnd(client), reply);
-    ::close(client);
 }
 
 TEST(JServerSocketTest, aPortThatCannotBeBoundDoesNotListen) {

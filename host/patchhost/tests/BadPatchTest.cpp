@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "TestSupport.h"
+#include "testing/TempFolder.h"
 
 using namespace std::chrono_literals;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "testing/TempFolder.h"
 
 using namespace std::chrono_literals;
 

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "TestSupport.h"
+#include "testing/LoopbackClient.h"
+#include "testing/TempFolder.h"
 
 using namespace std::chrono_literals;
 

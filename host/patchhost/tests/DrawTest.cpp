@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "XmlCheck.h"
+#include "testing/TempFolder.h"
 
 using namespace std::chrono_literals;
 

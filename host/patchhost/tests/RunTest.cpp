@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "TestSupport.h"
+#include "testing/LoopbackClient.h"
+#include "testing/TempFolder.h"
 
 using namespace std::chrono_literals;
 
@@ -70,9 +72,9 @@ TEST_P(PatchHostStop, ARunServesPrintsWatchedBroadcastsInOrderAndEndsCleanlyWhil
     // The request trigger of a chunk shows that the server took the idle
     // client and now waits for the rest of its request.
     size_t seen = linesStartingWith(host->outputLines(), "srv.");
-    TestClient idle(port, patienceTimeout);
+    LoopbackClient idle = LoopbackClient::whenListening(port, patienceTimeout);
     ASSERT_TRUE(idle.connected());
-    idle.send("GET /i");
+    ASSERT_TRUE(idle.send("GET /i"));
     ASSERT_TRUE(host->waitForOutput(
         [&](const ChildProcess::Lines& lines) { return linesStartingWith(lines, "srv.") > seen; },
         patienceTimeout));
@@ -83,7 +85,7 @@ TEST_P(PatchHostStop, ARunServesPrintsWatchedBroadcastsInOrderAndEndsCleanlyWhil
     auto took = std::chrono::steady_clock::now() - signalled;
     EXPECT_TRUE(exitedCleanly(status)) << host->errors();
     EXPECT_LT(took, promptStop);
-    EXPECT_TRUE(idle.readToEnd(promptStop).has_value()) << "the idle connection was not closed";
+    EXPECT_TRUE(idle.receiveAll(promptStop).closedByServer) << "the idle connection was not closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(SigtermAndSigint, PatchHostStop, testing::Values(SIGTERM, SIGINT),

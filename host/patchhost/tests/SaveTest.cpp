@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "testing/LoopbackClient.h"
+#include "testing/TempFolder.h"
 
 using namespace std::chrono_literals;
 
