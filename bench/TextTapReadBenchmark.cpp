@@ -91,9 +91,7 @@ JModuleObj* makeModule(JPatch& patch, const std::string& name, const std::string
     return module;
 }
 
-void readThroughModule(JModuleObj& module) {
-    JPatch::send(module, enabledInput, 1);
-}
+void readThroughModule(JModuleObj& module) { JPatch::send(module, enabledInput, 1); }
 
 // Read after the measuring: reading the output copies the text.
 bool holdsWholeFile(JModuleObj& module) {

@@ -46,9 +46,7 @@ JTextTapObj& JTextTapObj::operator=(const JTextTapObj& other) {
 
 JTextTapObj::~JTextTapObj() = default;
 
-const char* JTextTapObj::className() const {
-    return "JTextTapObj";
-}
+const char* JTextTapObj::className() const { return "JTextTapObj"; }
 
 JObject* JTextTapObj::clone() const {
     try {

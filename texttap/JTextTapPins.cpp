@@ -56,9 +56,7 @@ constexpr PinRow outputRows[] = {
 // Side of the square that marks a pin, in canvas units.
 constexpr int pinSize = 6;
 
-const PinRow& rowOf(const PinRow (&rows)[2], int pin) {
-    return rows[pin < 1 ? 0 : 1];
-}
+const PinRow& rowOf(const PinRow (&rows)[2], int pin) { return rows[pin < 1 ? 0 : 1]; }
 
 template <std::size_t count>
 const Pin* findPin(const Pin (&pins)[count], int index) {
@@ -66,9 +64,7 @@ const Pin* findPin(const Pin (&pins)[count], int index) {
 }
 
 // Pins outside the tables are of the integer kind, as the host's default.
-int kindOf(const Pin* pin) {
-    return pin ? pin->kind : JIntegerData::id;
-}
+int kindOf(const Pin* pin) { return pin ? pin->kind : JIntegerData::id; }
 
 // Writes value through a receiver's wrapper when the wrapper is of the kind
 // that holds it; a wrapper of another kind has no storage for it.
@@ -90,22 +86,16 @@ JString JTextTapObj::outputTag(int output) {
     return pin ? JString(pin->tag, plainTextMode) : JString();
 }
 
-int JTextTapObj::inputType(int input) {
-    return kindOf(findPin(inputPins, input));
-}
+int JTextTapObj::inputType(int input) { return kindOf(findPin(inputPins, input)); }
 
-int JTextTapObj::outputType(int output) {
-    return kindOf(findPin(outputPins, output));
-}
+int JTextTapObj::outputType(int output) { return kindOf(findPin(outputPins, output)); }
 
 void JTextTapObj::access(int output, JLinkObj&, const JDataType& data) {
     if (output == textOutput) handOut<JStringData>(data, text);
     if (output == fileIsOpenOutput) handOut<JIntegerData>(data, fileIsOpen);
 }
 
-bool JTextTapObj::inputAllowed(int input) {
-    return inputSet(input).size() == 0;
-}
+bool JTextTapObj::inputAllowed(int input) { return inputSet(input).size() == 0; }
 
 JFRect JTextTapObj::inputArea(int input) {
     const PinRow& row = rowOf(inputRows, input);
@@ -120,13 +110,9 @@ JFRect JTextTapObj::outputArea(int output) {
     return bottomArea(output, row.first, row.places, row.start, row.length, pinSize);
 }
 
-int JTextTapObj::inputFace(int input) {
-    return rowOf(inputRows, input).face;
-}
+int JTextTapObj::inputFace(int input) { return rowOf(inputRows, input).face; }
 
-int JTextTapObj::outputFace(int output) {
-    return rowOf(outputRows, output).face;
-}
+int JTextTapObj::outputFace(int output) { return rowOf(outputRows, output).face; }
 
 JFPoint JTextTapObj::inputPoint(int input, JLinkObj& link) {
     const PinRow& row = rowOf(inputRows, input);

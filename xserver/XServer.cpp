@@ -101,9 +101,7 @@ XServer::XServer() {
     listenPort = 0;
 }
 
-XServer::XServer(const XServer& other) : XServer() {
-    *this = other;
-}
+XServer::XServer(const XServer& other) : XServer() { *this = other; }
 
 XServer& XServer::operator=(const XServer& other) {
     if (this == &other) return *this;
@@ -162,13 +160,9 @@ XServer::~XServer() {
     endServerThread();
 }
 
-const char* XServer::className() const {
-    return "XServer";
-}
+const char* XServer::className() const { return "XServer"; }
 
-JObject* XServer::clone() const {
-    return new XServer(*this);
-}
+JObject* XServer::clone() const { return new XServer(*this); }
 
 void XServer::writeContent(JOutputStream& out) {
     JAddObj::writeContent(out);

@@ -1,16 +1,16 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "fundor/JCriticalSection.h"
 #include "fundor/JReference.h"
 #include "fundor/JSocket.h"
 #include "fundor/JString.h"
 #include "fundor/JThread.h"
 #include "tarnel/JModuleObj.h"
-
-#include <atomic>
-#include <cstdint>
-#include <string>
-#include <string_view>
 
 // The XML server module: a small HTTP server inside the host process that
 // serves the values on the module's inputs, an HTML page built from the
@@ -30,9 +30,9 @@ public:
     // Fixed sizes of the module's values and buffers.
     static const int inputValueCount = 10;
     static const int outputValueCount = 100;
-    static const int templateSize = 2000;       // templateFormat and htmlPage, with their NUL
-    static const int variableCount = 100;       // references a template may hold
-    static const int variableTextSize = 50;     // one reference's text, with its NUL
+    static const int templateSize = 2000;    // templateFormat and htmlPage, with their NUL
+    static const int variableCount = 100;    // references a template may hold
+    static const int variableTextSize = 50;  // one reference's text, with its NUL
     static const int requestTriggerOutput = 300;
 
     XServer();

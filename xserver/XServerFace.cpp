@@ -37,25 +37,15 @@ void XServer::draw(JGraphics g, int x, int y, int width, int height) {
     drawText(g, portText, JRect(x, y + height / 2, width, height / 3));
 }
 
-JFRect XServer::inputArea(int input) {
-    return rowArea(input, inputRun(input).row);
-}
+JFRect XServer::inputArea(int input) { return rowArea(input, inputRun(input).row); }
 
-JFRect XServer::outputArea(int output) {
-    return rowArea(output, outputRow(output, numberOutputValues));
-}
+JFRect XServer::outputArea(int output) { return rowArea(output, outputRow(output, numberOutputValues)); }
 
-int XServer::inputFace(int input) {
-    return inputRun(input).row.face;
-}
+int XServer::inputFace(int input) { return inputRun(input).row.face; }
 
-int XServer::outputFace(int output) {
-    return outputRow(output, numberOutputValues).face;
-}
+int XServer::outputFace(int output) { return outputRow(output, numberOutputValues).face; }
 
-JFPoint XServer::inputPoint(int input, JLinkObj& link) {
-    return rowPoint(input, link, inputRun(input).row);
-}
+JFPoint XServer::inputPoint(int input, JLinkObj& link) { return rowPoint(input, link, inputRun(input).row); }
 
 JFPoint XServer::outputPoint(int output, JLinkObj& link) {
     return rowPoint(output, link, outputRow(output, numberOutputValues));

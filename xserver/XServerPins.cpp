@@ -162,9 +162,7 @@ JString XServer::outputTag(int output) {
         (tripleKinds[output % tripleSize].tagPrefix + std::to_string(output / tripleSize)).c_str());
 }
 
-int XServer::inputType(int input) {
-    return inputRun(input).kind;
-}
+int XServer::inputType(int input) { return inputRun(input).kind; }
 
 int XServer::outputType(int output) {
     // requestTrigger, like anything past the value outputs, is an integer output.

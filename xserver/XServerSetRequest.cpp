@@ -20,12 +20,8 @@ constexpr size_t stringValueLimit = 99;
 // An exponent beyond this is only ever out of range; counting stops there.
 constexpr long exponentLimit = 100000;
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The value text of a parameter "d=value" and its index d; null when the
 // parameter does not have that form.

@@ -31,9 +31,7 @@ constexpr int stringVariable = 3;
 constexpr std::string_view placeholder = "%s";
 constexpr std::string_view escapedPercent = "%%";
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int kindOfLetter(char letter) {
     switch (letter) {

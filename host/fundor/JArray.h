@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fundor/JObject.h"
-
 #include <memory>
 #include <vector>
+
+#include "fundor/JObject.h"
 
 // An ordered list of objects. The array owns a clone of everything appended.
 class JArray : public JObject {

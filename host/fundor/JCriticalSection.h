@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fundor/JObject.h"
-
 #include <mutex>
+
+#include "fundor/JObject.h"
 
 // A recursive lock. Copying or assigning one leaves each object with a lock
 // of its own, so a copied module never shares its source's lock.

@@ -1,11 +1,11 @@
 #include "fundor/JObject.h"
 
+#include <map>
+#include <mutex>
+
 #include "fundor/JPersistence.h"
 #include "fundor/JString.h"
 #include "fundor/PatchFormat.h"
-
-#include <map>
-#include <mutex>
 
 namespace {
 
@@ -70,7 +70,9 @@ void saveContent(JObject& object, JOutputStream& out) { object.writeContent(out)
 
 void loadContent(JObject& object, JDictionary& in) { object.readContent(in); }
 
-void JObject::putInteger(JOutputStream& out, const char* key, int value) { out.put(key, std::to_string(value)); }
+void JObject::putInteger(JOutputStream& out, const char* key, int value) {
+    out.put(key, std::to_string(value));
+}
 
 int JObject::getInteger(JDictionary& in, const char* key, int defaultValue) {
     auto* value = dynamic_cast<JInteger*>(in.get(key));
@@ -86,6 +88,8 @@ double JObject::getReal(JDictionary& in, const char* key, double defaultValue) {
     return defaultValue;
 }
 
-void JObject::putObject(JOutputStream& out, const char* key, JObject& value) { out.put(key, formatValue(value)); }
+void JObject::putObject(JOutputStream& out, const char* key, JObject& value) {
+    out.put(key, formatValue(value));
+}
 
 JObject* JObject::getObject(JDictionary& in, const char* key) { return in.get(key); }

@@ -2,7 +2,9 @@
 
 #include "fundor/PatchFormat.h"
 
-void JOutputStream::put(const std::string& key, std::string value) { entries_.emplace_back(key, std::move(value)); }
+void JOutputStream::put(const std::string& key, std::string value) {
+    entries_.emplace_back(key, std::move(value));
+}
 
 bool JOutputStream::has(const std::string& key) const {
     for (const auto& entry : entries_)

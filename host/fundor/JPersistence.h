@@ -1,13 +1,13 @@
 #pragma once
 
-#include "fundor/JObject.h"
-
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "fundor/JObject.h"
 
 // A saved whole number, as the dictionary of a loaded module holds it.
 class JInteger : public JObject {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fundor/JObject.h"
-
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "fundor/JObject.h"
 
 // The result of JSocket::recv and JSocket::send on failure.
 constexpr int SOCKET_ERROR = -1;

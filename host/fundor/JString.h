@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fundor/JObject.h"
-
 #include <string>
 #include <string_view>
+
+#include "fundor/JObject.h"
 
 // A text value. It owns a copy of its characters; the text ends at the first
 // NUL byte of what it was built from.

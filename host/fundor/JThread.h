@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fundor/JObject.h"
-
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "fundor/JObject.h"
 
 // A handle on one thread that runs its target's run(). The handle owns the
 // thread alone: a copy of a live handle is empty, and replacing or destroying

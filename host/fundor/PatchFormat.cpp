@@ -1,11 +1,11 @@
 #include "fundor/PatchFormat.h"
 
-#include "fundor/JPersistence.h"
-#include "fundor/JString.h"
-
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+
+#include "fundor/JPersistence.h"
+#include "fundor/JString.h"
 
 namespace {
 
@@ -33,11 +33,21 @@ bool readQuoted(std::string_view line, size_t& at, std::string& text, std::strin
         }
         if (++at == line.size()) break;
         switch (line[at]) {
-            case '"': text += '"'; break;
-            case '\\': text += '\\'; break;
-            case 'n': text += '\n'; break;
-            case 'r': text += '\r'; break;
-            case 't': text += '\t'; break;
+            case '"':
+                text += '"';
+                break;
+            case '\\':
+                text += '\\';
+                break;
+            case 'n':
+                text += '\n';
+                break;
+            case 'r':
+                text += '\r';
+                break;
+            case 't':
+                text += '\t';
+                break;
             case 'x': {
                 int high = at + 1 < line.size() ? hexDigit(line[at + 1]) : -1;
                 int low = at + 2 < line.size() ? hexDigit(line[at + 2]) : -1;
@@ -95,11 +105,21 @@ std::string quoteText(std::string_view text) {
     std::string quoted = "\"";
     for (char c : text) {
         switch (c) {
-            case '"': quoted += "\\\""; break;
-            case '\\': quoted += "\\\\"; break;
-            case '\n': quoted += "\\n"; break;
-            case '\r': quoted += "\\r"; break;
-            case '\t': quoted += "\\t"; break;
+            case '"':
+                quoted += "\\\"";
+                break;
+            case '\\':
+                quoted += "\\\\";
+                break;
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\r':
+                quoted += "\\r";
+                break;
+            case '\t':
+                quoted += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char hex[5];

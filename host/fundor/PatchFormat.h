@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fundor/JObject.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fundor/JObject.h"
 
 // The words of one line of a patch file. Words are separated by spaces; a
 // text is in double quotes with \" \\ \n \r \t escapes and \xHH for the other

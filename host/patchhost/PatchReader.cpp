@@ -11,9 +11,7 @@
 
 namespace {
 
-bool isIndented(std::string_view line) {
-    return !line.empty() && (line[0] == ' ' || line[0] == '\t');
-}
+bool isIndented(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
 
 const char* kindName(const JObject* value) {
     if (dynamic_cast<const JInteger*>(value)) return "an integer";

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fundor/JString.h"
-
 #include <functional>
 #include <string>
+
+#include "fundor/JString.h"
 
 class JComponent {
 public:

@@ -1,8 +1,8 @@
 #include "pictel/JDebugCapture.h"
 
-#include "pictel/JComponent.h"
-
 #include <algorithm>
+
+#include "pictel/JComponent.h"
 
 JDebugCapture::JDebugCapture() {
     JComponent::setDebugSink([this](const std::string& line) { add(line); });

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "pictel/JColor.h"
-#include "pictel/JRect.h"
-
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "pictel/JColor.h"
+#include "pictel/JRect.h"
 
 // One thing drawn, in the order drawn.
 struct JDrawing {

@@ -17,7 +17,9 @@ class JFRect : public JFPoint {
 public:
     JFRect() = default;
     JFRect(double x, double y, double width, double height) : JFPoint(x, y), width(width), height(height) {}
-    bool operator==(const JFRect& o) const { return JFPoint::operator==(o) && width == o.width && height == o.height; }
+    bool operator==(const JFRect& o) const {
+        return JFPoint::operator==(o) && width == o.width && height == o.height;
+    }
 
     double width = 0, height = 0;
 };

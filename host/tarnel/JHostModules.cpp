@@ -1,11 +1,11 @@
 #include "tarnel/JHostModules.h"
 
-#include "fundor/JPersistence.h"
-#include "fundor/PatchFormat.h"
-
 #include <climits>
 #include <cstdio>
 #include <mutex>
+
+#include "fundor/JPersistence.h"
+#include "fundor/PatchFormat.h"
 
 JSourceObj::JSourceObj(JValue value) : value_(std::move(value)) {
     outputCount = 1;

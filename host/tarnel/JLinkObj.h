@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fundor/JObject.h"
-
 #include <memory>
 #include <vector>
+
+#include "fundor/JObject.h"
 
 class JModuleObj;
 class JDataType;

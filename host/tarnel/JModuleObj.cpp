@@ -76,7 +76,11 @@ bool JModuleObj::updateProperty(JProperty& property) {
     auto* number = dynamic_cast<JIntegerProperty*>(&property);
     if (!number) return false;
     JString name = property.getName();
-    double* field = name == "x" ? &x : name == "y" ? &y : name == "width" ? &width : name == "height" ? &height : nullptr;
+    double* field = name == "x"        ? &x
+                    : name == "y"      ? &y
+                    : name == "width"  ? &width
+                    : name == "height" ? &height
+                                       : nullptr;
     if (!field) return false;
     *field = number->value;
     repaint();
@@ -95,7 +99,9 @@ JFRect JModuleObj::inputArea(int input) { return leftArea(input, 0, inputCount, 
 JFRect JModuleObj::outputArea(int output) { return rightArea(output, 0, outputCount, 0.1, 0.8, 6); }
 int JModuleObj::inputFace(int) { return 0; }
 int JModuleObj::outputFace(int) { return 2; }
-JFPoint JModuleObj::inputPoint(int input, JLinkObj& link) { return leftPoint(input, link, 0, inputCount, 0.1, 0.8); }
+JFPoint JModuleObj::inputPoint(int input, JLinkObj& link) {
+    return leftPoint(input, link, 0, inputCount, 0.1, 0.8);
+}
 JFPoint JModuleObj::outputPoint(int output, JLinkObj& link) {
     return rightPoint(output, link, 0, outputCount, 0.1, 0.8);
 }

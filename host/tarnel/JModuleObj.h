@@ -1,5 +1,11 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
 #include "fundor/JArray.h"
 #include "fundor/JString.h"
 #include "pictel/JGraphics.h"
@@ -8,12 +14,6 @@
 #include "tarnel/JFRect.h"
 #include "tarnel/JLinkObj.h"
 #include "tarnel/JProperty.h"
-
-#include <atomic>
-#include <functional>
-#include <map>
-#include <mutex>
-#include <string>
 
 // Anything placed on the canvas; its JFRect is its place and size there.
 class JViewObj : public JFRect {

@@ -1,9 +1,9 @@
 #include "tarnel/JPatch.h"
 
-#include "tarnel/JHostModules.h"
-
 #include <algorithm>
 #include <cctype>
+
+#include "tarnel/JHostModules.h"
 
 namespace {
 
@@ -31,9 +31,15 @@ public:
 
     void access(int, JLinkObj&, const JDataType& data) override {
         switch (data.type()) {
-            case JIntegerData::id: static_cast<int&>(static_cast<const JIntegerData&>(data)) = asInteger(); break;
-            case JRealData::id: static_cast<double&>(static_cast<const JRealData&>(data)) = asReal(); break;
-            case JStringData::id: static_cast<JString&>(static_cast<const JStringData&>(data)) = JString(asText()); break;
+            case JIntegerData::id:
+                static_cast<int&>(static_cast<const JIntegerData&>(data)) = asInteger();
+                break;
+            case JRealData::id:
+                static_cast<double&>(static_cast<const JRealData&>(data)) = asReal();
+                break;
+            case JStringData::id:
+                static_cast<JString&>(static_cast<const JStringData&>(data)) = JString(asText());
+                break;
         }
     }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "tarnel/JModuleObj.h"
-#include "tarnel/JValue.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "tarnel/JModuleObj.h"
+#include "tarnel/JValue.h"
 
 // A patch: the modules, each under a name, and the links between them.
 // It owns both. Made and changed on the host's thread; deliveries may run

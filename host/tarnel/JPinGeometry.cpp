@@ -1,9 +1,9 @@
 // Where pins and link ends lie: pin n is place n - first of count places
 // laid along one side of the module, from start over length of that side.
 // A pin whose place lies outside its row has no area and is not drawn.
-#include "tarnel/JModuleObj.h"
-
 #include <algorithm>
+
+#include "tarnel/JModuleObj.h"
 
 namespace {
 

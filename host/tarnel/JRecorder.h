@@ -1,13 +1,13 @@
 #pragma once
 
-#include "tarnel/JModuleObj.h"
-#include "tarnel/JValue.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "tarnel/JModuleObj.h"
+#include "tarnel/JValue.h"
 
 // Records every broadcast of one module, with the value it carried, in the
 // order made. Safe when broadcasts come from several threads. It is the

@@ -1,12 +1,12 @@
 #include "tarnel/JValue.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include "fundor/PatchFormat.h"
 #include "tarnel/JDataType.h"
 #include "tarnel/JLinkObj.h"
 #include "tarnel/JModuleObj.h"
-
-#include <charconv>
-#include <cstdlib>
 
 int kindOf(const JValue& value) {
     if (std::holds_alternative<int>(value)) return JIntegerData::id;

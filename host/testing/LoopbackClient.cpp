@@ -30,7 +30,8 @@ int freePort() {
     int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = loopback(0);
     socklen_t length = sizeof address;
-    const bool bound = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+    const bool bound = probe >= 0 &&
+                       ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
     if (probe >= 0) ::close(probe);
     if (!bound) throw std::runtime_error("no free port");
@@ -67,9 +68,7 @@ LoopbackClient& LoopbackClient::operator=(LoopbackClient&& other) noexcept {
     return *this;
 }
 
-LoopbackClient::~LoopbackClient() {
-    close();
-}
+LoopbackClient::~LoopbackClient() { close(); }
 
 bool LoopbackClient::send(const std::string& text) {
     size_t sent = 0;
@@ -81,9 +80,7 @@ bool LoopbackClient::send(const std::string& text) {
     return true;
 }
 
-void LoopbackClient::shutdownSending() {
-    ::shutdown(fd_, SHUT_WR);
-}
+void LoopbackClient::shutdownSending() { ::shutdown(fd_, SHUT_WR); }
 
 LoopbackClient::Received LoopbackClient::receiveAll(std::chrono::milliseconds timeout) {
     Received received;

@@ -25,9 +25,7 @@ void setFileName(JTextTapObj& tap, const std::string& name) {
 std::string textOf(JTextTapObj& tap) {
     return std::get<std::string>(readOutput(tap, JTextTapObj::textOutput));
 }
-int fileIsOpenOf(JTextTapObj& tap) {
-    return std::get<int>(readOutput(tap, JTextTapObj::fileIsOpenOutput));
-}
+int fileIsOpenOf(JTextTapObj& tap) { return std::get<int>(readOutput(tap, JTextTapObj::fileIsOpenOutput)); }
 
 std::vector<JDrawing> faceOf(JTextTapObj& tap) {
     JGraphics graphics;

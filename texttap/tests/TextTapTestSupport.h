@@ -28,12 +28,8 @@ public:
 
 using Broadcasts = std::vector<JRecorder::Broadcast>;
 
-inline JRecorder::Broadcast textSent(std::string text) {
-    return {0, std::move(text)};
-}
-inline JRecorder::Broadcast fileIsOpenSent(int value) {
-    return {1, value};
-}
+inline JRecorder::Broadcast textSent(std::string text) { return {0, std::move(text)}; }
+inline JRecorder::Broadcast fileIsOpenSent(int value) { return {1, value}; }
 
 // Long texts are shown by their length and ends, so a failure stays readable.
 void PrintTo(const JRecorder::Broadcast& broadcast, std::ostream* out);

@@ -10,8 +10,6 @@ std::string replyTo(int port, const std::string& request) {
     return connection.receiveAll(defaultTimeout).text;
 }
 
-std::string requestLine(const std::string& path) {
-    return "GET " + path + " HTTP/1.0\r\n\r\n";
-}
+std::string requestLine(const std::string& path) { return "GET " + path + " HTTP/1.0\r\n\r\n"; }
 
 }  // namespace servertest

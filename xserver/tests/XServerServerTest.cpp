@@ -43,9 +43,7 @@ const std::string helpHead =
     "nothing requested: i ==> requests ints, r ==> requests reals, s ==> requests strings<br>"
     "Requested URL was '";
 
-std::string helpFor(const std::string& path) {
-    return helpHead + path + "'<br>";
-}
+std::string helpFor(const std::string& path) { return helpHead + path + "'<br>"; }
 
 // A module of the test whose input runs an action on the thread that delivers to it.
 class ActionModule : public JModuleObj {

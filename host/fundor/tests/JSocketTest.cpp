@@ -1,6 +1,3 @@
-#include "fundor/JReference.h"
-#include "fundor/JSocket.h"
-
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -9,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "fundor/JReference.h"
+#include "fundor/JSocket.h"
 #include "testing/LoopbackClient.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "fundor/JThread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+
+#include "fundor/JThread.h"
 
 namespace {
 

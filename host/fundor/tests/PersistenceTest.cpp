@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "fundor/JPersistence.h"
 #include "fundor/JString.h"
 #include "fundor/PatchFormat.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -38,8 +38,14 @@ Saved roundTrip(const Saved& original) {
 }  // namespace
 
 TEST(PersistenceTest, integersAndTextsComeBackUnchanged) {
-    const char* texts[] = {"", "plain", "with \"quotes\"", "back\\slash \\n not a break", "two\nlines\r\n",
-                           "tab\there", "bell\x07 and \x1f", "# not a comment"};
+    const char* texts[] = {"",
+                           "plain",
+                           "with \"quotes\"",
+                           "back\\slash \\n not a break",
+                           "two\nlines\r\n",
+                           "tab\there",
+                           "bell\x07 and \x1f",
+                           "# not a comment"};
     for (const char* text : texts) {
         Saved original;
         original.number = -2147483647 - 1;

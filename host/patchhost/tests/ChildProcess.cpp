@@ -67,9 +67,7 @@ void ChildProcess::closeInput() {
     input_ = -1;
 }
 
-void ChildProcess::signal(int number) {
-    kill(pid_, number);
-}
+void ChildProcess::signal(int number) { kill(pid_, number); }
 
 bool ChildProcess::readPipes(Clock::time_point deadline) {
     pollfd pipes[2] = {{outputPipe_, POLLIN, 0}, {errorPipe_, POLLIN, 0}};

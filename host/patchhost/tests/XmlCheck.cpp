@@ -128,6 +128,4 @@ private:
 
 }  // namespace
 
-bool isWellFormedXml(const std::string& text, std::string& reason) {
-    return XmlScanner(text).check(reason);
-}
+bool isWellFormedXml(const std::string& text, std::string& reason) { return XmlScanner(text).check(reason); }

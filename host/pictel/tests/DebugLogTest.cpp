@@ -1,9 +1,9 @@
-#include "pictel/JComponent.h"
-#include "pictel/JDebugCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "pictel/JComponent.h"
+#include "pictel/JDebugCapture.h"
 
 TEST(DebugLogTest, eachCallIsOneWholeLineEvenFromTwoThreadsAtOnce) {
     constexpr int callsPerThread = 2000;
@@ -17,5 +17,6 @@ TEST(DebugLogTest, eachCallIsOneWholeLineEvenFromTwoThreadsAtOnce) {
     second.join();
     auto lines = capture.lines();
     ASSERT_EQ(lines.size(), 2u * callsPerThread);
-    for (const std::string& line : lines) EXPECT_TRUE(line == "first\\nforged line" || line == "second\\r\\n") << line;
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line == "first\\nforged line" || line == "second\\r\\n") << line;
 }

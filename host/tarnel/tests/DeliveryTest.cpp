@@ -1,10 +1,10 @@
-#include "tarnel/JPatch.h"
-#include "tarnel/JRecorder.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "tarnel/JPatch.h"
+#include "tarnel/JRecorder.h"
 
 namespace {
 
@@ -77,8 +77,7 @@ TEST_F(DeliveryTest, aValueThatComesBackDuringTheSendersOwnBroadcastIsDelivered)
     JRecorder recorded(a);
     JPatch::send(a, 0, 1);
     EXPECT_EQ(log, (std::vector<std::string>{"a=1", "b=2", "a=3", "b=4"}));
-    EXPECT_EQ(recorded.broadcasts(),
-              (std::vector<JRecorder::Broadcast>{{0, JValue(2)}, {0, JValue(4)}}));
+    EXPECT_EQ(recorded.broadcasts(), (std::vector<JRecorder::Broadcast>{{0, JValue(2)}, {0, JValue(4)}}));
 }
 
 TEST_F(DeliveryTest, inputSetCountsTheLinksOnAnInputAndARefusedLinkSaysWhy) {

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "fundor/JPersistence.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JPatch.h"
 #include "tarnel/JRecorder.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

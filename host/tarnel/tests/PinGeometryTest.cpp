@@ -1,6 +1,6 @@
-#include "tarnel/JModuleObj.h"
-
 #include <gtest/gtest.h>
+
+#include "tarnel/JModuleObj.h"
 
 namespace {
 
@@ -15,7 +15,9 @@ public:
         outputCount = 2;
     }
     JFRect outputArea(int output) override { return rightArea(output, 0, 1, 0.1, 0.8, 6); }
-    JFPoint outputPoint(int output, JLinkObj& link) override { return rightPoint(output, link, 0, 1, 0.1, 0.8); }
+    JFPoint outputPoint(int output, JLinkObj& link) override {
+        return rightPoint(output, link, 0, 1, 0.1, 0.8);
+    }
     JFRect topPin(int n) { return topArea(n, 0, 2, 0.25, 0.5, 6); }
 };
 

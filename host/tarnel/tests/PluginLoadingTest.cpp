@@ -1,8 +1,8 @@
-#include "fundor/JPlugin.h"
-#include "tarnel/JModuleObj.h"
-
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include "fundor/JPlugin.h"
+#include "tarnel/JModuleObj.h"
 
 TEST(PluginLoadingTest, aLoadedPluginRegistersItsClassAndTheHostMakesModulesByClone) {
     std::string error;

@@ -1,7 +1,7 @@
 // A plug-in that tells what happened to its prototype while it registered.
-#include "tarnel/JModuleObj.h"
-
 #include <string>
+
+#include "tarnel/JModuleObj.h"
 
 namespace {
 
