@@ -80,7 +80,10 @@ void XServer::run() {
 }
 
 bool XServer::listenForClient() {
-    if (closeBegun) return false;
+    // readInput may go to 0 while the thread still starts or is about to
+    // listen again, before serverState shows a server that close() would
+    // stop; the thread then ends by itself instead of serving on.
+    if (closeBegun || threadRunning == 0) return false;
     try {
         openListener();
     } catch (JException* e) {
@@ -122,7 +125,7 @@ bool XServer::listenForClient() {
 }
 
 bool XServer::waitForClient() {
-    while (serverState != 0 && !closeBegun) {
+    while (serverState != 0 && !closeBegun && threadRunning != 0) {
         Clock::time_point began = Clock::now();
         if (acceptClient()) return true;
         // An accept that gives up at once (a closed listener, no descriptor

@@ -416,6 +416,19 @@ TEST_F(XServerServer, aStopWhileWaitingEndsTheThreadAndClosesTheListener) {
     EXPECT_FALSE(LoopbackClient(port).connected());
 }
 
+TEST_F(XServerServer, aStopThatComesWhileTheServerStillStartsIsNotLost) {
+    for (int round = 0; round < 20; ++round) {
+        // 0 comes before the thread has its listener: serverState is still 0.
+        JPatch::send(*server, readInput, 1);
+        JPatch::send(*server, readInput, 0);
+        ASSERT_TRUE(threadEnded());
+        EXPECT_EQ(server->serverState, 0);
+        EXPECT_FALSE(LoopbackClient(port).connected());
+    }
+    start();
+    EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
+}
+
 TEST_F(XServerServer, aStopWhileARequestIsReadClosesTheConnectionWithoutAReply) {
     server->debug = true;
     start();
