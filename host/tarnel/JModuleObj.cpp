@@ -107,19 +107,61 @@ JFPoint JModuleObj::outputPoint(int output, JLinkObj& link) {
 }
 void JModuleObj::engine(int, JLinkObj&) {}
 
+// The receivers of one broadcast. Each is counted as under way from the
+// moment the list is taken, while the links are still attached, until its
+// delivery has ended, also when a delivery throws.
+class JModuleObj::DeliveriesUnderWay {
+public:
+    explicit DeliveriesUnderWay(const JFocusSet& receivers) : links_(receivers.links) {
+        for (const auto& link : links_) link->to->enterDelivery();
+    }
+    ~DeliveriesUnderWay() {
+        for (; next_ < links_.size(); ++next_) links_[next_]->to->leaveDelivery();
+    }
+    DeliveriesUnderWay(const DeliveriesUnderWay&) = delete;
+    DeliveriesUnderWay& operator=(const DeliveriesUnderWay&) = delete;
+
+    void deliverAll() {
+        for (; next_ < links_.size(); ++next_) {
+            JLinkObj& link = *links_[next_];
+            link.to->engine(link.input, link);
+            link.to->leaveDelivery();
+        }
+    }
+
+private:
+    std::vector<std::shared_ptr<JLinkObj>> links_;
+    size_t next_ = 0;
+};
+
 void JModuleObj::broadcast(int output) {
-    JFocusSet receivers;
+    std::unique_ptr<DeliveriesUnderWay> deliveries;
     BroadcastObserver observer;
     {
         std::lock_guard<std::mutex> lock(linksMutex_);
         auto found = outputLinks_.find(output);
-        if (found != outputLinks_.end()) receivers = found->second;
+        if (found != outputLinks_.end()) deliveries = std::make_unique<DeliveriesUnderWay>(found->second);
         observer = observer_;
     }
     // Delivered from a copy of the list and without the lock, so a receiver
     // may broadcast back into this module, on this thread or another.
     if (observer) observer(*this, output);
-    for (const auto& link : receivers.links) link->to->engine(link->input, *link);
+    if (deliveries) deliveries->deliverAll();
+}
+
+void JModuleObj::enterDelivery() {
+    std::lock_guard<std::mutex> lock(deliveryMutex_);
+    ++deliveriesUnderWay_;
+}
+
+void JModuleObj::leaveDelivery() {
+    std::lock_guard<std::mutex> lock(deliveryMutex_);
+    if (--deliveriesUnderWay_ == 0) deliveryEnded_.notify_all();
+}
+
+void JModuleObj::waitForDeliveries() {
+    std::unique_lock<std::mutex> lock(deliveryMutex_);
+    deliveryEnded_.wait(lock, [&] { return deliveriesUnderWay_ == 0; });
 }
 
 void JModuleObj::repaint() { ++repaints_; }

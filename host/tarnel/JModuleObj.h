@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -113,8 +114,16 @@ protected:
 
 private:
     friend class JPatch;
+    class DeliveriesUnderWay;
+
     void attach(const std::shared_ptr<JLinkObj>& link);
     void detachAll();
+    // Deliveries into this module that a broadcast has begun and not ended.
+    // A patch that goes detaches every module, then waits for these to end
+    // before it deletes any: a server thread may be inside a receiver.
+    void enterDelivery();
+    void leaveDelivery();
+    void waitForDeliveries();
 
     mutable std::mutex linksMutex_;
     std::map<int, JFocusSet> inputLinks_;
@@ -122,6 +131,9 @@ private:
     BroadcastObserver observer_;
     std::string name_;
     std::atomic<int> repaints_{0};
+    std::mutex deliveryMutex_;
+    std::condition_variable deliveryEnded_;
+    int deliveriesUnderWay_ = 0;
 };
 
 // The base of every plug-in module.

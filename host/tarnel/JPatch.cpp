@@ -66,10 +66,14 @@ private:
 }  // namespace
 
 JPatch::~JPatch() {
-    // Servers stop first, so no thread delivers into a module that is going.
+    // Servers stop first. A thread that still runs (a server that a reset
+    // stopped is still ending) may be inside a delivery: once every link is
+    // gone no new one begins, and the ones under way end before any module
+    // is deleted.
     for (auto module = order_.rbegin(); module != order_.rend(); ++module) (*module)->close();
     for (JModuleObj* module : order_) module->detachAll();
     links_.clear();
+    for (JModuleObj* module : order_) module->waitForDeliveries();
     while (!owned_.empty()) owned_.pop_back();
 }
 

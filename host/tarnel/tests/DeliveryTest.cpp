@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tarnel/JPatch.h"
@@ -52,7 +57,54 @@ protected:
     JPatch patch;
 };
 
+// A receiver that holds each delivery until the test lets it go.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, open = false;
+};
+
+class HeldReceiver : public JAddObj {
+public:
+    explicit HeldReceiver(Gate& gate) : gate(gate) { inputCount = 1; }
+    void engine(int, JLinkObj& link) override {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        gate.entered = true;
+        gate.changed.notify_all();
+        gate.changed.wait(lock, [&] { return gate.open; });
+        link.access(JIntegerData(value));  // the module must still be there
+    }
+    Gate& gate;
+    int value = 0;
+};
+
 }  // namespace
+
+TEST(PatchTeardownTest, aPatchThatGoesWaitsForADeliveryUnderWayOnAnotherThread) {
+    using namespace std::chrono_literals;
+    std::vector<std::string> log;
+    Gate gate;
+    auto patch = std::make_unique<JPatch>();
+    std::string error;
+    JModuleObj* sender = patch->add("sender", std::make_unique<Relay>(log, "sender"), error);
+    JModuleObj* receiver = patch->add("receiver", std::make_unique<HeldReceiver>(gate), error);
+    ASSERT_TRUE(patch->link(*sender, 0, *receiver, 0, error)) << error;
+
+    std::thread deliverer([sender] { sender->broadcast(0); });
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        gate.changed.wait(lock, [&] { return gate.entered; });
+    }
+    auto teardown = std::async(std::launch::async, [&] { patch.reset(); });
+    EXPECT_EQ(teardown.wait_for(100ms), std::future_status::timeout);
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.open = true;
+        gate.changed.notify_all();
+    }
+    teardown.get();
+    deliverer.join();
+}
 
 TEST_F(DeliveryTest, aBroadcastReachesEveryLinkOnTheOutputInLinkOrder) {
     Relay& source = add("source");
