@@ -15,6 +15,7 @@
 #include "fundor/JPlugin.h"
 #include "fundor/JSocket.h"
 #include "pictel/JComponent.h"
+#include "tarnel/JValue.h"
 
 namespace {
 
@@ -54,12 +55,6 @@ int reportError(const std::string& error) {
     return patchError;
 }
 
-std::string kindName(int kind) {
-    if (kind == JRealData::id) return "real";
-    if (kind == JStringData::id) return "string";
-    return "integer";
-}
-
 int propertyValue(JModuleObj& module, const char* name, int otherwise) {
     JArray properties = module.getProperties();
     for (int n = 0; n < properties.size(); ++n)
@@ -93,11 +88,10 @@ void printServerHints(PatchDocument& document, const std::string& bindAddress) {
 void printClass(JModuleObj& module) {
     std::printf("%s: %d inputs, %d outputs\n", module.className(), module.inputCount, module.outputCount);
     for (int n = 0; n < module.inputCount; ++n)
-        std::printf("  input %d %s %s\n", n, module.inputTag(n).str().c_str(),
-                    kindName(module.inputType(n)).c_str());
+        std::printf("  input %d %s %s\n", n, module.inputTag(n).str().c_str(), kindName(module.inputType(n)));
     for (int n = 0; n < module.outputCount; ++n)
         std::printf("  output %d %s %s\n", n, module.outputTag(n).str().c_str(),
-                    kindName(module.outputType(n)).c_str());
+                    kindName(module.outputType(n)));
     JOutputStream settings;
     saveContent(module, settings);
     for (const auto& [key, value] : settings.entries())

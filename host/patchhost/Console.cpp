@@ -11,7 +11,8 @@ namespace {
 
 const char* const consoleName = "console";
 
-const char* kindName(int kind) {
+// A value of a kind, as an error names it: "an integer", "a real", "a text".
+const char* valueKindName(int kind) {
     if (kind == JRealData::id) return "a real";
     if (kind == JStringData::id) return "a text";
     return "an integer";
@@ -143,7 +144,7 @@ bool Console::send(const std::vector<JWord>& words, std::string& reason) {
     int kind = module->inputType(input);
     JValue value;
     if (!valueOfWord(words[2], kind, value)) {
-        reason = words[1].text + " takes " + kindName(kind) + ", not '" + words[2].text + "'";
+        reason = words[1].text + " takes " + valueKindName(kind) + ", not '" + words[2].text + "'";
         return false;
     }
     JPatch::send(*module, input, value);

@@ -7,12 +7,6 @@
 
 namespace {
 
-const char* kindName(int kind) {
-    if (kind == JRealData::id) return "real";
-    if (kind == JStringData::id) return "string";
-    return "integer";
-}
-
 // A pin as the patch file names it: by its tag, or by its number when it has none.
 std::string pinName(JModuleObj& module, const JString& tag, int n) {
     return module.name() + "." + (tag.length() ? tag.str() : std::to_string(n));
@@ -56,8 +50,7 @@ private:
     }
     std::string asText() const {
         if (auto* text = std::get_if<std::string>(&value_)) return *text;
-        std::string formatted = formatJValue(value_);
-        return formatted;
+        return formatJValue(value_);
     }
 
     JValue value_;

@@ -14,6 +14,12 @@ int kindOf(const JValue& value) {
     return JStringData::id;
 }
 
+const char* kindName(int kind) {
+    if (kind == JRealData::id) return "real";
+    if (kind == JStringData::id) return "string";
+    return "integer";
+}
+
 std::string formatJValue(const JValue& value) {
     if (auto* integer = std::get_if<int>(&value)) return std::to_string(*integer);
     if (auto* real = std::get_if<double>(&value)) return formatReal(*real);

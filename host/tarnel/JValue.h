@@ -10,6 +10,8 @@ using JValue = std::variant<int, double, std::string>;
 
 // JIntegerData::id, JRealData::id or JStringData::id of the value.
 int kindOf(const JValue& value);
+// The name of a kind of pin: "integer", "real" or "string".
+const char* kindName(int kind);
 // The value in the patch format: 42, 2.5, "text".
 std::string formatJValue(const JValue& value);
 // Reads a value of the given kind from its patch-format text (a text may be

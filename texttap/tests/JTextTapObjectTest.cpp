@@ -7,6 +7,7 @@
 #include "TextTapTestSupport.h"
 #include "fundor/JPersistence.h"
 #include "tarnel/JProperty.h"
+#include "testing/SideOperations.h"
 #include "testing/TempFolder.h"
 #include "texttap/JTextTapObj.h"
 
@@ -184,17 +185,7 @@ TEST(TextTapObject, EachInputTakesOneLink) {
 }
 
 // The host's own side operations, asked directly on a module of the same place.
-class SideProbe : public JAddObj {
-public:
-    using JModuleObj::bottomArea;
-    using JModuleObj::bottomPoint;
-    using JModuleObj::leftArea;
-    using JModuleObj::leftPoint;
-    using JModuleObj::rightArea;
-    using JModuleObj::rightPoint;
-    using JModuleObj::topArea;
-    using JModuleObj::topPoint;
-};
+using SideProbe = SideOperations<JAddObj>;
 
 TEST(TextTapObject, PinsSitWhereTheHostsSideOperationsPutThemOnTheirFaces) {
     JTextTapObj tap;

@@ -6,24 +6,16 @@
 
 #include "../XServer.h"
 #include "tarnel/JProperty.h"
+#include "testing/SideOperations.h"
 
 namespace {
 
 // An XServer drawn at a fixed extent, which lets the tests reach the host's
 // own area and point operations to compare with.
-class FaceProbe : public XServer {
+class FaceProbe : public SideOperations<XServer> {
 public:
     JRect extent;
     JRect getIExtent(double, double, double) override { return extent; }
-
-    using JModuleObj::bottomArea;
-    using JModuleObj::bottomPoint;
-    using JModuleObj::leftArea;
-    using JModuleObj::leftPoint;
-    using JModuleObj::rightArea;
-    using JModuleObj::rightPoint;
-    using JModuleObj::topArea;
-    using JModuleObj::topPoint;
 };
 
 // Sets the host's square size for one test.
