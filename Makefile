@@ -5,7 +5,8 @@
 # make bench    build and run the benchmarks
 
 JOBS := $(shell nproc)
-CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The build settings; EXTRA_CMAKE_FLAGS from the environment adds to them (CI makes warnings errors).
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(EXTRA_CMAKE_FLAGS)
 
 .PHONY: all build run test test-asan test-tsan bench clean
 

@@ -1,3 +1,16 @@
+# expose_headers(TARGET): TARGET and whatever links it include TARGET's headers
+# as "FOLDER/Name.h", FOLDER being the name of the target's source folder,
+# from an include root that holds that one folder and nothing else. A library
+# therefore sees only its own headers and those of the libraries it links: an
+# include across the layering does not compile.
+function(expose_headers target)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # add_host_plugin(NAME SOURCES...): a plug-in the host loads at run time,
 # NAME.so in PLUGIN_DIR, linked against the three host libraries.
 function(add_host_plugin name)
