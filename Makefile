@@ -1,22 +1,30 @@
 # make          build everything (build/)
-# make run      build, then run the demo patch
+# make run      build the program and the plug-ins, then run the demo patch
 # make test     build, then run every test
 # make test-asan / make test-tsan   the same under the sanitizers, in their own folders
 # make bench    build and run the benchmarks
+# make picture  draw examples/demo.svg, the picture of the demo in the README
+# make install PREFIX=DIR   the program and the plug-ins into DIR (default /usr/local)
 
 JOBS := $(shell nproc)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PREFIX := /usr/local
 
-.PHONY: all build run test test-asan test-tsan bench clean
+.PHONY: all build configure program run test test-asan test-tsan bench picture install clean
 
 all: build
 
-build:
+configure:
 	cmake -S . -B build $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build build -j $(JOBS)
 
-run: build
-	./build/host/patchhost/patchhost run examples/demo.patch
+program: configure
+	cmake --build build -j $(JOBS) --target program_and_plugins
+
+run: program
+	build/patchhost run examples/demo.patch
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
@@ -33,6 +41,12 @@ test-tsan:
 
 bench: build
 	./build/bench/run-benchmarks
+
+picture: program
+	build/patchhost draw examples/demo.patch -o examples/demo.svg
+
+install: program
+	cmake --install build --prefix $(PREFIX)
 
 clean:
 	rm -rf build build-asan build-tsan
