@@ -1,39 +1,53 @@
 # make          build everything (build/)
-# make run      build, then run the demo patch
+# make run      build the program and the plug-ins, then run the demo patch
 # make test     build, then run every test
 # make test-asan / make test-tsan   the same under the sanitizers, in their own folders
 # make bench    build and run the benchmarks
+# make picture  draw examples/demo.svg, the picture of the demo in the README
+# make install PREFIX=DIR   the program and the plug-ins into DIR (default /usr/local)
 
 JOBS := $(shell nproc)
 # The build settings; EXTRA_CMAKE_FLAGS from the environment adds to them (CI makes warnings errors).
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(EXTRA_CMAKE_FLAGS)
+PREFIX := /usr/local
 
-.PHONY: all build run test test-asan test-tsan bench clean
+.PHONY: all build configure program run test test-asan test-tsan bench picture install clean
 
 all: build
 
-build:
+configure:
 	cmake -S . -B build $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build build -j $(JOBS)
 
-run: build
-	./build/host/patchhost/patchhost run examples/demo.patch
+program: configure
+	cmake --build build -j $(JOBS) --target program_and_plugins
+
+run: program
+	build/patchhost run examples/demo.patch
 
 test: build
-	ctest --test-dir build --output-on-failure -j $(JOBS)
+	ctest --test-dir build --no-tests=error --output-on-failure -j $(JOBS)
 
 test-asan:
 	cmake -S . -B build-asan $(CMAKE_FLAGS) -DSANITIZE=address,undefined
 	cmake --build build-asan -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --no-tests=error --output-on-failure -j $(JOBS)
 
 test-tsan:
 	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DSANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --no-tests=error --output-on-failure -j $(JOBS)
 
 bench: build
 	./build/bench/run-benchmarks
+
+picture: program
+	build/patchhost draw examples/demo.patch -o examples/demo.svg
+
+install: program
+	cmake --install build --prefix $(PREFIX)
 
 clean:
 	rm -rf build build-asan build-tsan

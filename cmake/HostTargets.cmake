@@ -12,11 +12,13 @@ function(expose_headers target)
 endfunction()
 
 # add_host_plugin(NAME SOURCES...): a plug-in the host loads at run time,
-# NAME.so in PLUGIN_DIR, linked against the three host libraries.
+# NAME.so in PLUGIN_DIR, linked against the three host libraries, and
+# installed with the program (cmake/Install.cmake).
 function(add_host_plugin name)
   add_library(${name} MODULE ${ARGN})
   target_link_libraries(${name} PRIVATE tarnel pictel fundor)
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PLUGIN_DIR})
+  set_property(GLOBAL APPEND PROPERTY HOST_PLUGINS ${name})
 endfunction()
 
 # add_host_test(NAME SOURCES... [LIBS libs...]): a GoogleTest program run by

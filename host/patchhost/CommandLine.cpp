@@ -15,7 +15,9 @@ const char* const usageText =
 
 namespace {
 
-// A socket timeout the host can hand to the kernel: above zero, at most a day.
+// The sockets count timeouts in whole milliseconds, so a shorter one would
+// close every connection before its first byte; a day is the longest.
+constexpr double shortestTimeoutSeconds = 0.001;
 constexpr double longestTimeoutSeconds = 86400;
 
 bool isAddress(const std::string& text) {
@@ -26,7 +28,7 @@ bool isAddress(const std::string& text) {
 bool parseSeconds(const std::string& text, double& seconds) {
     char* end = nullptr;
     seconds = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && std::isfinite(seconds) && seconds > 0 &&
+    return !text.empty() && *end == '\0' && std::isfinite(seconds) && seconds >= shortestTimeoutSeconds &&
            seconds <= longestTimeoutSeconds;
 }
 
@@ -53,7 +55,8 @@ bool readOption(const std::string& option, const std::string& value, PatchHostOp
     } else if (option == "--client-timeout" || option == "--request-timeout") {
         double& seconds =
             option == "--client-timeout" ? options.clientTimeoutSeconds : options.requestTimeoutSeconds;
-        if (!parseSeconds(value, seconds)) error = option + " takes seconds above 0, not '" + value + "'";
+        if (!parseSeconds(value, seconds))
+            error = option + " takes seconds from 0.001 to 86400, not '" + value + "'";
     } else if (option == "--log") {
         options.logFile = value;
     } else {

@@ -11,6 +11,18 @@ namespace {
 
 const char* const consoleName = "console";
 
+const char* const helpLines[] = {
+    "send MODULE.INPUT VALUE   deliver a value into an input, parsed by the input's kind",
+    "get MODULE.OUTPUT         print the output's value",
+    "props MODULE              list the module's properties",
+    "prop MODULE NAME VALUE    change a property, within its range",
+    "watch NAME                print the module's broadcasts from now on",
+    "save FILE, draw FILE      write the patch, or its SVG picture",
+    "help                      this list",
+    "quit                      end the run (so does the end of input)",
+    "load, module (with indented settings), link: as in a patch file",
+};
+
 // A value of a kind, as an error names it: "an integer", "a real", "a text".
 const char* valueKindName(int kind) {
     if (kind == JRealData::id) return "a real";
@@ -101,8 +113,8 @@ bool Console::runLine(std::string_view line) {
     bool indented = !line.empty() && (line[0] == ' ' || line[0] == '\t');
     bool own = false;
     if (!indented && splitWords(line, words, reason) && !words.empty() && !words[0].quoted) {
-        static const char* const statements[] = {"send",  "get",  "props", "prop",
-                                                 "watch", "save", "draw",  "quit"};
+        static const char* const statements[] = {"send", "get",  "props", "prop", "watch",
+                                                 "save", "draw", "help",  "quit"};
         for (const char* statement : statements) own = own || words[0].text == statement;
     }
     std::string error;
@@ -126,6 +138,10 @@ bool Console::runStatement(const std::vector<JWord>& words, std::string& reason)
     if (statement == "props") return props(words, reason);
     if (statement == "prop") return prop(words, reason);
     if (statement == "watch") return watch(words, reason);
+    if (statement == "help") {
+        for (const char* line : helpLines) printLine(line);
+        return true;
+    }
     if (statement == "quit") {
         quit_ = true;
         return true;
@@ -159,8 +175,12 @@ bool Console::get(const std::vector<JWord>& words, std::string& reason) {
         return false;
     }
     if (!PatchReader::findPin(document_.patch, words[1], true, module, output, reason)) return false;
-    printLine(module->name() + "." + outputName(*module, output) + " " +
-              formatJValue(readOutput(*module, output)));
+    std::string line =
+        module->name() + "." + outputName(*module, output) + " " + formatJValue(readOutput(*module, output));
+    // get reads outputs only; a name that is an input too says so.
+    int input = JPatch::findInput(*module, words[1].text.substr(words[1].text.find('.') + 1));
+    if (input >= 0) line += "  # output " + std::to_string(output) + ", not input " + std::to_string(input);
+    printLine(line);
     return true;
 }
 

@@ -14,6 +14,7 @@
 //   prop MODULE NAME VALUE    change a property through updateProperty
 //   watch NAME                print the module's broadcasts from now on
 //   save FILE, draw FILE      write the patch, or its SVG picture
+//   help                      list these statements
 //   quit
 // Replies go to stdout, errors to stderr as "console:LINE: reason"; an error
 // ends nothing.

@@ -15,6 +15,12 @@ std::string pluginPath(const std::string& nameOrPath, const std::string& folder)
     return folder + "/" + nameOrPath + pluginSuffix;
 }
 
+std::string pluginFolderOfProgram() {
+    std::error_code failure;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
+    return (program.parent_path() / "plugins").string();
+}
+
 std::vector<std::string> pluginsIn(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code failure;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "TextFile.h"
+#include "tarnel/JValue.h"
 
 namespace {
 
@@ -17,6 +19,10 @@ constexpr int captionGap = 14;
 constexpr double textHeightShare = 0.6;
 constexpr double glyphWidthShare = 0.6;
 constexpr double smallestFont = 4;
+// The legend of the value kinds' colours, under the drawing.
+constexpr int legendGap = 16;
+constexpr int legendSwatch = 8;
+constexpr int legendEntryWidth = 70;
 struct Bounds {
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     void add(int x, int y) {
@@ -118,6 +124,33 @@ std::string drawingElement(const JDrawing& d) {
     return std::string();
 }
 
+// Where a link ends: the centre of the pin's square, or the point the module
+// gives when the pin has no place on its face.
+JFPoint pinCentre(const JFRect& area, const JFPoint& point) {
+    if (area.width <= 0) return point;
+    return JFPoint(area.x + area.width / 2, area.y + area.height / 2);
+}
+
+// An invisible square over a pin that shows its tag when pointed at.
+std::string pinTarget(const JFRect& area, const std::string& tag, int kind, const std::string& side, int n) {
+    if (area.width <= 0) return std::string();
+    std::string place = std::string(kindName(kind)) + " " + side + " " + std::to_string(n);
+    return "<rect class=\"pin\" x=\"" + number(area.x) + "\" y=\"" + number(area.y) + "\" width=\"" +
+           number(area.width) + "\" height=\"" + number(area.height) +
+           "\" fill=\"none\" pointer-events=\"all\"><title>" +
+           (tag.empty() ? place : xmlText(tag) + " (" + place + ")") + "</title></rect>\n";
+}
+
+std::string pinTargets(JModuleObj& module) {
+    std::string targets;
+    for (int n = 0; n < module.inputCount; ++n)
+        targets += pinTarget(module.inputArea(n), module.inputTag(n).str(), module.inputType(n), "input", n);
+    for (int n = 0; n < module.outputCount; ++n)
+        targets +=
+            pinTarget(module.outputArea(n), module.outputTag(n).str(), module.outputType(n), "output", n);
+    return targets;
+}
+
 std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
     JGraphics graphics;
     JRegion region;
@@ -129,6 +162,7 @@ std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
         group += drawingElement(drawing);
         bounds.add(drawing.rect);
     }
+    group += pinTargets(module);
     JRect caption(extent.x, extent.y + extent.height + captionGap / 2, extent.width, captionGap);
     group += "<text x=\"" + number(caption.x) + "\" y=\"" + number(caption.y + captionSize) +
              "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" + xmlText(module.name()) +
@@ -138,22 +172,57 @@ std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
 }
 
 std::string linkLine(JLinkObj& link, Bounds& bounds) {
-    JFPoint from = link.from->outputPoint(link.output, link);
-    JFPoint to = link.to->inputPoint(link.input, link);
+    JFPoint from = pinCentre(link.from->outputArea(link.output), link.from->outputPoint(link.output, link));
+    JFPoint to = pinCentre(link.to->inputArea(link.input), link.to->inputPoint(link.input, link));
     bounds.add(static_cast<int>(from.x), static_cast<int>(from.y));
     bounds.add(static_cast<int>(to.x), static_cast<int>(to.y));
     return "<line x1=\"" + number(from.x) + "\" y1=\"" + number(from.y) + "\" x2=\"" + number(to.x) +
            "\" y2=\"" + number(to.y) + "\" stroke=\"#888888\" stroke-width=\"1.5\"/>\n";
 }
 
+// The colour the host paints a pin of the kind in, read back from its own
+// painting of a module with that one pin, so the legend cannot drift from it.
+JColor pinColour(int kind) {
+    struct OnePin : JModuleObj {
+        explicit OnePin(int kind) : kind(kind) { inputCount = 1; }
+        int inputType(int) override { return kind; }
+        int kind;
+    } probe(kind);
+    JGraphics graphics;
+    JRegion region;
+    probe.paint(graphics, 0, 0, region, 1);
+    JFRect area = probe.inputArea(0);
+    for (const JDrawing& drawing : graphics.drawings())
+        if (drawing.kind == JDrawing::fillRect && std::abs(drawing.rect.x - area.x) < 1 &&
+            std::abs(drawing.rect.y - area.y) < 1)
+            return drawing.color;
+    return JColor::black;
+}
+
+std::string legend(Bounds& bounds) {
+    std::string group = "<g id=\"legend\">\n";
+    int x = bounds.left, y = bounds.bottom + legendGap;
+    for (int kind : {JIntegerData::id, JRealData::id, JStringData::id}) {
+        JRect swatch(x, y, legendSwatch, legendSwatch);
+        group += "<rect " + rectAttributes(swatch) + " fill=\"" + colour(pinColour(kind)) +
+                 "\"/>\n<text x=\"" + number(x + legendSwatch + 4) + "\" y=\"" + number(y + legendSwatch) +
+                 "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" + kindName(kind) +
+                 "</text>\n";
+        bounds.add(JRect(x, y, legendEntryWidth, legendSwatch));
+        x += legendEntryWidth;
+    }
+    return group + "</g>\n";
+}
+
 }  // namespace
 
 std::string patchSvg(JPatch& patch) {
     Bounds bounds;
-    std::string links, modules;
-    for (const auto& link : patch.links()) links += linkLine(*link, bounds);
+    std::string modules, links;
     for (JModuleObj* module : patch.modules()) modules += moduleGroup(*module, bounds);
+    for (const auto& link : patch.links()) links += linkLine(*link, bounds);
     if (bounds.left > bounds.right) bounds = Bounds{0, 0, 0, 0};
+    std::string kinds = legend(bounds);
     JRect view(bounds.left - margin, bounds.top - margin, bounds.right - bounds.left + 2 * margin,
                bounds.bottom - bounds.top + 2 * margin);
     std::string box =
@@ -161,8 +230,8 @@ std::string patchSvg(JPatch& patch) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" +
            box + "\" width=\"" + number(view.width) + "\" height=\"" + number(view.height) +
-           "\" font-family=\"sans-serif\">\n<rect " + rectAttributes(view) + " fill=\"#f4f4f0\"/>\n" + links +
-           modules + "</svg>\n";
+           "\" font-family=\"sans-serif\">\n<rect " + rectAttributes(view) + " fill=\"#f4f4f0\"/>\n" +
+           modules + links + kinds + "</svg>\n";
 }
 
 bool writeSvgFile(JPatch& patch, const std::string& path, std::string& error) {

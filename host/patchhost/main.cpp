@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Plugins.h"
 
 int main(int argc, char** argv) {
     // Watched values and printed values reach a pipe line by line.
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     }
     PatchHostOptions options;
     std::string error;
-    if (!parseCommandLine(arguments, PLUGIN_DIR, options, error)) {
+    if (!parseCommandLine(arguments, pluginFolderOfProgram(), options, error)) {
         std::fprintf(stderr, "patchhost: %s\n%s", error.c_str(), usageText);
         return usageError;
     }

@@ -24,7 +24,12 @@ TEST(PatchHostCommandLine, AWrongCommandLineIsRefusedWithItsReasonAndTheUsage) {
         {{"save", patch, "--watch", "p"}, "patchhost: save does not take --watch"},
         {{"run", patch, "--bind", "localhost"}, "patchhost: --bind takes a numeric IPv4 or IPv6 address"},
         {{"run", patch, "--client-timeout", "0"},
-         "patchhost: --client-timeout takes seconds above 0, not '0'"},
+         "patchhost: --client-timeout takes seconds from 0.001 to 86400, not '0'"},
+        // Counted in whole milliseconds, it would close every request unanswered.
+        {{"run", patch, "--client-timeout", "0.0005"},
+         "patchhost: --client-timeout takes seconds from 0.001 to 86400, not '0.0005'"},
+        {{"run", patch, "--request-timeout", "86401"},
+         "patchhost: --request-timeout takes seconds from 0.001 to 86400, not '86401'"},
         {{"run", patch, "--log"}, "patchhost: --log needs a value"},
         {{"run", patch, patch}, "patchhost: more than one patch given"},
     };

@@ -37,6 +37,9 @@ TEST(PatchHostConsole, StatementsSendGetChangeWatchAndBuildThePatchWhileItRuns) 
     host->writeInput("module q Print 300 20 80 60\nlink srv.int_0 q.int\nwatch srv\nsend srv.int_0 4\n");
     EXPECT_TRUE(host->waitForLine("srv.int_0 4", patienceTimeout)) << host->output() << host->errors();
     EXPECT_TRUE(host->waitForLine("q.int 4", patienceTimeout));
+    // int_0 names an input and an output of an XServer; get says which it read.
+    host->writeInput("get srv.int_0\n");
+    EXPECT_TRUE(host->waitForLine("srv.int_0 4  # output 0, not input 2", patienceTimeout)) << host->output();
 
     std::string saved = folder.path("saved.patch");
     std::string drawn = folder.path("drawn.svg");
@@ -47,6 +50,19 @@ TEST(PatchHostConsole, StatementsSendGetChangeWatchAndBuildThePatchWhileItRuns) 
                              "module q Print 300 20 80 60\n", "link srv.int_0 q.int\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " missing in\n" << text;
     EXPECT_NE(folder.read("drawn.svg").find("<g id=\"q\">"), std::string::npos);
+}
+
+TEST(PatchHostConsole, HelpListsEveryStatement) {
+    TempFolder folder;
+    std::string patch = folder.write("console.patch", consolePatch);
+    auto host = startPatchHost({"run", patch, "--console"});
+    host->writeInput("help\nquit\n");
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    std::string lines = "\n" + host->output();
+    for (const char* usage : {"send MODULE.INPUT VALUE", "get MODULE.OUTPUT", "props MODULE",
+                              "prop MODULE NAME VALUE", "watch NAME", "save FILE, draw FILE", "help", "quit",
+                              "load, module (with indented settings), link:"})
+        EXPECT_NE(lines.find("\n" + std::string(usage) + " "), std::string::npos) << usage << lines;
 }
 
 TEST(PatchHostConsole, AWrongStatementIsReportedWithItsLineAndTheConsoleGoesOn) {

@@ -1,0 +1,17 @@
+# cmake --install (make install PREFIX=DIR): the program, the host libraries
+# and the plug-ins go to DIR/lib/patchhost laid out as in the build folder,
+# plug-ins in plugins/ beside the program, where it looks for them; and
+# DIR/bin/patchhost links to the program.
+set(HOST_INSTALL_DIR lib/patchhost)
+get_property(host_plugins GLOBAL PROPERTY HOST_PLUGINS)
+
+set_target_properties(patchhost fundor pictel tarnel PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(${host_plugins} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+install(TARGETS patchhost fundor pictel tarnel
+  RUNTIME DESTINATION ${HOST_INSTALL_DIR}
+  LIBRARY DESTINATION ${HOST_INSTALL_DIR})
+install(TARGETS ${host_plugins} LIBRARY DESTINATION ${HOST_INSTALL_DIR}/plugins)
+install(CODE "
+  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+  file(CREATE_LINK ../${HOST_INSTALL_DIR}/patchhost \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/patchhost\" SYMBOLIC)
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/patchhost -> ../${HOST_INSTALL_DIR}/patchhost\")")
