@@ -265,7 +265,7 @@ TEST_F(XServerServer, setQueriesStoreAndBroadcastInTheirOrder) {
     EXPECT_EQ(server->outputStrings[1], std::string(99, 'q').c_str());
 }
 
-TEST_F(XServerServer, aRequestSentOneCharacterAtATimeFiresTheTriggerForEveryChunk) {
+TEST_F(XServerServer, aRequestSentOneCharacterAtATimeFiresTheTriggerForEveryChunkAndRoutesByItsFirstLine) {
     start();
     const std::string request = "GET /i HTTP/1.0\r\n";
     LoopbackClient client = connectedClient();
@@ -273,8 +273,7 @@ TEST_F(XServerServer, aRequestSentOneCharacterAtATimeFiresTheTriggerForEveryChun
         ASSERT_TRUE(client.send(request.substr(n, 1)));
         ASSERT_TRUE(recorder.waitForCount(n + 1, 5s)) << n;
     }
-    // Every chunk but the last holds no line end; the last holds no space.
-    EXPECT_EQ(client.receiveAll(defaultTimeout).text, helpFor(""));
+    EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(triggers(), request.size());
     EXPECT_TRUE(server->requestSeen);
 }
@@ -311,7 +310,10 @@ TEST(XServerRequestText, thePathIsTheWordAfterTheFirstSpace) {
         const char* path;
     } cases[] = {
         {"GET /i HTTP/1.1\r\n", "/i"},
-        {"GET /i\r\n", "/i\r\n"},
+        {"GET /i\r\n", "/i"},
+        {"GET /h\n\n", "/h"},
+        {"GET /set?s0=abc\r\n\r\n", "/set?s0=abc"},
+        {"GET /i\rx", "/i"},
         {"GET", ""},
         {"GET ", ""},
         {" ", ""},
@@ -441,7 +443,7 @@ TEST_F(XServerServer, aStopWhileARequestIsReadClosesTheConnectionWithoutAReply) 
     LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_TRUE(received.closedByServer);
     EXPECT_EQ(received.text, "");
-    EXPECT_TRUE(log.contains("send result is -1"));
+    EXPECT_FALSE(log.contains("send result is -1"));
     EXPECT_FALSE(LoopbackClient(port).connected());
 }
 
