@@ -33,6 +33,7 @@ test-tsan:
 
 bench: build
 	./build/bench/run-benchmarks
+	./build/bench/http/http-benchmark
 
 clean:
 	rm -rf build build-asan build-tsan
