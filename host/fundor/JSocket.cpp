@@ -133,8 +133,8 @@ public:
             ::close(fd);
             return;
         }
-        // Stopped before it is kept: a listener that nobody closed still listens.
-        if (!closed) ::shutdown(fd, SHUT_RDWR);
+        // Stopped before it is kept, also one that listened after its close.
+        stopListening();
         KeptListeners::instance().keep(fd, address_);
     }
 
@@ -142,8 +142,12 @@ public:
     // on it; the number stays valid until the last holder lets go.
     void shutDown() {
         if (closed.exchange(true)) return;
-        if (connection) drain();
-        ::shutdown(fd, SHUT_RDWR);
+        if (connection) {
+            drain();
+            ::shutdown(fd, SHUT_RDWR);
+        } else {
+            stopListening();
+        }
     }
 
     // Connections are registered by number, so that recv() on a bare
@@ -164,6 +168,16 @@ public:
     std::atomic<bool> closed{false};
 
 private:
+    // A shutdown stops a listener and lets it listen again later, but on a
+    // socket that does not listen it would be inherited by every connection
+    // that the socket accepts once it listens again.
+    void stopListening() {
+        int listening = 0;
+        socklen_t length = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+
     // Takes what the peer sent and nobody read, without waiting: closing a
     // socket with unread input would answer the peer with a reset.
     void drain() {
