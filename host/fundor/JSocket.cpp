@@ -99,8 +99,10 @@ private:
             auto first = std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
                 return a.second.until < b.second.until;
             });
-            if (first->second.until > Clock::now()) {
-                changed_.wait_until(lock, first->second.until);
+            // A copy: the entry may go while the thread waits.
+            const Clock::time_point until = first->second.until;
+            if (until > Clock::now()) {
+                changed_.wait_until(lock, until);
                 continue;
             }
             ::close(first->second.fd);

@@ -85,6 +85,7 @@ TEST_F(XServerRequestReading, aLongRequestIsAnsweredAtOnceAsAShortOne) {
         client.send(request);
         EXPECT_EQ(client.receiveAll(defaultTimeout).text, "5,0,0,0,0,0,0,0,0,0");
     }
+    server->endServerThread();
     JSocket::settings().clientTimeoutSeconds = 5;
 }
 
@@ -94,7 +95,11 @@ enum class CutBy { timeout, stop, reset };
 class XServerCutRequest : public XServerRequestReading, public ::testing::WithParamInterface<CutBy> {
 protected:
     void SetUp() override { JSocket::settings().clientTimeoutSeconds = 0.2; }
-    void TearDown() override { JSocket::settings().clientTimeoutSeconds = 5.0; }
+    // The settings are the server thread's to read until it has ended.
+    void TearDown() override {
+        server->endServerThread();
+        JSocket::settings().clientTimeoutSeconds = 5.0;
+    }
 };
 
 TEST_P(XServerCutRequest, setsNothingAndGetsNoReply) {
