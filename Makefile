@@ -42,6 +42,7 @@ test-tsan:
 
 bench: build
 	./build/bench/run-benchmarks
+	./build/bench/http/http-benchmark
 
 picture: program
 	build/patchhost draw examples/demo.patch -o examples/demo.svg

@@ -83,14 +83,18 @@ public:
     // Closes serverSocket, then clientSocket (either thread).
     virtual void closeConnection(int reason);
 
-    // Request handling (server thread): 0 when the reply was sent, or when
-    // none was due (no byte arrived, or the request did not end within its
-    // receive passes); -1 when sending failed or an exception ended the
-    // request. Takes valueLock only to copy values and to set requestedUrl.
+    // Request handling (server thread): reads one request until it ends (its
+    // blank line, or the client's end of sending) and answers it by the path
+    // of its first line. 0 when the reply was sent, or when none was due (no
+    // byte arrived, or the request was cut off before its end); -1 when
+    // sending failed or an exception ended the request. The connection is
+    // left to run, which closes it once its next listener is open. Takes
+    // valueLock only to copy values and to set requestedUrl.
     int handleRequest();
     // Whether the text holds two line-break characters in a row.
     static bool requestComplete(const char* text);
-    // The path of the request line in a chunk; empty when there is none.
+    // The path of the request line in a chunk, up to a space or a line
+    // break; empty when there is none.
     static JString extractRequestedUrl(const char* chunk);
 
     // "/set?" requests (server thread).
@@ -196,10 +200,14 @@ public:
     void endServerThread();
 
 private:
-    // Steps of run() (server thread). listenForClient opens the listener and
-    // waits for a client: true when one is being served. serveClient answers
-    // it: true when the thread listens again.
+    // Steps of run() (server thread). listenForClient opens the listener,
+    // closes the connection served before and waits for a client: true when
+    // one is being served. serveClient answers it: true when the thread
+    // listens again.
     bool listenForClient();
+    // Opens the listener unless a stop has begun; on a failure the server
+    // is stopped (serverState 0).
+    bool openListenerAgain();
     bool waitForClient();
     bool serveClient();
     // Sets serverState to 0 and closes the sockets, after closeBegun.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "XServer.h"
+#include "XServerRequestEnd.h"
 #include "fundor/JException.h"
 #include "pictel/JComponent.h"
 
@@ -127,12 +128,9 @@ void appendStrings(std::string& out, const InputValues& values) {
 }  // namespace
 
 bool XServer::requestComplete(const char* text) {
-    int lineBreaks = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        lineBreaks = (*c == '\n' || *c == '\r') ? lineBreaks + 1 : 0;
-        if (lineBreaks == 2) return true;
-    }
-    return false;
+    XServerRequestEnd request;
+    request.take(text, std::strlen(text));
+    return request.complete();
 }
 
 JString XServer::extractRequestedUrl(const char* chunk) {
@@ -140,7 +138,8 @@ JString XServer::extractRequestedUrl(const char* chunk) {
     size_t space = text.find(' ');
     if (space == std::string_view::npos) return JString();
     std::string_view rest = text.substr(space + 1);
-    std::string_view path = rest.substr(0, rest.find(' '));
+    // A request line without a version ends in its line break.
+    std::string_view path = rest.substr(0, rest.find_first_of(" \r\n"));
     return JString(std::string(path.substr(0, pathLimit)));
 }
 
@@ -160,12 +159,13 @@ std::string XServer::replyTo(Route route, const JString& path) {
     std::string reply;
     switch (route) {
         case Route::page: {
+            // expandTemplate writes htmlPage whole under valueLock and lets
+            // it go before it writes to the debug log; the copy takes a whole
+            // page, this one or one that the host's thread expanded meanwhile.
+            expandTemplate();
             std::string page;
             {
-                // Held around the expansion and the copy, so the page is read
-                // whole even while a new template is expanded on the host's thread.
                 std::lock_guard<JCriticalSection> hold(valueLock);
-                expandTemplate();
                 page.assign(htmlPage, strnlen(htmlPage, templateSize));
             }
             bool noCache = disableBrowserCaching;
@@ -209,36 +209,33 @@ std::string XServer::replyTo(Route route, const JString& path) {
 int XServer::handleRequest() {
     int receiveRounds = 0;
     std::string requestBuffer;
+    XServerRequestEnd request;
     std::array<char, receiveBufferSize + 1> chunk;
-    JString path;
+    // A request is answered only once it has ended: at its blank line, or
+    // when the client closed its side after sending it. One cut off by the
+    // timeout, a stop or a reset is neither applied nor answered.
+    bool ended = false;
     bool anyByteArrived = false;
-    bool givenUp = false;
     std::string reply;
     try {
         while (serverState > 1) {
             int handle = outputStream;
-            if (++receiveRounds == receivePassLimit) {
-                givenUp = true;
-                break;
-            }
+            if (++receiveRounds == receivePassLimit) break;
             serverTrace("socketHandle is ", std::to_string(handle));
             int received = JSocket::recv(handle, chunk.data(), receiveBufferSize, 0);
             serverTrace("got result");
             if (received > 0) {
                 chunk[static_cast<size_t>(received)] = '\0';
-                path = extractRequestedUrl(chunk.data());
-                {
-                    std::lock_guard<JCriticalSection> hold(valueLock);
-                    requestedUrl = path;
-                }
                 serverTrace("requestedURL is:");
-                serverTrace(path.str());
+                serverTrace(extractRequestedUrl(chunk.data()).str());
                 broadcast(requestTriggerOutput);
                 requestSeen = true;
                 if (requestBuffer.size() + static_cast<size_t>(received) < requestTextLimit)
                     requestBuffer += chunk.data();
                 serverTrace("dataBuf now: ", requestBuffer);
+                request.take(chunk.data(), static_cast<size_t>(received));
                 anyByteArrived = true;
+                ended = request.complete();
             }
             if (received == SOCKET_ERROR) {
                 serverTrace("-1");
@@ -247,13 +244,18 @@ int XServer::handleRequest() {
             if (received == 0) {
                 serverTrace("z result");
                 serverState = 0;
+                // A connection that brought no byte has nothing to answer:
+                // an earlier request's path must not be answered again.
+                ended = anyByteArrived;
             }
-            if (requestComplete(requestBuffer.c_str())) break;
+            if (ended) break;
         }
-        // A connection that brought no byte has nothing to answer (an earlier
-        // request's path must not be answered, nor its query applied again),
-        // and one that did not end in its passes is given up: run closes both.
-        if (!anyByteArrived || givenUp) return 0;
+        if (!ended) return 0;
+        JString path = extractRequestedUrl(request.firstLine().c_str());
+        {
+            std::lock_guard<JCriticalSection> hold(valueLock);
+            requestedUrl = path;
+        }
         // The "/set?" query and the page expansion deliver into the patch,
         // which may throw as the reading may.
         reply = replyTo(routeOf(path), path);

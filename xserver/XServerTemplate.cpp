@@ -29,6 +29,8 @@ constexpr int realVariable = 2;
 constexpr int stringVariable = 3;
 
 constexpr std::string_view placeholder = "%s";
+// How much of the template after an unknown reference its log line shows.
+constexpr size_t unknownReferenceShown = 60;
 constexpr std::string_view escapedPercent = "%%";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -173,7 +175,7 @@ void XServer::parseVariable(int* kind, int* index, const char* text) {
     *index = 0;
     if (*kind == unknownVariable) {
         JComponent::debug("Unknown variable referenced in template:");
-        JComponent::debug(text);
+        JComponent::debug(JString(std::string(text, strnlen(text, unknownReferenceShown))));
         return;
     }
     // One digit only: the scan of the template takes no more.

@@ -80,20 +80,12 @@ void XServer::run() {
 }
 
 bool XServer::listenForClient() {
-    // readInput may go to 0 while the thread still starts or is about to
-    // listen again, before serverState shows a server that close() would
-    // stop; the thread then ends by itself instead of serving on.
-    if (closeBegun || threadRunning == 0) return false;
-    try {
-        openListener();
-    } catch (JException* e) {
-        JComponent::debug(JString("got exception"));
-        JComponent::debug(e->getMessage());
-        delete e;
-        closeConnection(listenFailed);
-        acceptPending = false;
-        return false;
-    }
+    // The connection served last is closed only once the next listener is
+    // open: a client that connects again the moment its reply has ended
+    // finds a listener, not a refusal.
+    const bool listening = openListenerAgain();
+    clientSocket.close();
+    if (!listening) return false;
     // Stored before closeBegun is looked at (in waitForClient), the reverse
     // of beginStop's order: a close that comes meanwhile is never lost.
     serverState = 1;
@@ -105,8 +97,8 @@ bool XServer::listenForClient() {
         serverTrace("connected!");
         acceptPending = false;
         // From 1 to 2 only: a stop that came with the client wins.
-        uint8_t listening = 1;
-        if (!taken || !serverState.compare_exchange_strong(listening, 2)) {
+        uint8_t waiting = 1;
+        if (!taken || !serverState.compare_exchange_strong(waiting, 2)) {
             closeConnection(waitStopped);
             serverState = 0;
             repaint();
@@ -124,10 +116,36 @@ bool XServer::listenForClient() {
     return true;
 }
 
+bool XServer::openListenerAgain() {
+    // readInput may go to 0 while the thread still starts or is about to
+    // listen again, before serverState shows a server that close() would
+    // stop; the thread then ends by itself instead of serving on.
+    if (closeBegun || threadRunning == 0) return false;
+    try {
+        openListener();
+        return true;
+    } catch (JException* e) {
+        JComponent::debug(JString("got exception"));
+        JComponent::debug(e->getMessage());
+        delete e;
+    }
+    closeConnection(listenFailed);
+    acceptPending = false;
+    // At a listen again serverState still says "serving": the server is
+    // stopped now, so the face shows it and the next start is not ignored.
+    serverState = 0;
+    repaint();
+    return false;
+}
+
 bool XServer::waitForClient() {
-    while (serverState != 0 && !closeBegun && threadRunning != 0) {
+    auto waitGoesOn = [this] { return serverState != 0 && !closeBegun && threadRunning != 0; };
+    while (waitGoesOn()) {
         Clock::time_point began = Clock::now();
         if (acceptClient()) return true;
+        // A stop closes the listener, which ends the accept at once; the
+        // thread then ends without a pause.
+        if (!waitGoesOn()) break;
         // An accept that gives up at once (a closed listener, no descriptor
         // left) must not turn this loop into a spin.
         Clock::duration spent = Clock::now() - began;
@@ -142,19 +160,18 @@ bool XServer::serveClient() {
     // readInput went to 0 without a close: the thread ends, and close()
     // closes the connection when it comes.
     if (threadRunning == 0) return false;
-    int result = handleRequest();
+    handleRequest();
+    // The connection stays open until the next listener is; one that was
+    // lost while the request was read has been answered at most once, and
+    // is not read again.
     if (closeBegun) return false;
-    if (result == -1 && threadRunning != 0) return true;
-    if (serverState > 1) {
-        closeConnection(requestAnswered);
-        return true;
+    if (serverState <= 1) {
+        serverState = 0;
+        repaint();
     }
-    // The connection was lost while the request was read: it has been
-    // answered at most once, and is closed rather than read again.
-    closeConnection(requestLost);
-    serverState = 0;
-    repaint();
-    return threadRunning != 0;
+    if (threadRunning != 0) return true;
+    clientSocket.close();
+    return false;
 }
 
 void XServer::beginStop() {

@@ -10,8 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -21,26 +24,132 @@ using Clock = std::chrono::steady_clock;
 constexpr int acceptWaitMilliseconds = 100;
 // What close() takes of unread input before it shuts a connection down.
 constexpr size_t drainLimitBytes = 1 << 20;
+// How long a closed listener stays bound for the next listener on its port.
+constexpr auto keptListenerTime = std::chrono::milliseconds(100);
+
+// The bind address and port of a listener.
+using ListenerAddress = std::pair<std::string, unsigned short>;
+
+// Listeners that were closed, kept bound and stopped for a moment. A stopped
+// listener refuses connections at once, as no listener would, and the next
+// listener on its port takes it and listens again: a fresh bind walks every
+// connection in TIME_WAIT on the port, and a server that opens a listener per
+// request gathers thousands of them. One that nobody takes is closed after
+// keptListenerTime, so the port is soon free for other programs.
+class KeptListeners {
+public:
+    static KeptListeners& instance() {
+        static KeptListeners kept;
+        return kept;
+    }
+
+    ~KeptListeners() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_one();
+        if (closer_.joinable()) closer_.join();
+        for (auto& entry : kept_) ::close(entry.second.fd);
+    }
+
+    // Takes a stopped listener's descriptor; one kept before on the same
+    // address is closed.
+    void keep(int fd, const ListenerAddress& address) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (ending_) {
+                ::close(fd);
+                return;
+            }
+            auto found = kept_.find(address);
+            if (found != kept_.end()) ::close(found->second.fd);
+            kept_[address] = Kept{fd, Clock::now() + keptListenerTime};
+            if (!closer_.joinable()) closer_ = std::thread([this] { closeExpired(); });
+        }
+        changed_.notify_one();
+    }
+
+    // The descriptor kept for the address, bound and stopped, or -1.
+    int take(const ListenerAddress& address) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = kept_.find(address);
+        if (found == kept_.end()) return -1;
+        int fd = found->second.fd;
+        kept_.erase(found);
+        return fd;
+    }
+
+private:
+    struct Kept {
+        int fd;
+        Clock::time_point until;
+    };
+
+    KeptListeners() = default;
+
+    // The closer thread: closes each kept listener when its time is up.
+    void closeExpired() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!ending_) {
+            if (kept_.empty()) {
+                changed_.wait(lock);
+                continue;
+            }
+            auto first = std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
+                return a.second.until < b.second.until;
+            });
+            // A copy: the entry may go while the thread waits.
+            const Clock::time_point until = first->second.until;
+            if (until > Clock::now()) {
+                changed_.wait_until(lock, until);
+                continue;
+            }
+            ::close(first->second.fd);
+            kept_.erase(first);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<ListenerAddress, Kept> kept_;
+    std::thread closer_;
+    bool ending_ = false;
+};
 
 }  // namespace
 
 class JSocketDescriptor {
 public:
-    JSocketDescriptor(int fd, bool connection, Clock::time_point deadline = Clock::time_point::max())
-        : fd(fd), connection(connection), deadline(deadline) {}
+    // A connection, which has a deadline for its request.
+    JSocketDescriptor(int fd, Clock::time_point deadline) : fd(fd), connection(true), deadline(deadline) {}
+    // A listener on a port asked for by number, which is kept bound for the
+    // next listener on that port once it is closed.
+    JSocketDescriptor(int fd, ListenerAddress address)
+        : fd(fd), connection(false), deadline(Clock::time_point::max()), address_(std::move(address)) {}
 
     ~JSocketDescriptor() {
         forget(fd);
         if (connection) drain();
-        ::close(fd);
+        if (address_.second == 0) {
+            ::close(fd);
+            return;
+        }
+        // Stopped before it is kept, also one that listened after its close.
+        stopListening();
+        KeptListeners::instance().keep(fd, address_);
     }
 
     // The first call shuts the socket down, which wakes every thread blocked
     // on it; the number stays valid until the last holder lets go.
     void shutDown() {
         if (closed.exchange(true)) return;
-        if (connection) drain();
-        ::shutdown(fd, SHUT_RDWR);
+        if (connection) {
+            drain();
+            ::shutdown(fd, SHUT_RDWR);
+        } else {
+            stopListening();
+        }
     }
 
     // Connections are registered by number, so that recv() on a bare
@@ -61,6 +170,16 @@ public:
     std::atomic<bool> closed{false};
 
 private:
+    // A shutdown stops a listener and lets it listen again later, but on a
+    // socket that does not listen it would be inherited by every connection
+    // that the socket accepts once it listens again.
+    void stopListening() {
+        int listening = 0;
+        socklen_t length = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+
     // Takes what the peer sent and nobody read, without waiting: closing a
     // socket with unread input would answer the peer with a reset.
     void drain() {
@@ -72,6 +191,8 @@ private:
             taken += static_cast<size_t>(got);
         }
     }
+
+    const ListenerAddress address_;
 
     static void forget(int fd) {
         std::lock_guard<std::mutex> lock(registryMutex());
@@ -116,6 +237,22 @@ bool bindAddress(unsigned short port, sockaddr_storage& address, socklen_t& leng
         return true;
     }
     return false;
+}
+
+// A new socket bound to the host's bind address and the port, or -1.
+int boundSocket(unsigned short port) {
+    sockaddr_storage address;
+    socklen_t length = 0;
+    if (!bindAddress(port, address, length)) return -1;
+    int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -210,18 +347,12 @@ int JSocket::send(int handle, const char* buffer, int length, int flags) {
 }
 
 JServerSocket::JServerSocket(unsigned short port) {
-    sockaddr_storage address;
-    socklen_t length = 0;
-    if (!bindAddress(port, address, length)) return;
-    int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // Port 0 gives a new port each time: nobody asks for its number again.
+    ListenerAddress address(settings().bindAddress, port);
+    int fd = port == 0 ? -1 : KeptListeners::instance().take(address);
+    if (fd < 0) fd = boundSocket(port);
     if (fd < 0) return;
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        ::close(fd);
-        return;
-    }
-    adopt(std::make_shared<JSocketDescriptor>(fd, false));
+    adopt(std::make_shared<JSocketDescriptor>(fd, std::move(address)));
 }
 
 JServerSocket& JServerSocket::operator=(const JServerSocket& other) {
@@ -248,7 +379,7 @@ bool JServerSocket::accept(JSocket& client) {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
     auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(s.requestTimeoutSeconds));
-    auto connection = std::make_shared<JSocketDescriptor>(fd, true, deadline);
+    auto connection = std::make_shared<JSocketDescriptor>(fd, deadline);
     JSocketDescriptor::remember(connection);
     client.adopt(std::move(connection));
     return true;

@@ -1,149 +1,9 @@
 // The server side of the module, over real sockets on 127.0.0.1: routes and
 // replies, value setting, chunked requests and the lifecycle of the thread.
-#include <arpa/inet.h>
-#include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <limits>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "../XServer.h"
-#include "ServerTestClient.h"
+#include "XServerServerFixture.h"
 #include "fundor/JException.h"
-#include "pictel/JDebugCapture.h"
-#include "tarnel/JPatch.h"
-#include "tarnel/JRecorder.h"
-#include "testing/LoopbackClient.h"
-#include "testing/WaitUntil.h"
-
-namespace {
-
-using namespace servertest;
-using namespace std::chrono_literals;
-using Broadcasts = std::vector<JRecorder::Broadcast>;
-
-constexpr int readInput = 0;
-constexpr int templateInput = 1;
-constexpr int firstIntInput = 2;
-constexpr int firstRealInput = 12;
-constexpr int firstStringInput = 22;
-constexpr int requestTrigger = XServer::requestTriggerOutput;
-
-const std::string helpHead =
-    "nothing requested: i ==> requests ints, r ==> requests reals, s ==> requests strings<br>"
-    "Requested URL was '";
-
-std::string helpFor(const std::string& path) { return helpHead + path + "'<br>"; }
-
-// A module of the test whose input runs an action on the thread that delivers to it.
-class ActionModule : public JModuleObj {
-public:
-    explicit ActionModule(std::function<void()> action) : action_(std::move(action)) { inputCount = 1; }
-    void engine(int, JLinkObj& link) override {
-        int value = 0;
-        link.access(JIntegerData(value));
-        action_();
-    }
-
-private:
-    std::function<void()> action_;
-};
-
-// Runs the action on a thread of its own; a hang is a failure of the test
-// program, not a test that never ends.
-void expectFinishes(const char* what, const std::function<void()>& action) {
-    std::atomic<bool> done{false};
-    std::thread runner([&] {
-        action();
-        done = true;
-    });
-    if (!waitUntil([&] { return done.load(); }, 10s)) {
-        std::fprintf(stderr, "%s did not finish\n", what);
-        std::abort();
-    }
-    runner.join();
-}
-
-// A listening socket of the test's own, which keeps the server off its port.
-class PortBlocker {
-public:
-    explicit PortBlocker(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bound_ =
-            ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 1) == 0;
-    }
-    ~PortBlocker() { ::close(fd_); }
-    bool bound() const { return bound_; }
-
-private:
-    int fd_;
-    bool bound_ = false;
-};
-
-std::unique_ptr<XServer> newServer(int port) {
-    auto server = std::make_unique<XServer>();
-    server->port = port;
-    return server;
-}
-
-bool startOn(XServer& server) {
-    JPatch::send(server, readInput, 1);
-    return waitUntil([&] { return server.serverState == 1; }, defaultTimeout);
-}
-
-class XServerServer : public ::testing::Test {
-protected:
-    void start() { ASSERT_TRUE(startOn(*server)); }
-    std::string get(const std::string& path) { return servertest::replyTo(port, requestLine(path)); }
-    // A client that has connected and is being served.
-    LoopbackClient connectedClient() {
-        LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
-        EXPECT_TRUE(waitUntil([&] { return server->serverState == 2; }, defaultTimeout));
-        return client;
-    }
-    // The broadcasts of the value outputs, without requestTrigger's.
-    Broadcasts valueBroadcasts() const {
-        Broadcasts values = recorder.broadcasts();
-        values.erase(std::remove_if(values.begin(), values.end(),
-                                    [](const JRecorder::Broadcast& b) { return b.output == requestTrigger; }),
-                     values.end());
-        return values;
-    }
-    size_t triggers() const {
-        std::vector<int> outputs = recorder.outputs();
-        return static_cast<size_t>(std::count(outputs.begin(), outputs.end(), requestTrigger));
-    }
-    bool threadEnded() const {
-        return waitUntil([&] { return !server->serverThread.isRunning(); }, defaultTimeout);
-    }
-
-    JDebugCapture log;
-    int port = freePort();
-    JPatch patch;
-    XServer* server = added(newServer(port));
-    JRecorder recorder{*server};
-
-private:
-    XServer* added(std::unique_ptr<XServer> made) {
-        std::string error;
-        return static_cast<XServer*>(patch.add("srv", std::move(made), error));
-    }
-};
-
-}  // namespace
 
 TEST_F(XServerServer, everyRouteRepliesByteForByte) {
     for (int k = 0; k < 10; ++k) JPatch::send(*server, firstIntInput + k, k + 1);
@@ -265,7 +125,7 @@ TEST_F(XServerServer, setQueriesStoreAndBroadcastInTheirOrder) {
     EXPECT_EQ(server->outputStrings[1], std::string(99, 'q').c_str());
 }
 
-TEST_F(XServerServer, aRequestSentOneCharacterAtATimeFiresTheTriggerForEveryChunk) {
+TEST_F(XServerServer, aRequestSentOneCharacterAtATimeFiresTheTriggerForEveryChunkAndRoutesByItsFirstLine) {
     start();
     const std::string request = "GET /i HTTP/1.0\r\n";
     LoopbackClient client = connectedClient();
@@ -273,8 +133,7 @@ TEST_F(XServerServer, aRequestSentOneCharacterAtATimeFiresTheTriggerForEveryChun
         ASSERT_TRUE(client.send(request.substr(n, 1)));
         ASSERT_TRUE(recorder.waitForCount(n + 1, 5s)) << n;
     }
-    // Every chunk but the last holds no line end; the last holds no space.
-    EXPECT_EQ(client.receiveAll(defaultTimeout).text, helpFor(""));
+    EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(triggers(), request.size());
     EXPECT_TRUE(server->requestSeen);
 }
@@ -311,7 +170,10 @@ TEST(XServerRequestText, thePathIsTheWordAfterTheFirstSpace) {
         const char* path;
     } cases[] = {
         {"GET /i HTTP/1.1\r\n", "/i"},
-        {"GET /i\r\n", "/i\r\n"},
+        {"GET /i\r\n", "/i"},
+        {"GET /h\n\n", "/h"},
+        {"GET /set?s0=abc\r\n\r\n", "/set?s0=abc"},
+        {"GET /i\rx", "/i"},
         {"GET", ""},
         {"GET ", ""},
         {" ", ""},
@@ -441,7 +303,7 @@ TEST_F(XServerServer, aStopWhileARequestIsReadClosesTheConnectionWithoutAReply) 
     LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_TRUE(received.closedByServer);
     EXPECT_EQ(received.text, "");
-    EXPECT_TRUE(log.contains("send result is -1"));
+    EXPECT_FALSE(log.contains("send result is -1"));
     EXPECT_FALSE(LoopbackClient(port).connected());
 }
 
@@ -576,7 +438,7 @@ TEST_F(XServerServer, closesOnTheServerThreadAndTheHostsThreadAtOnceDoNotDeadloc
     EXPECT_TRUE(client.receiveAll(defaultTimeout).closedByServer);
 }
 
-TEST_F(XServerServer, anExceptionFromThePatchIsLoggedAndTheNextClientIsServed) {
+TEST_F(XServerServer, anExceptionFromThePatchIsLoggedAndItsConnectionClosedAtOnce) {
     std::string error;
     JModuleObj* thrower = patch.add(
         "thrower", std::make_unique<ActionModule>([] { throw new JException(JString("refused")); }), error);
@@ -584,12 +446,12 @@ TEST_F(XServerServer, anExceptionFromThePatchIsLoggedAndTheNextClientIsServed) {
     start();
     LoopbackClient first = LoopbackClient::whenListening(port, defaultTimeout);
     first.send(requestLine("/set?i0=1"));
-    ASSERT_TRUE(log.waitFor("input stream thread got exception", 5s));
-    EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
-    // The next accept replaced the first connection, which ends unanswered.
+    // Closed without waiting for a next client.
     LoopbackClient::Received received = first.receiveAll(defaultTimeout);
     EXPECT_TRUE(received.closedByServer);
     EXPECT_EQ(received.text, "");
+    EXPECT_TRUE(log.contains("input stream thread got exception"));
+    EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
 }
 
 TEST_F(XServerServer, theFourHundredthReceivePassEndsTheRequestWithoutAReply) {

@@ -151,6 +151,15 @@ TEST_F(XServerTemplate, onlyAnUnknownReferenceIsTracedWithDebugOff) {
     EXPECT_STREQ(module.htmlPage, "ok 3  end");
 }
 
+TEST_F(XServerTemplate, anUnknownReferenceLogsAtMostSixtyCharactersOfTheTemplateAfterIt) {
+    JDebugCapture log;
+    const std::string rest = "(function() { return 1; })" + std::string(3000, 'x');
+    receive("$" + rest + "$" + rest);
+    const std::string shown = rest.substr(0, 60);
+    EXPECT_EQ(log.lines(), (Lines{"Unknown variable referenced in template:", shown,
+                                  "Unknown variable referenced in template:", shown}));
+}
+
 TEST_F(XServerTemplate, templatesValuesAndPagesMayBeUsedFromTwoThreadsAtOnce) {
     // The server thread expands and copies the page while the patch sends
     // templates and values; every copy is one whole page.

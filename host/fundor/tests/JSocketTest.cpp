@@ -1,5 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -9,6 +12,7 @@
 #include "fundor/JReference.h"
 #include "fundor/JSocket.h"
 #include "testing/LoopbackClient.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -174,4 +178,80 @@ TEST(JServerSocketTest, aPortThatCannotBeBoundDoesNotListen) {
     EXPECT_FALSE(never.accept(client));
     never.close();
     never.close();
+}
+
+namespace {
+
+// A bind of another program, with no SO_REUSEADDR.
+bool anotherProgramCanBind(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+}  // namespace
+
+TEST(JServerSocketTest, aClosedListenerRefusesAtOnceAndTheNextListenerOnItsPortTakesItsSocket) {
+    const int port = freePort();
+    JServerSocket first(static_cast<unsigned short>(port));
+    ASSERT_TRUE(first.listen(1));
+    first.close();
+    EXPECT_FALSE(LoopbackClient(port).connected());
+    // Still bound, for the next listener of this process.
+    EXPECT_FALSE(anotherProgramCanBind(port));
+    JServerSocket second(static_cast<unsigned short>(port));
+    ASSERT_TRUE(second.listen(1));
+    LoopbackClient client(port);
+    EXPECT_TRUE(client.connected());
+    JSocket connection;
+    EXPECT_TRUE(second.accept(connection));
+    // A listener taken again serves as a new one.
+    ASSERT_EQ(JSocket::send(connection.handle(), "ok", 2, 0), 2);
+    connection.close();
+    EXPECT_EQ(readToEnd(client), "ok");
+}
+
+TEST(JServerSocketTest, aClosedListenerThatNobodyTakesLeavesThePortFreeSoon) {
+    const int port = freePort();
+    {
+        JServerSocket listener(static_cast<unsigned short>(port));
+        ASSERT_TRUE(listener.listen(1));
+    }
+    EXPECT_TRUE(waitUntil([&] { return anotherProgramCanBind(port); }, 1000ms));
+}
+
+TEST(JServerSocketTest, aListenerWhoseListenFailedListensOnceItsPortIsFree) {
+    const int port = freePort();
+    JServerSocket first(static_cast<unsigned short>(port));
+    ASSERT_TRUE(first.listen(1));
+    first.close();
+    int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    ::setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(other, 1), 0);
+    {
+        JServerSocket refused(static_cast<unsigned short>(port));
+        EXPECT_FALSE(refused.listen(1));
+    }
+    ::close(other);
+    // The kept socket, which did not listen, must not pass a shutdown on to
+    // the connections that it accepts later.
+    JServerSocket again(static_cast<unsigned short>(port));
+    ASSERT_TRUE(again.listen(1));
+    LoopbackClient client(port);
+    JSocket connection;
+    ASSERT_TRUE(again.accept(connection));
+    ASSERT_TRUE(client.send("hi"));
+    char buffer[2];
+    EXPECT_EQ(JSocket::recv(connection.handle(), buffer, 2, 0), 2);
 }

@@ -1,0 +1,90 @@
+// The listener between requests: a client that connects again the moment its
+// reply has ended is served, the port is free soon after a stop, and a
+// listener that cannot be opened again stops the server.
+#include "XServerServerFixture.h"
+
+namespace {
+
+// A bind of another program, with no SO_REUSEADDR: it fails while any socket
+// of this process holds the port.
+bool anotherProgramCanBind(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// A listener of another program that shares the port (SO_REUSEADDR), as it
+// may while the server's listener is stopped during a request.
+class SharingListener {
+public:
+    explicit SharingListener(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        listening_ =
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 1) == 0;
+    }
+    ~SharingListener() { ::close(fd_); }
+    bool listening() const { return listening_; }
+
+private:
+    int fd_;
+    bool listening_ = false;
+};
+
+}  // namespace
+
+TEST_F(XServerServer, aClientThatConnectsAgainAtOnceAfterEachReplyIsNeverRefused) {
+    JPatch::send(*server, firstIntInput, 2);
+    start();
+    int refused = 0;
+    for (int n = 0; n < 2000; ++n) {
+        LoopbackClient client(port);
+        if (!client.connected()) {
+            ++refused;
+            client = LoopbackClient::whenListening(port, defaultTimeout);
+        }
+        client.send(requestLine("/i"));
+        ASSERT_EQ(client.receiveAll(defaultTimeout).text, "2,0,0,0,0,0,0,0,0,0") << n;
+    }
+    EXPECT_EQ(refused, 0);
+}
+
+TEST_F(XServerServer, aStoppedServerLeavesThePortToOtherProgramsAndStartsAgainOnIt) {
+    for (int round = 0; round < 2; ++round) {
+        start();
+        EXPECT_FALSE(anotherProgramCanBind(port));
+        JPatch::send(*server, readInput, 0);
+        EXPECT_TRUE(waitUntil([&] { return anotherProgramCanBind(port); }, 1000ms)) << round;
+    }
+    // Two starts in a row, the listener of the first kept for the second.
+    start();
+    JPatch::send(*server, readInput, 0);
+    start();
+    EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
+}
+
+TEST_F(XServerServer, aListenerThatCannotBeOpenedAgainStopsTheServerAndTheNextValueStartsIt) {
+    start();
+    {
+        LoopbackClient client = connectedClient();
+        SharingListener other(port);
+        ASSERT_TRUE(other.listening());
+        client.send(requestLine("/i"));
+        EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
+        ASSERT_TRUE(log.waitFor("listen", defaultTimeout));
+        EXPECT_TRUE(threadEnded());
+        EXPECT_EQ(server->serverState, 0);
+        EXPECT_FALSE(server->acceptPending);
+    }
+    start();
+    EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
+}
