@@ -63,7 +63,7 @@ ReadEnd readToEnd(std::FILE* stream, std::string& text) {
     try {
         for (;;) {
             const std::size_t request =
-                consumed < expected ? std::min(blockSize, expected - consumed + 1) : blockSize;
+                consumed <= expected ? std::min(blockSize, expected - consumed + 1) : blockSize;
             makeRoom(text, request);
             const std::size_t from = text.size();
             text.resize(from + request);

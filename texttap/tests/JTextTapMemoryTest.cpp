@@ -73,6 +73,26 @@ TEST(TextTapMemory, AReadThatCannotGetRoomForTheTextIsAbandonedButTheRoomOfTheFi
     }
 }
 
+TEST(TextTapMemory, AFileIsReadInRoomOfItsOwnSizeWhateverItsSize) {
+    // Sizes that large reads divide evenly too, where the end of the file
+    // comes just as a read is done.
+    for (std::size_t size : {std::size_t(1) << 20, std::size_t(2) << 20, (std::size_t(2) << 20) + 1}) {
+        SCOPED_TRACE(size);
+        TempFolder folder;
+        TapPatch tap;
+        std::string content(size, 'x');
+        for (std::size_t at = 99; at < size; at += 100) content[at] = '\n';
+        tap.setFileName(folder.write("file.txt", content));
+        JRecorder recorder(tap.tap);
+        {
+            FailingAllocation failing(size + size / 2, std::size_t(-1), 0, everyOne);
+            tap.send(enabledInput, 1);
+            EXPECT_EQ(failing.failures(), 0);
+        }
+        EXPECT_EQ(recorder.broadcasts(), (Broadcasts{fileIsOpenSent(1), textSent(content)}));
+    }
+}
+
 TEST(TextTapMemory, ACloneThatCannotGetMemoryIsNull) {
     JTextTapObj tap;
     std::unique_ptr<JObject> clone;
