@@ -138,7 +138,7 @@ int main() {
         benchmarkFileSize / mebibyte, rounds);
     std::printf("targets: time %.1fx the plain read, peak %.1fx the file, %.1fx on a second read\n",
                 timeTarget, firstPeakTarget, secondPeakTarget);
-    std::printf("%-24s %9s %9s %6s   %10s %6s   %10s %6s\n", "file", "plain ms", "module ms", "ratio",
+    std::printf("%-26s %9s %9s %6s   %10s %6s   %10s %6s\n", "file", "plain ms", "module ms", "ratio",
                 "peak MiB", "ratio", "2nd MiB", "ratio");
     bool all = true;
     for (const FileShape& shape : fileShapes) {
@@ -154,7 +154,7 @@ int main() {
         const double secondRatio = figures.secondPeak / double(benchmarkFileSize);
         const bool ok = within(timeRatio, timeTarget, all) & within(firstRatio, firstPeakTarget, all) &
                         within(secondRatio, secondPeakTarget, all);
-        std::printf("%-24s %9.1f %9.1f %6.2f   %10.1f %6.2f   %10.1f %6.2f   %s\n", shape.name,
+        std::printf("%-26s %9.1f %9.1f %6.2f   %10.1f %6.2f   %10.1f %6.2f   %s\n", shape.name,
                     figures.plainSeconds * 1e3, figures.moduleSeconds * 1e3, timeRatio,
                     figures.firstPeak / mebibyte, firstRatio, figures.secondPeak / mebibyte, secondRatio,
                     ok ? "ok" : "OVER TARGET");
