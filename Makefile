@@ -42,6 +42,7 @@ test-tsan:
 
 bench: build
 	./build/bench/run-benchmarks
+	./build/bench/texttap-patchhost-benchmark
 	./build/bench/http/http-benchmark
 
 picture: program

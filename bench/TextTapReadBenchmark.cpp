@@ -1,7 +1,9 @@
 // What reading a large file through the JTextTapObj plug-in costs, against a
-// plain read of the same file into one std::string in the same run: the
-// time of the best of several rounds, and the memory at the peak of a read
-// on a new module, as ratios. Exits with 1 when a ratio is over its target.
+// plain read of the same file into one std::string in the same run, for
+// files of every shape: the time of the best of several rounds as a ratio
+// to the plain read, and the memory at the peak of a first and of a second
+// read on one module as ratios to the file's size. Exits with 1 when a
+// ratio is over its target.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,38 +13,22 @@
 #include <functional>
 #include <string>
 
+#include "TextTapBenchmarkFiles.h"
 #include "fundor/JPlugin.h"
 #include "tarnel/JPatch.h"
 #include "tarnel/JProperty.h"
 
 namespace {
 
-constexpr std::size_t fileSize = 64u << 20;
 constexpr int rounds = 5;
-constexpr double timeTarget = 4.0;    // times the plain read
-constexpr double memoryTarget = 3.0;  // times the file's size
-
-// Lines of 20 to 119 characters, as in prose or a log.
-constexpr int shortestLine = 20;
-constexpr int lineLengths = 100;
+constexpr double timeTarget = 1.5;        // times the plain read
+constexpr double firstPeakTarget = 1.1;   // times the file's size
+constexpr double secondPeakTarget = 2.1;  // times the file's size, the first text still held
 
 constexpr int enabledInput = 1;
 constexpr int textOutput = 0;
 
 using Clock = std::chrono::steady_clock;
-
-void writeTextFile(const std::string& path) {
-    std::ofstream out(path, std::ios::binary);
-    unsigned state = 1;
-    std::string line;
-    for (std::size_t written = 0; written < fileSize; written += line.size()) {
-        state = state * 1103515245u + 12345u;
-        line.assign(shortestLine + (state >> 16) % lineLengths, static_cast<char>('a' + (state >> 8) % 26));
-        line += '\n';
-        line.resize(std::min(line.size(), fileSize - written));
-        out << line;
-    }
-}
 
 std::string plainRead(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -69,14 +55,13 @@ std::size_t statusBytes(const std::string& field) {
     return 0;
 }
 
-// How far the resident memory rises above where it stood while work runs.
-// Resetting the high-water mark makes it the peak of this work alone.
-std::size_t peakGrowthOf(const std::function<void()>& work) {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const std::size_t before = statusBytes("VmRSS");
-    work();
+// Sets the high-water mark of the resident memory back to where it stands.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// How far the resident memory rose above `base` at its peak since resetPeak.
+std::size_t peakAbove(std::size_t base) {
     const std::size_t peak = statusBytes("VmHWM");
-    return peak > before ? peak - before : 0;
+    return peak > base ? peak - base : 0;
 }
 
 JModuleObj* makeModule(JPatch& patch, const std::string& name, const std::string& path) {
@@ -94,14 +79,46 @@ JModuleObj* makeModule(JPatch& patch, const std::string& name, const std::string
 void readThroughModule(JModuleObj& module) { JPatch::send(module, enabledInput, 1); }
 
 // Read after the measuring: reading the output copies the text.
-bool holdsWholeFile(JModuleObj& module) {
-    return std::get<std::string>(readOutput(module, textOutput)).size() == fileSize;
+std::size_t textLength(JModuleObj& module) {
+    return std::get<std::string>(readOutput(module, textOutput)).size();
 }
 
-bool report(const char* what, double ratio, double target) {
-    const bool within = ratio <= target;
-    std::printf("%-44s %6.2f  (target %.1f)  %s\n", what, ratio, target, within ? "ok" : "OVER TARGET");
-    return within;
+struct Figures {
+    double plainSeconds = 1e9;
+    double moduleSeconds = 1e9;
+    std::size_t firstPeak = 0;
+    std::size_t secondPeak = 0;
+};
+
+// False when a read through the module did not give the text it should.
+bool measure(const std::string& path, std::size_t expectedLength, Figures& figures) {
+    JPatch patch;
+    JModuleObj* fresh = makeModule(patch, "fresh", path);
+    JModuleObj* timed = makeModule(patch, "timed", path);
+    if (!fresh || !timed) return false;
+
+    // Memory first, while nothing freed before can hide a peak.
+    const std::size_t base = statusBytes("VmRSS");
+    resetPeak();
+    readThroughModule(*fresh);
+    figures.firstPeak = peakAbove(base);
+    resetPeak();
+    readThroughModule(*fresh);
+    figures.secondPeak = peakAbove(base);
+    bool right = textLength(*fresh) == expectedLength;
+
+    for (int round = 0; round < rounds; ++round) {
+        figures.plainSeconds = std::min(figures.plainSeconds, secondsOf([&] { plainRead(path); }));
+        figures.moduleSeconds =
+            std::min(figures.moduleSeconds, secondsOf([&] { readThroughModule(*timed); }));
+        right = textLength(*timed) == expectedLength && right;
+    }
+    return right;
+}
+
+bool within(double ratio, double target, bool& all) {
+    all = ratio <= target && all;
+    return ratio <= target;
 }
 
 }  // namespace
@@ -112,47 +129,35 @@ int main() {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    std::string folder = (std::filesystem::temp_directory_path() / "texttap-benchmark-XXXXXX").string();
-    if (!mkdtemp(folder.data())) {
-        std::perror("mkdtemp");
-        return 2;
-    }
-    const std::string path = folder + "/text.txt";
-    writeTextFile(path);
-
-    JPatch patch;
-    JModuleObj* fresh = makeModule(patch, "fresh", path);
-    JModuleObj* timed = makeModule(patch, "timed", path);
-    if (!fresh || !timed) return 2;
-
-    // Memory first, while nothing freed before can hide a peak.
-    bool whole = true;
-    const std::size_t modulePeak = peakGrowthOf([&] { readThroughModule(*fresh); });
-    whole = holdsWholeFile(*fresh);
-    const std::size_t plainPeak = peakGrowthOf([&] { whole = plainRead(path).size() == fileSize && whole; });
-
-    double plainBest = 1e9, moduleBest = 1e9;
-    for (int round = 0; round < rounds; ++round) {
-        plainBest =
-            std::min(plainBest, secondsOf([&] { whole = plainRead(path).size() == fileSize && whole; }));
-        moduleBest = std::min(moduleBest, secondsOf([&] { readThroughModule(*timed); }));
-        whole = holdsWholeFile(*timed) && whole;
-    }
-    std::filesystem::remove_all(folder);
-    if (!whole) {
-        std::fprintf(stderr, "a read did not give the whole file\n");
-        return 2;
-    }
+    BenchmarkFolder folder;
+    if (!folder.made()) return 2;
 
     const double mebibyte = 1 << 20;
-    std::printf("JTextTapObj: reading a %.0f MiB text file, best of %d rounds\n", fileSize / mebibyte,
-                rounds);
-    std::printf("  plain read into a std::string  %7.1f ms   peak %6.1f MiB\n", plainBest * 1e3,
-                plainPeak / mebibyte);
-    std::printf("  read through the module        %7.1f ms   peak %6.1f MiB\n", moduleBest * 1e3,
-                modulePeak / mebibyte);
-    bool within = report("  time, module / plain read", moduleBest / plainBest, timeTarget);
-    within =
-        report("  peak memory, module / file size", modulePeak / double(fileSize), memoryTarget) && within;
-    return within ? 0 : 1;
+    std::printf(
+        "JTextTapObj: reading a %.0f MiB file, best of %d rounds, beside a plain read into a std::string\n",
+        benchmarkFileSize / mebibyte, rounds);
+    std::printf("targets: time %.1fx the plain read, peak %.1fx the file, %.1fx on a second read\n",
+                timeTarget, firstPeakTarget, secondPeakTarget);
+    std::printf("%-26s %9s %9s %6s   %10s %6s   %10s %6s\n", "file", "plain ms", "module ms", "ratio",
+                "peak MiB", "ratio", "2nd MiB", "ratio");
+    bool all = true;
+    for (const FileShape& shape : fileShapes) {
+        const std::string path = folder.path("text.txt");
+        const std::size_t expectedLength = writeShapedFile(path, shape);
+        Figures figures;
+        if (!measure(path, expectedLength, figures)) {
+            std::fprintf(stderr, "%s: a read did not give the text of the file\n", shape.name);
+            return 2;
+        }
+        const double timeRatio = figures.moduleSeconds / figures.plainSeconds;
+        const double firstRatio = figures.firstPeak / double(benchmarkFileSize);
+        const double secondRatio = figures.secondPeak / double(benchmarkFileSize);
+        const bool ok = within(timeRatio, timeTarget, all) & within(firstRatio, firstPeakTarget, all) &
+                        within(secondRatio, secondPeakTarget, all);
+        std::printf("%-26s %9.1f %9.1f %6.2f   %10.1f %6.2f   %10.1f %6.2f   %s\n", shape.name,
+                    figures.plainSeconds * 1e3, figures.moduleSeconds * 1e3, timeRatio,
+                    figures.firstPeak / mebibyte, firstRatio, figures.secondPeak / mebibyte, secondRatio,
+                    ok ? "ok" : "OVER TARGET");
+    }
+    return all ? 0 : 1;
 }

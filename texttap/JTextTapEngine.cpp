@@ -1,55 +1,21 @@
 // The reading engine: the values that arrive on the inputs, and the reading
 // of the file piece by piece, one piece per tick or the whole file at once.
-#include <sys/stat.h>
-
-#include <new>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "tarnel/JDataType.h"
 #include "tarnel/JLinkObj.h"
 #include "texttap/JTextTapObj.h"
+#include "texttap/PieceCutter.h"
+#include "texttap/ReadToEnd.h"
 
 namespace {
 
 // fgets reads at most one character fewer than it is given, so a piece holds
 // at most 9998 characters and lineBuffer keeps one place to spare.
 constexpr int pieceReadSize = JTextTapObj::lineBufferSize - 1;
-
-// The pieces held before they are joined to the text.
-constexpr std::size_t pieceTableSize = 1000;
-
-// The pieces read since the last join, each a copy of its own of the piece
-// up to its first NUL. Joining appends them at the end of the text and
-// empties the table, so a file of any number of pieces is read whole while
-// the table never holds more than pieceTableSize of them.
-class PieceTable {
-public:
-    PieceTable() { pieces.reserve(pieceTableSize); }
-
-    bool full() const { return pieces.size() == pieceTableSize; }
-    // Throws std::bad_alloc when memory for the copy cannot be had.
-    void add(const char* piece) { pieces.emplace_back(piece); }
-    void joinTo(std::string& text) {
-        for (const std::string& piece : pieces) text += piece;
-        pieces.clear();
-    }
-
-private:
-    std::vector<std::string> pieces;
-};
-
-// The characters from the stream's position to its end, for a regular file;
-// 0 for anything else, whose end says nothing of what it holds (a folder
-// reports an end far beyond any memory). Reserving them keeps the joined
-// text from growing by doubling, which would hold up to twice the file.
-std::size_t charactersLeft(std::FILE* stream) {
-    struct stat status;
-    if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-    const long position = std::ftell(stream);
-    if (position < 0 || status.st_size <= position) return 0;
-    return static_cast<std::size_t>(status.st_size - position);
-}
+// The whole-file read cuts the pieces that readLine reads.
+static_assert(PieceCutter::pieceLength == pieceReadSize - 1);
 
 }  // namespace
 
@@ -92,23 +58,20 @@ void JTextTapObj::processLine() {
 }
 
 void JTextTapObj::tapFile() {
-    try {
-        std::string joined;
-        joined.reserve(charactersLeft(file.get()));
-        PieceTable pieces;
-        while (readLine(file.get())) {
-            if (pieces.full()) pieces.joinTo(joined);
-            pieces.add(lineBuffer.data());
-        }
-        // A read that failed part way would send a text cut short as if it
-        // were the file.
-        if (std::ferror(file.get())) return;
-        pieces.joinTo(joined);
-        text = JString(joined.c_str(), plainTextMode);
-    } catch (const std::bad_alloc&) {
-        // The read is abandoned: text keeps its value and nothing is sent.
-        return;
+    std::string rest;
+    switch (readToEnd(file.get(), rest)) {
+        case ReadEnd::whole:
+            break;
+        case ReadEnd::failed:
+            // The 1 already sent said that a text would come; it will not.
+            file.reset();
+            fileIsOpen = 0;
+            broadcast(fileIsOpenOutput);
+            return;
+        case ReadEnd::abandoned:
+            return;
     }
-    // The pieces and the joined text are gone before the receivers run.
+    // Moved, not copied: the old text goes only now that the new one is whole.
+    text = JString(std::move(rest));
     broadcast(textOutput);
 }

@@ -95,8 +95,11 @@ private:
     // Sends the piece in lineBuffer on "text".
     void processLine();
     // Reads file from where it stands to its end and sends all of it on
-    // "text" as one string. When the file cannot be read or memory for the
-    // text cannot be had, it sends nothing and text keeps its value.
+    // "text" as one string. text keeps its value and nothing is sent on
+    // "text" when the read does not come whole: a file that cannot be read
+    // to its end is closed and 0 is sent on "file_is_open"; a read that
+    // runs out of memory, or that goes on past any file's end (a device
+    // that never ends), is abandoned and sends nothing.
     void tapFile();
 
     JString fileName;

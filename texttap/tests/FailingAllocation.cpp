@@ -11,11 +11,12 @@ std::size_t minimumSize = 0;
 std::size_t maximumSize = 0;
 std::atomic<bool> armed{false};
 std::atomic<int> spared{0};
+std::atomic<int> failing{0};
 std::atomic<int> failed{0};
 
 bool shouldFail(std::size_t size) {
     if (!armed.load(std::memory_order_acquire) || size < minimumSize || size > maximumSize) return false;
-    if (spared.fetch_sub(1) > 0) return false;
+    if (spared.fetch_sub(1) > 0 || failing.fetch_sub(1) <= 0) return false;
     ++failed;
     return true;
 }
@@ -36,10 +37,11 @@ void* allocateOrNull(std::size_t size) noexcept {
 
 }  // namespace
 
-FailingAllocation::FailingAllocation(std::size_t minimum, std::size_t maximum, int spare) {
+FailingAllocation::FailingAllocation(std::size_t minimum, std::size_t maximum, int spare, int fail) {
     minimumSize = minimum;
     maximumSize = maximum;
     spared = spare;
+    failing = fail;
     failed = 0;
     armed.store(true, std::memory_order_release);
 }

@@ -9,8 +9,9 @@
 class FailingAllocation {
 public:
     // While it lives, allocations of minimum to maximum bytes throw
-    // std::bad_alloc, once the first `spared` of them have been made.
-    FailingAllocation(std::size_t minimum, std::size_t maximum, int spared);
+    // std::bad_alloc, once the first `spared` of them have been made, until
+    // `failing` of them have failed.
+    FailingAllocation(std::size_t minimum, std::size_t maximum, int spared, int failing);
     ~FailingAllocation();
     FailingAllocation(const FailingAllocation&) = delete;
     FailingAllocation& operator=(const FailingAllocation&) = delete;

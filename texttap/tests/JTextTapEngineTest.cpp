@@ -2,9 +2,12 @@
 // text of whole-file reads, and ticks that come back during a read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
+#include <utility>
 
 #include "TextTapTestSupport.h"
 #include "testing/TempFolder.h"
@@ -34,7 +37,9 @@ void readPreviousText(TapPatch& tap, const TempFolder& folder) {
     ASSERT_EQ(tap.text(), previousText);
 }
 
-enum class Target { textFile, missingFile, emptyName, folder };
+// A file written with the case's content, or a path of the system's named
+// by the content.
+enum class Target { textFile, missingFile, emptyName, folder, systemPath };
 
 struct EnabledCase {
     std::string description;
@@ -59,8 +64,12 @@ TEST(TextTapEngine, EachValueOnEnabledSendsWhatTheFileAllows) {
         {"the same value twice", Target::textFile, "one\n", {1, 1},
          {fileIsOpenSent(1), textSent("one\n"), fileIsOpenSent(1), textSent("one\n")}, "one\n", 1},
         {"an empty file", Target::textFile, "", {1}, {fileIsOpenSent(1), textSent("")}, "", 1},
-        {"a folder, which opens but cannot be read", Target::folder, "", {1}, {fileIsOpenSent(1)},
-         previousText, 1},
+        {"a folder, which opens but cannot be read: 0 follows the 1", Target::folder, "", {1},
+         {fileIsOpenSent(1), fileIsOpenSent(0)}, previousText, 0},
+        {"memory that cannot be read: 0 follows the 1", Target::systemPath, "/proc/self/mem", {1},
+         {fileIsOpenSent(1), fileIsOpenSent(0)}, previousText, 0},
+        {"a device that never ends, which is given up as a read out of memory is",
+         Target::systemPath, "/dev/zero", {1}, {fileIsOpenSent(1)}, previousText, 1},
     };
     // clang-format on
     for (const EnabledCase& c : cases) {
@@ -81,6 +90,9 @@ TEST(TextTapEngine, EachValueOnEnabledSendsWhatTheFileAllows) {
             case Target::folder:
                 path = folder.path("folder");
                 std::filesystem::create_directory(path);
+                break;
+            case Target::systemPath:
+                path = c.content;
                 break;
         }
         tap.setFileName(path);
@@ -125,6 +137,75 @@ TEST(TextTapEngine, TheTextIsTheFileByteForByte) {
         tap.send(enabledInput, 1);
 
         EXPECT_EQ(recorder.broadcasts(), (Broadcasts{fileIsOpenSent(1), textSent(c.expected)}));
+    }
+}
+
+// The text of the file read piece by piece with fgets, as a tick reads it:
+// each piece up to its first NUL, joined without separators.
+std::string fgetsText(const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path.c_str(), "r"), std::fclose);
+    std::string text;
+    char piece[JTextTapObj::lineBufferSize - 1];
+    while (std::fgets(piece, sizeof piece, stream.get())) text += piece;
+    return text;
+}
+
+// Lines of random lengths up to `longestLine`, a NUL among every `nulEvery`
+// characters on average, always the same for the same numbers. Long enough
+// that pieces, NULs and line ends fall on every side of where a large read
+// may cut the file.
+std::string scatteredFile(std::size_t size, std::size_t longestLine, unsigned nulEvery) {
+    std::mt19937 random(static_cast<unsigned>(size + longestLine + nulEvery));
+    std::uniform_int_distribution<std::size_t> lineLength(0, longestLine);
+    std::uniform_int_distribution<unsigned> character(0, nulEvery - 1);
+    std::string text;
+    while (text.size() < size) {
+        for (std::size_t n = lineLength(random); n > 0; --n)
+            text += character(random) == 0 ? '\0' : static_cast<char>('a' + character(random) % 26);
+        text += '\n';
+    }
+    return text;
+}
+
+TEST(TextTapEngine, TheTextIsWhatReadingTheFilePieceByPieceGives) {
+    const std::string a9997(longestPiece - 1, 'a');
+    const std::string a9998(longestPiece, 'a');
+    using namespace std::string_literals;
+    // clang-format off
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"an empty file", ""},
+        {"no line end at the end", "first\nlast"},
+        {"CRLF line ends", "one\r\ntwo\r\n"},
+        {"lone CRs", "one\rtwo\rthree"},
+        {"one line of 9998 characters", a9998 + "\n"},
+        {"one line of 9999 characters", a9998 + "b\n"},
+        {"one line of 20000 characters", std::string(20000, 'x') + "\n"},
+        {"a NUL at the start of a line", "\0abc\nnext\n"s},
+        {"a NUL at the start of a long line's second piece", a9998 + "\0bbb\nnext\n"s},
+        {"a NUL in the middle of a piece", "ab\0cd\nef\n"s},
+        {"NULs in a piece and in its first characters", "a\0b\0c\n\0\0\n"s},
+        {"a NUL as the last character of a full piece", a9997 + "\0bbb\nnext\n"s},
+        {"a NUL just before a line end", "ab\0\ncd\n"s},
+        {"a line of 30000 NULs", std::string(30000, '\0') + "x\ny\n"},
+        {"bytes that are not UTF-8", "\xff\xfe\x80 \xc3\x28\n\xf0\x9f\n"},
+        {"1001 pieces", numberedLines(1001)},
+        {"3000 pieces", numberedLines(3000)},
+        {"5 MiB of lines up to 30000 characters, NULs here and there", scatteredFile(5 << 20, 30000, 5000)},
+        {"3 MiB of lines up to 200 characters, NULs in most", scatteredFile(3 << 20, 200, 40)},
+        {"3 MiB in one line, NULs here and there", scatteredFile(3 << 20, 4 << 20, 7000)},
+    };
+    // clang-format on
+    for (const auto& [description, content] : cases) {
+        SCOPED_TRACE(description);
+        TempFolder folder;
+        TapPatch tap;
+        const std::string path = folder.write("file.txt", content);
+        tap.setFileName(path);
+        JRecorder recorder(tap.tap);
+
+        tap.send(enabledInput, 1);
+
+        EXPECT_EQ(recorder.broadcasts(), (Broadcasts{fileIsOpenSent(1), textSent(fgetsText(path))}));
     }
 }
 
@@ -173,11 +254,18 @@ struct TickCase {
 
 TEST(TextTapEngine, ATickThatComesBackDuringARead) {
     const std::string longLine = std::string(20000, 'x') + "\n";
+    // Its second piece, characters 9998 to 19995, ends its text at 15000.
+    std::string longLineWithNul = longLine;
+    longLineWithNul[15000] = '\0';
     // clang-format off
     const std::vector<TickCase> cases = {
         {"during file_is_open it reads the next line, and the read goes on after it",
          "one\ntwo\nthree\n", true, std::nullopt,
          {fileIsOpenSent(1), textSent("one\n"), textSent("two\nthree\n")}, 1},
+        {"during file_is_open it reads the first piece of a long line, and the rest comes whole",
+         longLineWithNul, true, std::nullopt,
+         {fileIsOpenSent(1), textSent(std::string(longestPiece, 'x')),
+          textSent(std::string(15000 - longestPiece, 'x') + "xxxx\n")}, 1},
         {"at the end of an empty file it closes the file and sends 0, and nothing is read after it", "",
          true, std::nullopt, {fileIsOpenSent(1), fileIsOpenSent(0)}, 0},
         {"during the text it finds the end, closes the file and sends 0", "one\ntwo\n", false, 1,

@@ -14,8 +14,8 @@ constexpr int enabledInput = JTextTapObj::enabledInput;
 
 const std::string previousText = "previous\n";
 
-// 40 lines of 5000 characters: each piece is a copy of 5001 characters, and
-// the whole text is far larger than any piece.
+// 40 lines of 5000 characters: the text is far larger than any piece, or
+// than anything else that a read allocates.
 constexpr std::size_t lineLength = 5000;
 constexpr int lineCount = 40;
 const std::string bigFile = [] {
@@ -25,22 +25,22 @@ const std::string bigFile = [] {
     return lines;
 }();
 
+// Any number of allocations.
+constexpr int everyOne = 1 << 30;
+
 struct MemoryCase {
     std::string description;
-    std::size_t minimum;
-    std::size_t maximum;
-    int spared;
+    int failing;
+    bool readWhole;
 };
 
-TEST(TextTapMemory, AReadThatCannotGetMemoryKeepsTheTextSendsNoTextAndClosesTheFile) {
-    // A piece is a line and its line end, and its copy adds a NUL. The text
-    // is held whole twice: joined, and as the string that is sent.
-    const std::size_t pieceCopy = lineLength + 2;
+TEST(TextTapMemory, AReadThatCannotGetRoomForTheTextIsAbandonedButTheRoomOfTheFilesSizeIsOnlyAGuess) {
+    // Only the text itself is as large as the file.
+    const std::size_t smallest = bigFile.size();
+    const std::size_t largest = bigFile.size() * 2;
     const std::vector<MemoryCase> cases = {
-        {"the first piece", lineLength, pieceCopy, 0},
-        {"a piece half way", lineLength, pieceCopy, 20},
-        {"the joined text", bigFile.size(), bigFile.size() * 2, 0},
-        {"the string of the text", bigFile.size(), bigFile.size() * 2, 1},
+        {"no room at all: text keeps its value, nothing is sent and the file is closed", everyOne, false},
+        {"not the room of the file's size, asked for first: the read goes on", 1, true},
     };
     for (const MemoryCase& c : cases) {
         SCOPED_TRACE(c.description);
@@ -53,14 +53,18 @@ TEST(TextTapMemory, AReadThatCannotGetMemoryKeepsTheTextSendsNoTextAndClosesTheF
         JRecorder recorder(tap.tap);
         int failures = 0;
         {
-            FailingAllocation failing(c.minimum, c.maximum, c.spared);
+            FailingAllocation failing(smallest, largest, 0, c.failing);
             tap.send(enabledInput, 1);
             failures = failing.failures();
         }
 
         ASSERT_GT(failures, 0);
-        EXPECT_EQ(recorder.broadcasts(), (Broadcasts{fileIsOpenSent(1)}));
-        EXPECT_EQ(tap.text(), previousText);
+        if (c.readWhole) {
+            EXPECT_EQ(recorder.broadcasts(), (Broadcasts{fileIsOpenSent(1), textSent(bigFile)}));
+        } else {
+            EXPECT_EQ(recorder.broadcasts(), (Broadcasts{fileIsOpenSent(1)}));
+            EXPECT_EQ(tap.text(), previousText);
+        }
         EXPECT_FALSE(isOpenHere(path));
 
         recorder.clear();
@@ -69,11 +73,31 @@ TEST(TextTapMemory, AReadThatCannotGetMemoryKeepsTheTextSendsNoTextAndClosesTheF
     }
 }
 
+TEST(TextTapMemory, AFileIsReadInRoomOfItsOwnSizeWhateverItsSize) {
+    // Sizes that large reads divide evenly too, where the end of the file
+    // comes just as a read is done.
+    for (std::size_t size : {std::size_t(1) << 20, std::size_t(2) << 20, (std::size_t(2) << 20) + 1}) {
+        SCOPED_TRACE(size);
+        TempFolder folder;
+        TapPatch tap;
+        std::string content(size, 'x');
+        for (std::size_t at = 99; at < size; at += 100) content[at] = '\n';
+        tap.setFileName(folder.write("file.txt", content));
+        JRecorder recorder(tap.tap);
+        {
+            FailingAllocation failing(size + size / 2, std::size_t(-1), 0, everyOne);
+            tap.send(enabledInput, 1);
+            EXPECT_EQ(failing.failures(), 0);
+        }
+        EXPECT_EQ(recorder.broadcasts(), (Broadcasts{fileIsOpenSent(1), textSent(content)}));
+    }
+}
+
 TEST(TextTapMemory, ACloneThatCannotGetMemoryIsNull) {
     JTextTapObj tap;
     std::unique_ptr<JObject> clone;
     {
-        FailingAllocation failing(sizeof(JTextTapObj), sizeof(JTextTapObj), 0);
+        FailingAllocation failing(sizeof(JTextTapObj), sizeof(JTextTapObj), 0, everyOne);
         clone.reset(tap.clone());
         EXPECT_EQ(failing.failures(), 1);
     }

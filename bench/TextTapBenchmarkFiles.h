@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The files that the JTextTapObj benchmarks read: one size, several shapes.
+
+constexpr std::size_t benchmarkFileSize = std::size_t(64) << 20;
+
+// Lines of one length, each followed by a line end; every `nulEvery`th line
+// holds a NUL in its middle (none when 0).
+struct FileShape {
+    const char* name;
+    std::size_t lineLength;
+    std::size_t nulEvery;
+};
+
+constexpr FileShape fileShapes[] = {
+    {"empty lines", 0, 0},
+    {"8-character lines", 8, 0},
+    {"80-character lines", 80, 0},
+    {"9998-character lines", 9998, 0},
+    {"20000-character lines", 20000, 0},
+    {"80-character, NUL in each", 80, 1},
+};
+
+// Writes a file of benchmarkFileSize bytes in the shape, and gives the length
+// of the text that reading it piece by piece with fgets gives.
+std::size_t writeShapedFile(const std::string& path, const FileShape& shape);
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it.
+class BenchmarkFolder {
+public:
+    BenchmarkFolder();
+    ~BenchmarkFolder();
+    BenchmarkFolder(const BenchmarkFolder&) = delete;
+    BenchmarkFolder& operator=(const BenchmarkFolder&) = delete;
+
+    bool made() const { return !root.empty(); }
+    std::string path(const std::string& name) const { return root + "/" + name; }
+
+private:
+    std::string root;
+};

@@ -1,0 +1,124 @@
+// What reading a large file through the JTextTapObj plug-in costs in a
+// whole `patchhost run`, against a program that reads the file into one
+// std::string: each as whole processes, best of several runs, less the
+// same program's run on an empty file, for files of every shape. Exits
+// with 1 when a time ratio is over its target.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TextTapBenchmarkFiles.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int rounds = 5;
+constexpr double timeTarget = 1.5;  // times the plain read
+
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+    double seconds = 1e9;
+    std::size_t peak = 0;  // the largest resident memory, in bytes
+};
+
+// The best of `rounds` runs of the program, stdin and stdout on /dev/null.
+// False when a run fails.
+bool bestRun(const std::vector<std::string>& arguments, Run& best) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    bool ran = true;
+    for (int round = 0; round < rounds && ran; ++round) {
+        const Clock::time_point start = Clock::now();
+        pid_t child = 0;
+        int status = 0;
+        rusage usage{};
+        ran = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+              wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        best.seconds = std::min(best.seconds, seconds);
+        best.peak = std::max(best.peak, static_cast<std::size_t>(usage.ru_maxrss) * 1024);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (!ran) std::fprintf(stderr, "%s did not run cleanly\n", argv[0]);
+    return ran;
+}
+
+// A patch that enables one reader of the file when it starts; its text goes nowhere.
+std::string writeReadingPatch(const BenchmarkFolder& folder, const std::string& name,
+                              const std::string& file) {
+    const std::string path = folder.path(name);
+    std::ofstream(path) << "load JTextTapObj\n"
+                           "module on Integer\n"
+                           "  value 1\n"
+                           "module reader JTextTapObj\n"
+                           "  fileName \""
+                        << file
+                        << "\"\n"
+                           "link on.out reader.enabled\n";
+    return path;
+}
+
+// The run on the file less the run on the empty file.
+struct Cost {
+    double seconds;
+    double peak;
+};
+
+bool costOf(const std::vector<std::string>& onFile, const std::vector<std::string>& onEmpty, Cost& cost) {
+    Run file, empty;
+    if (!bestRun(onFile, file) || !bestRun(onEmpty, empty)) return false;
+    cost = {file.seconds - empty.seconds, double(file.peak) - double(empty.peak)};
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    BenchmarkFolder folder;
+    if (!folder.made()) return 2;
+    const std::string empty = folder.path("empty.txt");
+    std::ofstream(empty).close();
+    const std::string emptyPatch = writeReadingPatch(folder, "empty.patch", empty);
+    const std::vector<std::string> patchOnEmpty = {PATCHHOST_PATH, "run", emptyPatch, "--console"};
+    const std::vector<std::string> plainOnEmpty = {PLAIN_READ_PATH, empty};
+
+    const double mebibyte = 1 << 20;
+    std::printf(
+        "JTextTapObj in `patchhost run`: a %.0f MiB file, whole processes, best of %d, less a run on "
+        "an empty file, beside a plain read into a std::string\n",
+        benchmarkFileSize / mebibyte, rounds);
+    std::printf("target: time %.1fx the plain read\n", timeTarget);
+    std::printf("%-26s %9s %11s %6s   %10s %12s %6s\n", "file", "plain ms", "patchhost ms", "ratio",
+                "plain MiB", "patchhost MiB", "ratio");
+    bool all = true;
+    for (const FileShape& shape : fileShapes) {
+        const std::string file = folder.path("text.txt");
+        writeShapedFile(file, shape);
+        const std::string patch = writeReadingPatch(folder, "text.patch", file);
+        Cost plain{}, patchhost{};
+        if (!costOf({PLAIN_READ_PATH, file}, plainOnEmpty, plain) ||
+            !costOf({PATCHHOST_PATH, "run", patch, "--console"}, patchOnEmpty, patchhost))
+            return 2;
+        const double ratio = patchhost.seconds / plain.seconds;
+        all = ratio <= timeTarget && all;
+        std::printf("%-26s %9.1f %11.1f %6.2f   %10.1f %12.1f %6.2f   %s\n", shape.name, plain.seconds * 1e3,
+                    patchhost.seconds * 1e3, ratio, plain.peak / mebibyte, patchhost.peak / mebibyte,
+                    patchhost.peak / plain.peak, ratio <= timeTarget ? "ok" : "OVER TARGET");
+    }
+    return all ? 0 : 1;
+}
