@@ -14,6 +14,7 @@ public:
     JCriticalSection() = default;
     JCriticalSection(const JCriticalSection&) : JObject() {}
     JCriticalSection& operator=(const JCriticalSection&) { return *this; }
+    JObject* clone() const override { return new JCriticalSection(*this); }
 
     void lock() {
         if (mutex_.try_lock()) return;

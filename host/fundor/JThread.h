@@ -22,6 +22,7 @@ public:
     JThread(JThread&& other) noexcept;
     JThread& operator=(JThread&& other) noexcept;
     ~JThread() override;
+    JObject* clone() const override { return new JThread(*this); }
 
     void start();
     // Recorded for the host; Linux time-sharing threads have no per-thread

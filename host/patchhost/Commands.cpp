@@ -13,6 +13,7 @@
 #include "StopSignals.h"
 #include "SvgDrawing.h"
 #include "Watch.h"
+#include "fundor/ControlBytes.h"
 #include "fundor/JPlugin.h"
 #include "fundor/JSocket.h"
 #include "pictel/JComponent.h"
@@ -53,7 +54,7 @@ private:
 };
 
 int reportError(const std::string& error) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", escapeControlBytes(error).c_str());
     return patchError;
 }
 
