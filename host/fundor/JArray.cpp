@@ -1,5 +1,8 @@
 #include "fundor/JArray.h"
 
+#include <typeinfo>
+
+#include "fundor/JException.h"
 #include "fundor/JString.h"
 
 JArray::JArray(char** texts) {
@@ -18,6 +21,12 @@ JArray& JArray::operator=(const JArray& other) {
     return *this;
 }
 
-void JArray::append(const JObject& object) { items_.emplace_back(object.clone()); }
+void JArray::append(const JObject& object) {
+    std::unique_ptr<JObject> copy(object.clone());
+    if (!isWholeCopy(copy.get(), object))
+        throw new JException(JString(std::string("JArray::append: cannot copy an object of class ") +
+                                     typeid(object).name() + ": it gives no clone() of its own"));
+    items_.push_back(std::move(copy));
+}
 
 void JArray::removeAll() { items_.clear(); }

@@ -6,6 +6,7 @@
 #include "fundor/JObject.h"
 
 // An ordered list of objects. The array owns a clone of everything appended.
+// An object whose class gives no clone() of its own cannot be appended.
 class JArray : public JObject {
 public:
     JArray() = default;
@@ -16,6 +17,8 @@ public:
     JArray(JArray&&) = default;
     JArray& operator=(JArray&&) = default;
 
+    // Keeps a clone of the object. Throws a JException (new, for the catcher
+    // to delete) when its class gives no clone, or one of another class.
     void append(const JObject& object);
     void removeAll();
 

@@ -9,6 +9,7 @@ public:
     explicit JThrowable(JString message) : message_(std::move(message)) {}
     JString getMessage() const { return message_; }
     const char* className() const override { return "JThrowable"; }
+    JObject* clone() const override { return new JThrowable(*this); }
 
 private:
     JString message_;
@@ -18,16 +19,19 @@ class JException : public JThrowable {
 public:
     using JThrowable::JThrowable;
     const char* className() const override { return "JException"; }
+    JObject* clone() const override { return new JException(*this); }
 };
 
 class JIOException : public JException {
 public:
     using JException::JException;
     const char* className() const override { return "JIOException"; }
+    JObject* clone() const override { return new JIOException(*this); }
 };
 
 class JSocketException : public JIOException {
 public:
     using JIOException::JIOException;
     const char* className() const override { return "JSocketException"; }
+    JObject* clone() const override { return new JSocketException(*this); }
 };

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <typeinfo>
 
 #include "fundor/JPersistence.h"
 #include "fundor/JString.h"
@@ -29,9 +30,13 @@ JObject* JObject::clone() const { return nullptr; }
 
 void JObject::run() {}
 
+bool isWholeCopy(const JObject* copy, const JObject& source) {
+    return copy && typeid(*copy) == typeid(source);
+}
+
 char* JObject::Register() {
     std::unique_ptr<JObject> prototype(clone());
-    if (!prototype) return nullptr;
+    if (!isWholeCopy(prototype.get(), *this)) return nullptr;
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     // The first class of a name wins: a test program that links a module's
@@ -89,7 +94,12 @@ double JObject::getReal(JDictionary& in, const char* key, double defaultValue) {
 }
 
 void JObject::putObject(JOutputStream& out, const char* key, JObject& value) {
-    out.put(key, formatValue(value));
+    std::string word = formatValue(value);
+    if (word.empty())
+        out.refuse(key, std::string("a ") + value.className() +
+                            " cannot be written (a text, an integer or a real can)");
+    else
+        out.put(key, std::move(word));
 }
 
 JObject* JObject::getObject(JDictionary& in, const char* key) { return in.get(key); }

@@ -39,7 +39,8 @@ public:
     static int getInteger(JDictionary& in, const char* key, int defaultValue);
     static void putReal(JOutputStream& out, const char* key, double value);
     static double getReal(JDictionary& in, const char* key, double defaultValue);
-    // Writes a JString, a JInteger or a JReal; the dictionary keeps what it gives.
+    // Writes a JString, a JInteger or a JReal; any other value is refused
+    // (JOutputStream::refuse). The dictionary keeps what it gives.
     static void putObject(JOutputStream& out, const char* key, JObject& value);
     static JObject* getObject(JDictionary& in, const char* key);
 
@@ -51,6 +52,10 @@ protected:
     friend void saveContent(JObject& object, JOutputStream& out);
     friend void loadContent(JObject& object, JDictionary& in);
 };
+
+// True when copy is a clone of the source's own class: a class that gives no
+// clone() of its own yields null or a copy of a base class.
+bool isWholeCopy(const JObject* copy, const JObject& source);
 
 void saveContent(JObject& object, JOutputStream& out);
 void loadContent(JObject& object, JDictionary& in);

@@ -1,9 +1,32 @@
 #include "fundor/JPersistence.h"
 
+#include "fundor/ControlBytes.h"
 #include "fundor/PatchFormat.h"
 
+namespace {
+
+// A key reads back as itself when it is one bare word of the patch format.
+bool isBareWord(const std::string& key) {
+    if (key.empty() || key[0] == '#') return false;
+    for (char c : key) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte == 0x7f || c == '"') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void JOutputStream::put(const std::string& key, std::string value) {
+    if (!isBareWord(key)) {
+        refuse(key, "a key must be one word without spaces, quotes or control bytes");
+        return;
+    }
     entries_.emplace_back(key, std::move(value));
+}
+
+void JOutputStream::refuse(const std::string& key, const std::string& reason) {
+    refusals_.push_back("'" + key + "': " + reason);
 }
 
 bool JOutputStream::has(const std::string& key) const {
@@ -69,7 +92,7 @@ bool JDictionary::putLines(std::string_view text, const std::string& fileName, s
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         std::string reason;
         if (!putLine(line, reason)) {
-            error = fileName + ":" + std::to_string(lineNumber) + ": " + reason;
+            error = fileName + ":" + std::to_string(lineNumber) + ": " + escapeControlBytes(reason);
             return false;
         }
     }

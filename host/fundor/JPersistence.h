@@ -31,7 +31,12 @@ public:
 // value already in the patch format (42, 2.5, "text").
 class JOutputStream {
 public:
+    // Refused, and kept in refusals(), when the key is not one bare word.
     void put(const std::string& key, std::string value);
+    // A key or value that the patch format cannot write: nothing is put, and
+    // "'KEY': reason" is kept, so that a save refuses the module's content.
+    void refuse(const std::string& key, const std::string& reason);
+    const std::vector<std::string>& refusals() const { return refusals_; }
     const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
     bool has(const std::string& key) const;
     // The entries as lines of the patch format, each with the given indent.
@@ -39,6 +44,7 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::string>> entries_;
+    std::vector<std::string> refusals_;
 };
 
 // What readContent reads: the saved entries of one module, by key. The

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 
+#include "fundor/JPatchLock.h"
+
 const int JThread::TNORM_PRIORITY = 0;
 
 // Set when run() has returned; waitFor() waits on it rather than joining,
@@ -16,10 +18,15 @@ struct JThread::Finish {
 
 JThread::JThread(JObject* target) : target_(target) {}
 
-JThread::JThread(const JThread&) : JObject() {}
+JThread::JThread(const JThread& other) : JObject() {
+    std::lock_guard<std::mutex> lock(other.mutex_);
+    if (other.finish_) return;
+    target_ = other.target_;
+    priority_ = other.priority_;
+}
 
 JThread& JThread::operator=(const JThread& other) {
-    if (this != &other) *this = JThread();
+    if (this != &other) *this = JThread(other);
     return *this;
 }
 
@@ -89,7 +96,11 @@ void JThread::waitFor() {
     }
     if (!finish) return;
     std::unique_lock<std::mutex> lock(finish->mutex);
-    if (finish->id == std::this_thread::get_id()) return;
+    if (finish->id == std::this_thread::get_id() || finish->finished) return;
+    // The thread waited for may itself be waiting to deliver into the patch.
+    lock.unlock();
+    JPatchLock::LetGo waiting;
+    lock.lock();
     finish->done.wait(lock, [&] { return finish->finished; });
 }
 
@@ -116,5 +127,6 @@ bool JThread::isCurrentThread() const {
 }
 
 void JThread::sleep(unsigned long milliseconds) {
+    JPatchLock::LetGo sleeping;
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -8,7 +8,8 @@
 
 // A handle on one thread that runs its target's run(). The handle owns the
 // thread alone: a copy of a live handle is empty, and replacing or destroying
-// a handle whose thread still runs first waits for that thread to end.
+// a handle whose thread still runs first waits for that thread to end. A
+// copy of a handle that was never started carries its target, and may start.
 class JThread : public JObject {
 public:
     static const int TNORM_PRIORITY;
@@ -21,6 +22,7 @@ public:
     JThread(JThread&& other) noexcept;
     JThread& operator=(JThread&& other) noexcept;
     ~JThread() override;
+    JObject* clone() const override { return new JThread(*this); }
 
     void start();
     // Recorded for the host; Linux time-sharing threads have no per-thread
@@ -30,12 +32,14 @@ public:
     // Returns once run() has returned; at once for an empty or finished
     // thread, and at once when called on the thread itself (a thread cannot
     // wait for its own end). Safe from several threads at the same time.
+    // Lets go of the patch lock while it waits.
     void waitFor();
     // True while the thread has started and its run() has not returned.
     bool isRunning() const;
     // True when called on this handle's own thread, e.g. from inside run().
     bool isCurrentThread() const;
 
+    // Lets go of the patch lock while it sleeps.
     static void sleep(unsigned long milliseconds);
 
 private:

@@ -10,11 +10,14 @@
 #include "PatchWriter.h"
 #include "Plugins.h"
 #include "RunLoop.h"
+#include "StopSignals.h"
 #include "SvgDrawing.h"
 #include "Watch.h"
+#include "fundor/ControlBytes.h"
 #include "fundor/JPlugin.h"
 #include "fundor/JSocket.h"
 #include "pictel/JComponent.h"
+#include "tarnel/JStdoutQueue.h"
 #include "tarnel/JValue.h"
 
 namespace {
@@ -51,7 +54,7 @@ private:
 };
 
 int reportError(const std::string& error) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", escapeControlBytes(error).c_str());
     return patchError;
 }
 
@@ -103,11 +106,15 @@ void printClass(JModuleObj& module) {
 int runCommand(const PatchHostOptions& options) {
     // Before any thread starts, so that every thread inherits the mask.
     blockStopSignals();
+    std::string error;
+    // Destroyed last: it watches over the end of everything made after it.
+    StopSignals stopSignals;
+    if (!stopSignals.start(error)) return reportError(error);
     JSocketSettings& sockets = JSocket::settings();
     sockets.bindAddress = options.bindAddress;
     sockets.clientTimeoutSeconds = options.clientTimeoutSeconds;
     sockets.requestTimeoutSeconds = options.requestTimeoutSeconds;
-    std::string error;
+    JStdoutQueue::Writer stdoutWriter;
     DebugLogFile log;
     if (!options.logFile.empty() && !log.open(options.logFile, error)) return reportError(error);
 
@@ -129,7 +136,7 @@ int runCommand(const PatchHostOptions& options) {
     }
     document.patch.start();
     printServerHints(document, options.bindAddress);
-    return runUntilStopped(lines, error) ? 0 : reportError(error);
+    return runUntilStopped(stopSignals.stopFd(), lines, error) ? 0 : reportError(error);
 }
 
 int drawCommand(const PatchHostOptions& options) {

@@ -5,6 +5,7 @@
 #include "PatchWriter.h"
 #include "SvgDrawing.h"
 #include "Watch.h"
+#include "fundor/ControlBytes.h"
 #include "tarnel/JValue.h"
 
 namespace {
@@ -127,7 +128,7 @@ bool Console::runLine(std::string_view line) {
         reader_.applyContent();
         error.clear();
     }
-    if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+    if (!error.empty()) std::fprintf(stderr, "%s\n", escapeControlBytes(error).c_str());
     return !quit_;
 }
 

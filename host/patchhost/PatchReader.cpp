@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "Plugins.h"
+#include "fundor/ControlBytes.h"
 #include "fundor/JPlugin.h"
 
 namespace {
@@ -28,11 +29,15 @@ bool fitsDefault(const JObject& given, const JObject& defaultValue) {
     return std::string(kindName(&given)) == kindName(&defaultValue);
 }
 
+// The canvas reaches this far from 0 each way, and no module is larger:
+// drawing works in int device units, scaled, and must not overflow.
+constexpr double canvasLimit = 1000000;
+
 bool parseCoordinate(const JWord& word, double& value) {
     if (word.quoted || word.text.empty()) return false;
     char* end = nullptr;
     value = std::strtod(word.text.c_str(), &end);
-    return *end == '\0' && std::isfinite(value);
+    return *end == '\0' && std::isfinite(value) && std::fabs(value) <= canvasLimit;
 }
 
 }  // namespace
@@ -56,7 +61,8 @@ bool PatchReader::readLine(std::string_view line, int lineNumber, std::string& e
             read = readStatement(words, reason);
         }
     }
-    if (!read) error = fileName_ + ":" + std::to_string(lineNumber) + ": " + reason;
+    // The reason may quote the line: its control bytes are shown escaped.
+    if (!read) error = fileName_ + ":" + std::to_string(lineNumber) + ": " + escapeControlBytes(reason);
     return read;
 }
 
@@ -151,7 +157,8 @@ bool PatchReader::readModule(const std::vector<JWord>& words, std::string& reaso
                                  : n == 1 ? "y"
                                  : n == 2 ? "width"
                                           : "height") +
-                     " '" + words[3 + n].text + "' (a number; width and height above 0)";
+                     " '" + words[3 + n].text + "' (a number from -" + std::to_string(int(canvasLimit)) +
+                     " to " + std::to_string(int(canvasLimit)) + "; width and height above 0)";
             return false;
         }
     }

@@ -34,30 +34,43 @@ std::string pinName(JModuleObj& module, int pin, bool isOutput) {
     return module.name() + "." + (usable ? tag : std::to_string(pin));
 }
 
-std::string moduleText(PatchDocument& document, JModuleObj& module) {
-    std::string text = "module " + module.name() + " " + module.className() + " " + coordinate(module.x) +
-                       " " + coordinate(module.y) + " " + coordinate(module.width) + " " +
-                       coordinate(module.height) + "\n";
+bool moduleText(PatchDocument& document, JModuleObj& module, std::string& text, std::string& error) {
+    text = "module " + module.name() + " " + module.className() + " " + coordinate(module.x) + " " +
+           coordinate(module.y) + " " + coordinate(module.width) + " " + coordinate(module.height) + "\n";
     JOutputStream content;
     saveContent(module, content);
+    if (!content.refusals().empty()) {
+        error = "module '" + module.name() + "' cannot be saved: " + content.refusals().front();
+        return false;
+    }
     const JDictionary& given = document.givenEntries[module.name()];
     for (const std::string& key : given.keys())
         if (!content.has(key)) content.put(key, formatValue(*given.get(key)));
-    return text + content.text(contentIndent);
+    text += content.text(contentIndent);
+    return true;
 }
 
 }  // namespace
 
-std::string patchText(PatchDocument& document) {
-    std::string text;
+bool patchText(PatchDocument& document, std::string& text, std::string& error) {
+    text.clear();
     for (const std::string& plugin : document.plugins) text += "load " + asWord(plugin) + "\n";
-    for (JModuleObj* module : document.patch.modules()) text += moduleText(document, *module);
+    for (JModuleObj* module : document.patch.modules()) {
+        std::string moduleLines;
+        if (!moduleText(document, *module, moduleLines, error)) return false;
+        text += moduleLines;
+    }
     for (const auto& link : document.patch.links())
         text += "link " + pinName(*link->from, link->output, true) + " " +
                 pinName(*link->to, link->input, false) + "\n";
-    return text;
+    return true;
 }
 
 bool writePatchFile(PatchDocument& document, const std::string& path, std::string& error) {
-    return writeTextFile(path, patchText(document), error);
+    std::string text;
+    if (!patchText(document, text, error)) {
+        error = path + ": not saved: " + error;
+        return false;
+    }
+    return writeTextFile(path, text, error);
 }

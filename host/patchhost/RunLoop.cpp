@@ -1,26 +1,18 @@
 #include "RunLoop.h"
 
 #include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "fundor/JPatchLock.h"
+
 namespace {
 
 // How much of stdin one read takes.
 constexpr size_t readChunkBytes = 4096;
-
-sigset_t stopSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    return signals;
-}
 
 // Hands every whole line in pending to the handler; false when it ends the run.
 bool handleLines(std::string& pending, const LineHandler& lines) {
@@ -49,35 +41,22 @@ bool readInput(std::string& pending, const LineHandler& lines) {
 
 }  // namespace
 
-void blockStopSignals() {
-    sigset_t signals = stopSignals();
-    // A shell may start a program with SIGINT ignored; an ignored signal is
-    // dropped before a signalfd can see it.
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-}
-
-bool runUntilStopped(const LineHandler& lines, std::string& error) {
-    sigset_t signals = stopSignals();
-    int signalFd = ::signalfd(-1, &signals, SFD_CLOEXEC);
-    if (signalFd < 0) {
-        error = std::string("cannot wait for signals: ") + std::strerror(errno);
-        return false;
-    }
-    pollfd waiting[2] = {{signalFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+bool runUntilStopped(int stopFd, const LineHandler& lines, std::string& error) {
+    pollfd waiting[2] = {{stopFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     nfds_t count = lines ? 2 : 1;
     std::string pending;
     for (;;) {
-        int ready = ::poll(waiting, count, -1);
+        int ready;
+        {
+            JPatchLock::LetGo waitingForInput;
+            ready = ::poll(waiting, count, -1);
+        }
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) {
             error = std::string("cannot wait: ") + std::strerror(errno);
-            break;
+            return false;
         }
-        if (waiting[0].revents) break;
-        if (count == 2 && waiting[1].revents && !readInput(pending, lines)) break;
+        if (waiting[0].revents) return true;
+        if (count == 2 && waiting[1].revents && !readInput(pending, lines)) return true;
     }
-    ::close(signalFd);
-    return error.empty();
 }

@@ -1,16 +1,9 @@
 #include "Watch.h"
 
-#include <cstdio>
-#include <mutex>
-
+#include "tarnel/JStdoutQueue.h"
 #include "tarnel/JValue.h"
 
-void printLine(const std::string& line) {
-    static std::mutex stdoutMutex;
-    std::lock_guard<std::mutex> lock(stdoutMutex);
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
+void printLine(const std::string& line) { JStdoutQueue::writeLine(line); }
 
 std::string outputName(JModuleObj& module, int output) {
     std::string tag = module.outputTag(output).str();

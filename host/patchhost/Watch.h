@@ -4,8 +4,8 @@
 
 #include "tarnel/JModuleObj.h"
 
-// Writes one line on stdout and flushes it. Safe from any thread: the lines
-// of a server thread and of the main thread never mix.
+// Writes one line on stdout through JStdoutQueue. Safe from any thread: the
+// lines of a server thread and of the main thread never mix.
 void printLine(const std::string& line);
 
 // From now on every broadcast of the module prints "NAME.OUTPUT VALUE" on

@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Plugins.h"
+#include "fundor/JPatchLock.h"
 
 int main(int argc, char** argv) {
     // Watched values and printed values reach a pipe line by line.
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "patchhost: %s\n%s", error.c_str(), usageText);
         return usageError;
     }
+    // This thread calls into modules only while it holds the patch lock; it
+    // lets go of it while it waits (for input, a signal, a thread).
+    JPatchLock::Hold patch;
     if (options.command == "run") return runCommand(options);
     if (options.command == "draw") return drawCommand(options);
     if (options.command == "save") return saveCommand(options);

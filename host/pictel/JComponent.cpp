@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "fundor/ControlBytes.h"
+
 namespace {
 
 std::mutex& logMutex() {
@@ -15,25 +17,10 @@ JComponent::Sink& logSink() {
     return sink;
 }
 
-// One call is one line: the line breaks inside a text are written escaped.
-std::string asOneLine(const std::string& text) {
-    std::string line;
-    line.reserve(text.size());
-    for (char c : text) {
-        if (c == '\n')
-            line += "\\n";
-        else if (c == '\r')
-            line += "\\r";
-        else
-            line += c;
-    }
-    return line;
-}
-
 }  // namespace
 
 void JComponent::debug(JString text) {
-    std::string line = asOneLine(text.str());
+    std::string line = escapeControlBytes(text.str());
     std::lock_guard<std::mutex> lock(logMutex());
     if (logSink()) {
         logSink()(line);

@@ -7,9 +7,10 @@
 
 class JComponent {
 public:
-    // Appends the text to the host's debug log as exactly one line: line
-    // breaks inside it are written as \n and \r, so a call can never forge a
-    // second line. Safe from any thread; the lines of two threads never mix.
+    // Appends the text to the host's debug log as exactly one line: every
+    // control byte inside it is written escaped (\n, \x1b), so a call can
+    // neither forge a second line nor drive the terminal that shows the log. Safe from any thread; the lines
+    // of two threads never mix.
     static void debug(JString text);
 
     // Where the lines go: to the sink when one is set, else to stderr.

@@ -8,6 +8,7 @@ public:
     JFPoint() = default;
     JFPoint(double x, double y) : x(x), y(y) {}
     bool operator==(const JFPoint& o) const { return x == o.x && y == o.y; }
+    JObject* clone() const override { return new JFPoint(*this); }
 
     double x = 0, y = 0;
 };
@@ -20,6 +21,7 @@ public:
     bool operator==(const JFRect& o) const {
         return JFPoint::operator==(o) && width == o.width && height == o.height;
     }
+    JObject* clone() const override { return new JFRect(*this); }
 
     double width = 0, height = 0;
 };

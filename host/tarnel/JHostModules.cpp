@@ -1,11 +1,10 @@
 #include "tarnel/JHostModules.h"
 
 #include <climits>
-#include <cstdio>
-#include <mutex>
 
 #include "fundor/JPersistence.h"
 #include "fundor/PatchFormat.h"
+#include "tarnel/JStdoutQueue.h"
 
 JSourceObj::JSourceObj(JValue value) : value_(std::move(value)) {
     outputCount = 1;
@@ -114,12 +113,7 @@ void JPrintObj::engine(int input, JLinkObj& link) {
         link.access(JStringData(text));
         value = text.str();
     }
-    std::string line = name() + "." + printTags[input] + " " + formatJValue(value) + "\n";
-    // Values may come from the host's thread and a server thread at once.
-    static std::mutex stdoutMutex;
-    std::lock_guard<std::mutex> lock(stdoutMutex);
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
+    JStdoutQueue::writeLine(name() + "." + printTags[input] + " " + formatJValue(value));
 }
 
 void JPrintObj::draw(JGraphics g, int x, int y, int width, int height) {

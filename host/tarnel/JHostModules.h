@@ -50,7 +50,7 @@ public:
 };
 
 // Prints "NAME.INPUT VALUE" on stdout for every value on its inputs "int",
-// "real" and "string". Safe when values come from two threads at once.
+// "real" and "string", through JStdoutQueue.
 class JPrintObj : public JAddObj {
 public:
     JPrintObj();

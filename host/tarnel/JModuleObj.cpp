@@ -1,6 +1,9 @@
 #include "tarnel/JModuleObj.h"
 
 #include <cmath>
+#include <cstdio>
+
+#include "fundor/JPatchLock.h"
 
 int JModuleObj::depth2 = 6;
 
@@ -9,6 +12,10 @@ namespace {
 // A new module's size on the canvas, until the patch gives it one.
 constexpr double defaultWidth = 100;
 constexpr double defaultHeight = 60;
+
+// Deliveries nested deeper than this on one thread are a loop of links
+// without a break; going on would overflow the thread's stack.
+constexpr int deliveryDepthLimit = 1000;
 
 int toDevice(double value) { return static_cast<int>(std::lround(value)); }
 
@@ -124,6 +131,7 @@ public:
     void deliverAll() {
         for (; next_ < links_.size(); ++next_) {
             JLinkObj& link = *links_[next_];
+            JPatchLock::BusyIn busy(link.to->name());
             link.to->engine(link.input, link);
             link.to->leaveDelivery();
         }
@@ -134,7 +142,40 @@ private:
     size_t next_ = 0;
 };
 
+// The broadcasts nested on this thread. Once a loop was cut, every broadcast
+// left in that chain is dropped too, so that a loop through several links
+// cannot branch into ever more deliveries; the next chain starts afresh.
+class JModuleObj::NestedBroadcast {
+public:
+    NestedBroadcast(JModuleObj& module, int output) {
+        ++depth_;
+        if (cutting_ || depth_ <= deliveryDepthLimit) return;
+        cutting_ = true;
+        JString tag = module.outputTag(output);
+        std::fprintf(stderr, "a loop of links was cut at %s.%s: deliveries nested deeper than %d\n",
+                     module.name().c_str(), tag.length() ? tag.str().c_str() : std::to_string(output).c_str(),
+                     deliveryDepthLimit);
+    }
+    ~NestedBroadcast() {
+        if (--depth_ == 0) cutting_ = false;
+    }
+    NestedBroadcast(const NestedBroadcast&) = delete;
+    NestedBroadcast& operator=(const NestedBroadcast&) = delete;
+
+    bool dropped() const { return cutting_; }
+
+private:
+    static thread_local int depth_;
+    static thread_local bool cutting_;
+};
+
+thread_local int JModuleObj::NestedBroadcast::depth_ = 0;
+thread_local bool JModuleObj::NestedBroadcast::cutting_ = false;
+
 void JModuleObj::broadcast(int output) {
+    JPatchLock::Hold patch;
+    NestedBroadcast nested(*this, output);
+    if (nested.dropped()) return;
     std::unique_ptr<DeliveriesUnderWay> deliveries;
     BroadcastObserver observer;
     {
@@ -160,6 +201,8 @@ void JModuleObj::leaveDelivery() {
 }
 
 void JModuleObj::waitForDeliveries() {
+    // A delivery under way on another thread may wait for the patch lock.
+    JPatchLock::LetGo waiting;
     std::unique_lock<std::mutex> lock(deliveryMutex_);
     deliveryEnded_.wait(lock, [&] { return deliveriesUnderWay_ == 0; });
 }

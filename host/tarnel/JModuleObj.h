@@ -33,7 +33,8 @@ public:
 // A module: pins, links and the delivery of values. The host calls the
 // virtual operations on its own thread, except that engine(), access() and
 // broadcast() run on whatever thread makes a delivery (a server thread of a
-// module too). The host takes no lock around a delivery.
+// module too). Either way they run under the patch lock (JPatchLock), so no
+// two calls into the patch run at the same time.
 class JModuleObj : public JViewObj {
 public:
     // Size of the state square that some modules paint, in device units.
@@ -75,7 +76,10 @@ public:
 
     // Delivers output to every link on it, in link order, synchronously on
     // the caller's thread: each receiver's engine() runs before this returns.
-    // Re-entrant: a value may come back into this module meanwhile.
+    // Takes the patch lock for the whole delivery; call it holding no lock of
+    // the module's own. Re-entrant: a value may come back into this module
+    // meanwhile. Deliveries nested more than a thousand deep are a loop of
+    // links: the rest of that chain is dropped, with one line on stderr.
     virtual void broadcast(int output);
     // Asks the host to draw the module again; safe from any thread.
     void repaint();
@@ -115,6 +119,7 @@ protected:
 private:
     friend class JPatch;
     class DeliveriesUnderWay;
+    class NestedBroadcast;
 
     void attach(const std::shared_ptr<JLinkObj>& link);
     void detachAll();

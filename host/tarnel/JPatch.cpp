@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "fundor/JPatchLock.h"
 #include "tarnel/JHostModules.h"
 
 namespace {
@@ -63,7 +64,11 @@ JPatch::~JPatch() {
     // stopped is still ending) may be inside a delivery: once every link is
     // gone no new one begins, and the ones under way end before any module
     // is deleted.
-    for (auto module = order_.rbegin(); module != order_.rend(); ++module) (*module)->close();
+    JPatchLock::Hold patch;
+    for (auto module = order_.rbegin(); module != order_.rend(); ++module) {
+        JPatchLock::BusyIn busy((*module)->name());
+        (*module)->close();
+    }
     for (JModuleObj* module : order_) module->detachAll();
     links_.clear();
     for (JModuleObj* module : order_) module->waitForDeliveries();
@@ -158,11 +163,14 @@ int JPatch::findOutput(JModuleObj& module, const std::string& tagOrNumber) {
 }
 
 void JPatch::start() {
+    JPatchLock::Hold patch;
     for (JModuleObj* module : order_)
         if (auto* source = dynamic_cast<JSourceObj*>(module)) source->send();
 }
 
 void JPatch::send(JModuleObj& module, int input, const JValue& value) {
+    JPatchLock::Hold patch;
+    JPatchLock::BusyIn busy(module.name());
     ValueSource source(value);
     JLinkObj link(&source, 0, &module, input);
     module.engine(input, link);

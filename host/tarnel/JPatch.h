@@ -9,7 +9,8 @@
 
 // A patch: the modules, each under a name, and the links between them.
 // It owns both. Made and changed on the host's thread; deliveries may run
-// on any thread meanwhile.
+// on any thread meanwhile. start(), send() and the destructor take the patch
+// lock themselves; whoever calls into modules otherwise holds it.
 class JPatch {
 public:
     JPatch() = default;

@@ -116,3 +116,16 @@ TEST(JThreadTest, severalThreadsMayWaitAtOnceAndAThreadWaitingForItselfDoesNotHa
     self.waitFor();
     EXPECT_TRUE(waiter.sawItself);
 }
+
+TEST(JThreadTest, aCopyOfAThreadNeverStartedCarriesItsTargetAndStartsIt) {
+    Gate gate;
+    JThread original(&gate);
+    JThread copy = original;
+    copy.start();
+    gate.waitStarted();
+    EXPECT_TRUE(copy.isRunning());
+    EXPECT_FALSE(original.isRunning());
+    gate.letGo();
+    copy.waitFor();
+    EXPECT_EQ(gate.runs, 1);
+}

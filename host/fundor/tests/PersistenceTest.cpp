@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fundor/JArray.h"
 #include "fundor/JPersistence.h"
 #include "fundor/JString.h"
 #include "fundor/PatchFormat.h"
@@ -92,4 +93,17 @@ TEST(PersistenceTest, commentsAndBlankLinesAreSkippedAndRealsKeepTheirKind) {
     EXPECT_EQ(formatValue(*JObject::getObject(in, "ratio")), "2.0");
     EXPECT_EQ(JObject::getReal(in, "tiny", 0), 1e-300);
     EXPECT_EQ(JObject::getInteger(in, "ratio", 7), 7);  // a real is no integer
+}
+
+TEST(PersistenceTest, aValueOrAKeyThatTheFormatCannotWriteIsRefusedAndNothingIsWritten) {
+    JOutputStream out;
+    JArray list;
+    JObject::putObject(out, "list", list);
+    JObject::putInteger(out, "two words", 1);
+    JObject::putInteger(out, "", 1);
+    JObject::putInteger(out, "#comment", 1);
+    EXPECT_TRUE(out.entries().empty());
+    ASSERT_EQ(out.refusals().size(), 4u);
+    EXPECT_NE(out.refusals()[0].find("'list': a JArray cannot be written"), std::string::npos);
+    EXPECT_NE(out.refusals()[1].find("'two words': "), std::string::npos);
 }

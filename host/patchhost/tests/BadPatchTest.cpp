@@ -44,6 +44,11 @@ const BadPatch badPatches[] = {
     {"a module name taken twice", "module on Print\n", "6: a module named 'on' exists already"},
     {"a bad canvas size", "module x Print 0 0 -5 10\n", "6: bad width '-5'"},
     {"a link without a pin", "link on p.int\n", "6: expected MODULE.PIN, not 'on'"},
+    {"a place beyond the canvas", "module x Print 1e308 20 80 40\n",
+     "6: bad x '1e308' (a number from -1000000"},
+    {"a size beyond the canvas", "module x Print 0 0 80 1000001\n", "6: bad height '1000001'"},
+    {"control bytes in the offending text", "modul\x1b[2J\x07 x Print\n",
+     "6: unknown statement 'modul\\x1b[2J\\x07'"},
 };
 
 class ABadPatch : public testing::TestWithParam<BadPatch> {};

@@ -101,10 +101,16 @@ TEST(PatchHostRun, TheDebugLogGoesToTheLogFileNamed) {
     auto host = startPatchHost({"run", patch, "--log", log});
 
     EXPECT_EQ(exchange(port, "GET /i HTTP/1.0\r\n\r\n"), "0,0,0,0,0,0,0,0,0,0");
+    // A path that would clear the terminal and ring its bell.
+    exchange(port,
+             "GET /\x1b[2J\x07"
+             "bell HTTP/1.0\r\n\r\n");
     host->signal(SIGTERM);
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout)));
-    EXPECT_NE(folder.read("debug.log").find("\nrequestedURL is:\n/i\n"), std::string::npos)
-        << folder.read("debug.log");
+    std::string written = folder.read("debug.log");
+    EXPECT_NE(written.find("\nrequestedURL is:\n/i\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n/\\x1b[2J\\x07bell\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find_first_of("\x1b\x07"), std::string::npos);
     EXPECT_EQ(host->errors().find("requestedURL is:"), std::string::npos);
 }
 

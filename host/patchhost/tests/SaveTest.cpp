@@ -1,5 +1,7 @@
 // `patchhost save`: a patch written back loads to the same patch.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestSupport.h"
 #include "testing/LoopbackClient.h"
@@ -82,5 +84,44 @@ TEST(PatchHostSave, TheSavedPatchRunsWithTheValuesThatWereWritten) {
     EXPECT_NE(host->output().find("fileName \"a \\\"quoted\\\" name\\nwith a line break\\\\and\\ta tab\"\n"),
               std::string::npos);
 }
+
+// A save whose writing fails: in a folder that cannot be written (which
+// root may still write), or with files limited to no size at all, which
+// holds for root too.
+struct FailedSave {
+    const char* what;
+    const char* shell;  // runs patchhost "$@"
+    bool skippedForRoot;
+};
+
+class AFailedSave : public testing::TestWithParam<FailedSave> {};
+
+TEST_P(AFailedSave, LeavesTheOldFileByteForByteAndSaysWhy) {
+    const FailedSave& failing = GetParam();
+    if (failing.skippedForRoot && ::geteuid() == 0) GTEST_SKIP() << "root writes any folder";
+    TempFolder folder;
+    std::string original = folder.write("original.patch", everyKind);
+    const std::string old = "# the old file\nmodule p Print\n";
+    ASSERT_EQ(::mkdir(folder.path("out").c_str(), 0700), 0);
+    std::string target = folder.write("out/old.patch", old);
+    auto save = std::make_unique<ChildProcess>(
+        "/bin/sh", std::vector<std::string>{"-c", failing.shell, "sh", folder.path("out"), PATCHHOST, "save",
+                                            original, "-o", target});
+    EXPECT_EQ(exitCode(save->waitForExit(patienceTimeout)), 1) << failing.what << save->errors();
+    EXPECT_NE(save->errors().find(target + ": cannot write: "), std::string::npos) << save->errors();
+    ::chmod(folder.path("out").c_str(), 0700);
+    EXPECT_EQ(folder.read("out/old.patch"), old) << failing.what;
+}
+
+const FailedSave failedSaves[] = {
+    {"a folder that cannot be written", "chmod 0500 \"$1\"; shift; exec \"$@\"", true},
+    {"files limited to no size", "trap '' XFSZ; ulimit -f 0; shift; exec \"$@\"", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, AFailedSave, testing::ValuesIn(failedSaves),
+                         [](const testing::TestParamInfo<FailedSave>& info) {
+                             return info.index == 0 ? std::string("InAFolderThatCannotBeWritten")
+                                                    : std::string("WithFilesLimitedToNoSize");
+                         });
 
 }  // namespace

@@ -20,3 +20,12 @@ TEST(DebugLogTest, eachCallIsOneWholeLineEvenFromTwoThreadsAtOnce) {
     for (const std::string& line : lines)
         EXPECT_TRUE(line == "first\\nforged line" || line == "second\\r\\n") << line;
 }
+
+TEST(DebugLogTest, everyControlByteIsWrittenEscapedAndOtherBytesAsTheyAre) {
+    JDebugCapture capture;
+    JComponent::debug(
+        "\x1b[31mred\x07\t\x7f\x01"
+        "end \xc3\xa9");
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0], "\\x1b[31mred\\x07\\t\\x7f\\x01end \xc3\xa9");
+}

@@ -1,0 +1,97 @@
+#include "fundor/JPatchLock.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A recursive lock that can be let go of at any depth and taken back at it,
+// which std::recursive_mutex cannot do.
+struct PatchLockState {
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::thread::id owner;
+    int depth = 0;
+    std::string busyIn;
+};
+
+// Never destroyed: a thread may still deliver while the program ends.
+PatchLockState& state() {
+    static PatchLockState* instance = new PatchLockState;
+    return *instance;
+}
+
+void takeAtDepth(int depth, std::string busyIn) {
+    PatchLockState& s = state();
+    std::unique_lock<std::mutex> guard(s.mutex);
+    s.freed.wait(guard, [&] { return s.depth == 0; });
+    s.owner = std::this_thread::get_id();
+    s.depth = depth;
+    s.busyIn = std::move(busyIn);
+}
+
+}  // namespace
+
+void JPatchLock::lock() {
+    PatchLockState& s = state();
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        if (s.depth > 0 && s.owner == std::this_thread::get_id()) {
+            ++s.depth;
+            return;
+        }
+    }
+    takeAtDepth(1, std::string());
+}
+
+void JPatchLock::unlock() {
+    PatchLockState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.depth == 0 || s.owner != std::this_thread::get_id()) return;
+    if (--s.depth > 0) return;
+    s.owner = std::thread::id();
+    s.busyIn.clear();
+    s.freed.notify_one();
+}
+
+bool JPatchLock::isHeld() {
+    PatchLockState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.depth > 0 && s.owner == std::this_thread::get_id();
+}
+
+JPatchLock::LetGo::LetGo() : depth_(0) {
+    PatchLockState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.depth == 0 || s.owner != std::this_thread::get_id()) return;
+    depth_ = s.depth;
+    busyIn_ = std::move(s.busyIn);
+    s.depth = 0;
+    s.owner = std::thread::id();
+    s.busyIn.clear();
+    s.freed.notify_one();
+}
+
+JPatchLock::LetGo::~LetGo() {
+    if (depth_ > 0) takeAtDepth(depth_, std::move(busyIn_));
+}
+
+JPatchLock::BusyIn::BusyIn(const std::string& module) {
+    PatchLockState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    before_ = s.busyIn;
+    s.busyIn = module;
+}
+
+JPatchLock::BusyIn::~BusyIn() {
+    PatchLockState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.busyIn = std::move(before_);
+}
+
+std::string JPatchLock::busyIn() {
+    PatchLockState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.busyIn;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+
+// The one lock of the patch: modules are written as if one thread at a time
+// called them, and this lock keeps that true. The host's thread holds it for
+// every call into modules; a broadcast from any other thread takes it for the
+// whole delivery. It is recursive.
+//
+// The host's waits (JThread::waitFor, JThread::sleep, a wait for a
+// JCriticalSection that another thread holds) let go of it while they wait
+// and take it back at the same depth, so a close that waits for a server
+// thread which waits to deliver cannot deadlock.
+class JPatchLock {
+public:
+    static void lock();
+    static void unlock();
+    // True when the calling thread holds the lock.
+    static bool isHeld();
+
+    // Holds the lock for its lifetime.
+    class Hold {
+    public:
+        Hold() { lock(); }
+        ~Hold() { unlock(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
+
+    // Lets go of the lock entirely for its lifetime when the calling thread
+    // holds it, then takes it back at the depth it had; does nothing for a
+    // thread that does not hold it.
+    class LetGo {
+    public:
+        LetGo();
+        ~LetGo();
+        LetGo(const LetGo&) = delete;
+        LetGo& operator=(const LetGo&) = delete;
+
+    private:
+        int depth_;
+        std::string busyIn_;
+    };
+
+    // Names the module that the holder of the lock is calling into, for its
+    // lifetime; the name before it comes back after. Taken by a holder only.
+    class BusyIn {
+    public:
+        explicit BusyIn(const std::string& module);
+        ~BusyIn();
+        BusyIn(const BusyIn&) = delete;
+        BusyIn& operator=(const BusyIn&) = delete;
+
+    private:
+        std::string before_;
+    };
+
+    // The module that the holder of the lock is calling into now; empty when
+    // nobody holds it or the holder named none. Safe from any thread.
+    static std::string busyIn();
+};
