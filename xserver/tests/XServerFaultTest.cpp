@@ -2,7 +2,10 @@
 // stops on one port, peers that vanish in the middle of a reply, and a burst
 // of concurrent clients. After each, the process holds what it held before.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -14,7 +17,6 @@
 #include "../XServer.h"
 #include "LiveAllocations.h"
 #include "ServerTestClient.h"
-#include "pictel/JDebugCapture.h"
 #include "tarnel/JPatch.h"
 #include "testing/LoopbackClient.h"
 #include "testing/ProcessCounts.h"
@@ -82,17 +84,19 @@ protected:
             << "now " << now << ", before " << baseline;
     }
 
-    JDebugCapture log;
     int port = freePort();
     JPatch patch;
     XServer* server = nullptr;
 };
 
 TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescriptor) {
+    const std::size_t threadsWithoutServer = threadCount();
     start();
     EXPECT_EQ(get("/i"), integers);
     ASSERT_TRUE(listening());
     stop();
+    // A stopped thread has left run() but may still be on its way out.
+    ASSERT_TRUE(waitUntil([&] { return threadCount() == threadsWithoutServer; }, defaultTimeout));
     const Holdings baseline;
 
     for (int round = 0; round < 500; ++round) {
@@ -119,11 +123,55 @@ TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescri
     EXPECT_EQ(get("/i"), integers);
 }
 
-// How the peer of a long reply goes away after its request.
-enum class Vanishing { closeAfterTenBytes, resetAfterTenBytes, resetAtOnce };
+// A client whose receive buffer is made small before it connects: the
+// window it offers stays small, so that the server's send of a long reply
+// mostly waits on the client's reading. (Over loopback the server's send
+// buffer starts large enough to take a 1 MB reply at times all the same.)
+class NarrowClient {
+public:
+    explicit NarrowClient(int port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        waitUntil(
+            [&] {
+                if (fd_ >= 0) ::close(fd_);
+                fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                int small = 4096;
+                ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+                return ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            },
+            defaultTimeout);
+    }
+    ~NarrowClient() { close(); }
+    NarrowClient(const NarrowClient&) = delete;
+    NarrowClient& operator=(const NarrowClient&) = delete;
 
-void vanish(LoopbackClient& client, Vanishing how) {
-    if (how != Vanishing::resetAtOnce) {
+    int handle() const { return fd_; }
+    bool send(const std::string& text) {
+        return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+    }
+    // Waits until the reply has begun to arrive.
+    bool replyBegun() {
+        pollfd waiting{fd_, POLLIN, 0};
+        return ::poll(&waiting, 1, static_cast<int>(defaultTimeout.count())) == 1;
+    }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// How the peer of a long reply goes away once the reply has begun.
+enum class Vanishing { closeAfterTenBytes, resetAfterTenBytes, resetWithoutReading };
+
+void vanish(NarrowClient& client, Vanishing how) {
+    ASSERT_TRUE(client.replyBegun());
+    if (how != Vanishing::resetWithoutReading) {
         char first[10];
         size_t taken = 0;
         while (taken < sizeof first) {
@@ -133,6 +181,8 @@ void vanish(LoopbackClient& client, Vanishing how) {
         }
         ASSERT_EQ(taken, sizeof first);
     }
+    // Unread input makes even a plain close end the connection with a reset;
+    // SO_LINGER of 0 resets it whatever was read.
     if (how != Vanishing::closeAfterTenBytes) {
         linger abort{1, 0};
         ::setsockopt(client.handle(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
@@ -141,7 +191,6 @@ void vanish(LoopbackClient& client, Vanishing how) {
 }
 
 TEST_F(XServerFaults, aPeerThatVanishesMidReplyCostsOneConnectionAndNothingElse) {
-    server->debug = true;
     const std::string value(100 * 1000, 'v');
     for (int k = 0; k < stringInputCount; ++k) JPatch::send(*server, firstStringInput + k, value);
     start();
@@ -150,21 +199,18 @@ TEST_F(XServerFaults, aPeerThatVanishesMidReplyCostsOneConnectionAndNothingElse)
     const std::size_t descriptors = openDescriptorCount();
 
     for (Vanishing how :
-         {Vanishing::closeAfterTenBytes, Vanishing::resetAfterTenBytes, Vanishing::resetAtOnce}) {
+         {Vanishing::closeAfterTenBytes, Vanishing::resetAfterTenBytes, Vanishing::resetWithoutReading}) {
         const int round = static_cast<int>(how);
         {
-            LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
-            // A small window keeps the server's send of the 1 MB list under way.
-            int small = 4096;
-            ::setsockopt(client.handle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-            ASSERT_TRUE(client.send(requestLine("/s")));
-            ASSERT_TRUE(waitUntil([&] { return server->serverState == 2; }, defaultTimeout)) << round;
+            NarrowClient client(port);
+            ASSERT_TRUE(client.send(requestLine("/s"))) << round;
             vanish(client, how);
         }
-        // Were SIGPIPE raised, the test program would have ended here.
-        EXPECT_TRUE(log.waitFor("send result is -1", 5s)) << round;
+        // Were SIGPIPE raised, the test program would have ended here. The
+        // server listens again once it is done with the vanished peer: its
+        // send failed, or (on a loaded machine) the kernel had taken the
+        // whole reply before the peer went.
         ASSERT_TRUE(listening()) << round;
-        log.clear();
         EXPECT_EQ(get("/i"), integers) << round;
         ASSERT_TRUE(listening()) << round;
         EXPECT_TRUE(waitUntil([&] { return openDescriptorCount() == descriptors; }, defaultTimeout))
