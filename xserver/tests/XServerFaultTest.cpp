@@ -90,6 +90,9 @@ protected:
 };
 
 TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescriptor) {
+    // ThreadSanitizer starts a thread of its own with the program's first
+    // other thread; one made and joined here keeps it out of the figures.
+    std::thread([] {}).join();
     const std::size_t threadsWithoutServer = threadCount();
     start();
     EXPECT_EQ(get("/i"), integers);
