@@ -65,7 +65,12 @@ public:
             auto found = kept_.find(address);
             if (found != kept_.end()) ::close(found->second.fd);
             kept_[address] = Kept{fd, Clock::now() + keptListenerTime};
-            if (!closer_.joinable()) closer_ = std::thread([this] { closeExpired(); });
+            if (!closerRunning_) {
+                // The one before has left closeExpired and is on its way out.
+                if (closer_.joinable()) closer_.join();
+                closer_ = std::thread([this] { closeExpired(); });
+                closerRunning_ = true;
+            }
         }
         changed_.notify_one();
     }
@@ -88,13 +93,14 @@ private:
 
     KeptListeners() = default;
 
-    // The closer thread: closes each kept listener when its time is up.
+    // The closer thread: closes each kept listener when its time is up, and
+    // ends when none is left, so that an idle process keeps no thread of it.
     void closeExpired() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!ending_) {
             if (kept_.empty()) {
-                changed_.wait(lock);
-                continue;
+                closerRunning_ = false;
+                return;
             }
             auto first = std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
                 return a.second.until < b.second.until;
@@ -114,6 +120,7 @@ private:
     std::condition_variable changed_;
     std::map<ListenerAddress, Kept> kept_;
     std::thread closer_;
+    bool closerRunning_ = false;
     bool ending_ = false;
 };
 
