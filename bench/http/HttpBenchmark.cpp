@@ -22,10 +22,9 @@
 
 namespace {
 
+constexpr int warmUpRequests = 2000;
 constexpr int runs = 3;
 constexpr int requestsPerRun = 3000;
-constexpr int warmUpPerRun = 2;  // thirds of a run
-constexpr int warmUpShares = 3;
 
 struct Row {
     explicit Row(PeerServer peer) : server(std::move(peer)) {}
@@ -76,13 +75,11 @@ void start(Row& row, const std::string& folder) {
 
 void measure(std::vector<Row>& rows) {
     for (Row& row : rows)
-        if (row.process)
-            runSequentialClient(row.port, row.server.request,
-                                row.server.requestsPerRun * warmUpPerRun / warmUpShares);
+        if (row.process) runSequentialClient(row.port, row.server.request, warmUpRequests);
     for (int run = 0; run < runs; ++run)
         for (Row& row : rows)
             if (row.process)
-                row.figures.add(runSequentialClient(row.port, row.server.request, row.server.requestsPerRun));
+                row.figures.add(runSequentialClient(row.port, row.server.request, requestsPerRun));
 }
 
 const Row& rowOf(const std::vector<Row>& rows, Role role) {
@@ -139,16 +136,15 @@ int main() {
         return 2;
     }
     std::vector<Row> rows;
-    for (PeerServer& server : peerServers(requestsPerRun)) rows.emplace_back(std::move(server));
+    for (PeerServer& server : peerServers()) rows.emplace_back(std::move(server));
     for (std::size_t k = 0; k < rows.size(); ++k) start(rows[k], folder.path() + "/" + std::to_string(k));
     measure(rows);
     for (Row& row : rows) row.process.reset();
 
     std::printf(
-        "Sequential HTTP/1.0 requests, a new connection each, from one client: %d interleaved runs per "
-        "server "
-        "after a warm-up of two thirds of a run\n",
-        runs);
+        "Sequential HTTP/1.0 requests, a new connection each, from one client: %d interleaved runs of %d "
+        "per server after a warm-up of %d\n",
+        runs, requestsPerRun, warmUpRequests);
     std::printf(
         "every server but the XServer's \"/h\" sends the 19-byte body of \"/i\"; the XServer's "
         "replies have no status line or headers but for \"/h\"\n");

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -90,11 +91,8 @@ std::string nginxConfig(int port, const std::string& folder) {
 
 std::string request(const std::string& path) { return "GET " + path + " HTTP/1.0\r\n\r\n"; }
 
-PeerServer xserverRow(const std::string& path, int requestsPerRun) {
-    return {"XServer " + path + " (patchhost)",
-            Role::xserver,
-            request(path),
-            requestsPerRun,
+PeerServer xserverRow(const std::string& path) {
+    return {"XServer " + path + " (patchhost)", Role::xserver, request(path),
             [](int port, const std::string& folder) {
                 return std::vector<std::string>{PATCHHOST, "run", xserverPatch(port, folder), "--plugins",
                                                 PLUGIN_DIR};
@@ -102,24 +100,23 @@ PeerServer xserverRow(const std::string& path, int requestsPerRun) {
             ""};
 }
 
-PeerServer bareLoopRow(const std::string& name, Role role, const std::string& mode, int requestsPerRun) {
-    return {name,
-            role,
-            request("/i"),
-            requestsPerRun,
+PeerServer bareLoopRow(const std::string& name, Role role, const std::string& mode) {
+    return {name, role, request("/i"),
             [mode](int port, const std::string&) {
                 return std::vector<std::string>{BARE_LOOP, mode, std::to_string(port)};
             },
             ""};
 }
 
+// A serving command given the program's full path.
+using ProgramCommand =
+    std::function<std::vector<std::string>(const std::string& path, int port, const std::string& folder)>;
+
 // A row for a program found on the machine; without it the row has no command.
-PeerServer installedRow(
-    const std::string& name, const std::string& program, const std::string& versionFlag, int requestsPerRun,
-    std::function<std::vector<std::string>(const std::string& path, int port, const std::string& folder)>
-        arguments) {
+PeerServer installedRow(const std::string& name, const std::string& program, const std::string& versionFlag,
+                        ProgramCommand arguments) {
     const std::string path = findProgram(program);
-    PeerServer row{name, Role::other, request("/i"), requestsPerRun, nullptr, ""};
+    PeerServer row{name, Role::other, request("/i"), nullptr, ""};
     if (path.empty()) return row;
     row.version = program + ": " + versionOf(path, versionFlag);
     row.command = [path, arguments](int port, const std::string& folder) {
@@ -138,19 +135,19 @@ std::vector<std::string> scriptCommand(const std::string& interpreter, const cha
 
 }  // namespace
 
-std::vector<PeerServer> peerServers(int requestsPerRun) {
+std::vector<PeerServer> peerServers() {
     return {
-        xserverRow("/i", requestsPerRun),
-        xserverRow("/h", requestsPerRun),
-        bareLoopRow("bare loop, keeps its listener", Role::keepingLoop, "keep-listener", requestsPerRun),
-        bareLoopRow("bare loop, shutdown + listen", Role::relistenLoop, "shutdown-relisten", requestsPerRun),
-        bareLoopRow("bare loop, binds anew per reply", Role::other, "rebind", requestsPerRun),
-        installedRow("nginx", "nginx", "-v", requestsPerRun, nginxCommand),
-        installedRow("Node.js http", "node", "--version", requestsPerRun,
+        xserverRow("/i"),
+        xserverRow("/h"),
+        bareLoopRow("bare loop, keeps its listener", Role::keepingLoop, "keep-listener"),
+        bareLoopRow("bare loop, shutdown + listen", Role::relistenLoop, "shutdown-relisten"),
+        bareLoopRow("bare loop, binds anew per reply", Role::other, "rebind"),
+        installedRow("nginx", "nginx", "-v", nginxCommand),
+        installedRow("Node.js http", "node", "--version",
                      [](const std::string& node, int port, const std::string&) {
                          return scriptCommand(node, "node-server.js", port);
                      }),
-        installedRow("Python http.server", "python3", "--version", requestsPerRun,
+        installedRow("Python http.server", "python3", "--version",
                      [](const std::string& python, int port, const std::string&) {
                          return scriptCommand(python, "python-server.py", port);
                      }),

@@ -18,10 +18,9 @@ using ServeCommand = std::function<std::vector<std::string>(int port, const std:
 struct PeerServer {
     std::string name;
     Role role;
-    std::string request;  // sent on each connection
-    int requestsPerRun;
+    std::string request;   // sent on each connection
     ServeCommand command;  // empty when the server's program is not installed
     std::string version;   // "program: " and the first line it prints of its version; empty for ours
 };
 
-std::vector<PeerServer> peerServers(int requestsPerRun);
+std::vector<PeerServer> peerServers();
