@@ -2,7 +2,7 @@
 # make run      build the program and the plug-ins, then run the demo patch
 # make test     build, then run every test
 # make test-asan / make test-tsan   the same under the sanitizers, in their own folders
-# make bench    build and run the benchmarks
+# make bench    build and run the benchmarks: one report of figures and ratios, no verdict
 # make picture  draw examples/demo.svg, the picture of the demo in the README
 # make install PREFIX=DIR   the program and the plug-ins into DIR (default /usr/local)
 
@@ -40,10 +40,16 @@ test-tsan:
 	cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --no-tests=error --output-on-failure -j $(JOBS)
 
+# One report: the machine and the commit, then each benchmark's table.
 bench: build
-	./build/bench/run-benchmarks
-	./build/bench/texttap-patchhost-benchmark
-	./build/bench/http/http-benchmark
+	@echo "Benchmarks of commit $$(git describe --always --dirty 2>/dev/null || echo unknown)," \
+	  "$$(date -u '+%F %H:%M UTC'), $$(nproc) CPUs,$$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2), $$(uname -sr)"
+	@echo
+	@build/bench/http/http-benchmark
+	@echo
+	@build/bench/texttap-read-benchmark
+	@echo
+	@build/bench/texttap-patchhost-benchmark
 
 picture: program
 	build/patchhost draw examples/demo.patch -o examples/demo.svg

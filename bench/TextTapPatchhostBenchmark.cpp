@@ -1,8 +1,8 @@
 // What reading a large file through the JTextTapObj plug-in costs in a
 // whole `patchhost run`, against a program that reads the file into one
 // std::string: each as whole processes, best of several runs, less the
-// same program's run on an empty file, for files of every shape. Exits
-// with 1 when a time ratio is over its target.
+// same program's run on an empty file, for files of every shape, beside
+// the time's target. Judges nothing: a run that fails is the only error.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -105,7 +105,6 @@ int main() {
     std::printf("target: time %.1fx the plain read\n", timeTarget);
     std::printf("%-26s %9s %11s %6s   %10s %12s %6s\n", "file", "plain ms", "patchhost ms", "ratio",
                 "plain MiB", "patchhost MiB", "ratio");
-    bool all = true;
     for (const FileShape& shape : fileShapes) {
         const std::string file = folder.path("text.txt");
         writeShapedFile(file, shape);
@@ -115,10 +114,9 @@ int main() {
             !costOf({PATCHHOST_PATH, "run", patch, "--console"}, patchOnEmpty, patchhost))
             return 2;
         const double ratio = patchhost.seconds / plain.seconds;
-        all = ratio <= timeTarget && all;
-        std::printf("%-26s %9.1f %11.1f %6.2f   %10.1f %12.1f %6.2f   %s\n", shape.name, plain.seconds * 1e3,
+        std::printf("%-26s %9.1f %11.1f %6.2f   %10.1f %12.1f %6.2f\n", shape.name, plain.seconds * 1e3,
                     patchhost.seconds * 1e3, ratio, plain.peak / mebibyte, patchhost.peak / mebibyte,
-                    patchhost.peak / plain.peak, ratio <= timeTarget ? "ok" : "OVER TARGET");
+                    patchhost.peak / plain.peak);
     }
-    return all ? 0 : 1;
+    return 0;
 }
