@@ -1,5 +1,8 @@
 #include "PageFileCheck.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,11 +23,12 @@ std::string fileNameOf(JModuleObj& module) {
     return std::string();
 }
 
-// Why the file cannot be opened as the module opens it, or an empty reason.
+// Why the file cannot be opened for reading, or an empty reason. Without
+// waiting: a FIFO that nobody writes to would hold an open for reading.
 std::string openFailure(const std::string& fileName) {
-    std::FILE* file = std::fopen(fileName.c_str(), "r");
-    if (!file) return std::strerror(errno);
-    std::fclose(file);
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
     return std::string();
 }
 
