@@ -77,11 +77,16 @@ public:
 
     // The descriptor kept for the address, bound and stopped, or -1.
     int take(const ListenerAddress& address) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto found = kept_.find(address);
-        if (found == kept_.end()) return -1;
-        int fd = found->second.fd;
-        kept_.erase(found);
+        int fd = -1;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto found = kept_.find(address);
+            if (found == kept_.end()) return -1;
+            fd = found->second.fd;
+            kept_.erase(found);
+        }
+        // The closer ends at once when nothing is left to close.
+        changed_.notify_one();
         return fd;
     }
 
