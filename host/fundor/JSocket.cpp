@@ -77,11 +77,16 @@ public:
 
     // The descriptor kept for the address, bound and stopped, or -1.
     int take(const ListenerAddress& address) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto found = kept_.find(address);
-        if (found == kept_.end()) return -1;
-        int fd = found->second.fd;
-        kept_.erase(found);
+        int fd = -1;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto found = kept_.find(address);
+            if (found == kept_.end()) return -1;
+            fd = found->second.fd;
+            kept_.erase(found);
+        }
+        // The closer ends at once when nothing is left to close.
+        changed_.notify_one();
         return fd;
     }
 
@@ -246,20 +251,41 @@ bool bindAddress(unsigned short port, sockaddr_storage& address, socklen_t& leng
     return false;
 }
 
-// A new socket bound to the host's bind address and the port, or -1.
+// A new socket bound to the host's bind address and the port, or -1 with
+// the reason in errno.
 int boundSocket(unsigned short port) {
     sockaddr_storage address;
     socklen_t length = 0;
-    if (!bindAddress(port, address, length)) return -1;
+    if (!bindAddress(port, address, length)) {
+        errno = EINVAL;
+        return -1;
+    }
     int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return -1;
     }
     return fd;
+}
+
+std::mutex& listenerObserverMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+JServerSocket::ListenerObserver& listenerObserver() {
+    static JServerSocket::ListenerObserver observer;
+    return observer;
+}
+
+void reportListener(unsigned short port, int error) {
+    std::lock_guard<std::mutex> lock(listenerObserverMutex());
+    if (listenerObserver()) listenerObserver()(JListenerResult{JSocket::settings().bindAddress, port, error});
 }
 
 }  // namespace
@@ -358,7 +384,10 @@ JServerSocket::JServerSocket(unsigned short port) {
     ListenerAddress address(settings().bindAddress, port);
     int fd = port == 0 ? -1 : KeptListeners::instance().take(address);
     if (fd < 0) fd = boundSocket(port);
-    if (fd < 0) return;
+    if (fd < 0) {
+        reportListener(port, errno);
+        return;
+    }
     adopt(std::make_shared<JSocketDescriptor>(fd, std::move(address)));
 }
 
@@ -367,9 +396,19 @@ JServerSocket& JServerSocket::operator=(const JServerSocket& other) {
     return *this;
 }
 
+void JServerSocket::setListenerObserver(ListenerObserver observer) {
+    std::lock_guard<std::mutex> lock(listenerObserverMutex());
+    listenerObserver() = std::move(observer);
+}
+
 bool JServerSocket::listen(int backlog) {
     auto d = descriptor();
-    return d && !d->closed && ::listen(d->fd, backlog) == 0;
+    // A socket that could not bind was reported when it was made.
+    if (!d || d->closed) return false;
+    const bool listening = ::listen(d->fd, backlog) == 0;
+    const int error = listening ? 0 : errno;
+    reportListener(localPort(), error);
+    return listening;
 }
 
 bool JServerSocket::accept(JSocket& client) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,9 +70,27 @@ private:
     std::shared_ptr<JSocketDescriptor> descriptor_;
 };
 
+// What became of one listener: error is 0 when it listens, else the errno
+// of the socket, bind or listen call that failed.
+struct JListenerResult {
+    std::string address;
+    // The port it listens on (the one the system picked, for port 0), or the
+    // port asked for when it failed.
+    unsigned short port;
+    int error;
+};
+
 // A listening socket on the host's bind address.
 class JServerSocket : public JSocket {
 public:
+    // Sees the result of every listener, on the thread that opens it: once
+    // when the constructor cannot bind, else once for every listen(). One for
+    // the process; an empty one removes it. It is called under a lock, so the
+    // one replaced is not running once this returns; it must not open
+    // listeners itself.
+    using ListenerObserver = std::function<void(const JListenerResult&)>;
+    static void setListenerObserver(ListenerObserver observer);
+
     JServerSocket() = default;
     // Binds the port with SO_REUSEADDR; a failure shows as listen() giving false.
     explicit JServerSocket(unsigned short port);

@@ -7,6 +7,10 @@
 
 const int JThread::TNORM_PRIORITY = 0;
 
+namespace {
+thread_local JObject* runningTarget = nullptr;
+}  // namespace
+
 // Set when run() has returned; waitFor() waits on it rather than joining,
 // so any number of threads may wait while the owner alone joins.
 struct JThread::Finish {
@@ -71,6 +75,7 @@ void JThread::start() {
             std::lock_guard<std::mutex> idLock(finish->mutex);
             finish->id = std::this_thread::get_id();
         }
+        runningTarget = target;
         target->run();
         std::lock_guard<std::mutex> doneLock(finish->mutex);
         finish->finished = true;
@@ -125,6 +130,8 @@ bool JThread::isCurrentThread() const {
     std::lock_guard<std::mutex> lock(finish->mutex);
     return finish->id == std::this_thread::get_id();
 }
+
+JObject* JThread::currentTarget() { return runningTarget; }
 
 void JThread::sleep(unsigned long milliseconds) {
     JPatchLock::LetGo sleeping;

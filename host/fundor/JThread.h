@@ -38,6 +38,9 @@ public:
     bool isRunning() const;
     // True when called on this handle's own thread, e.g. from inside run().
     bool isCurrentThread() const;
+    // The object whose run() the calling thread executes, or null on a
+    // thread that no JThread started; the host names a module's thread by it.
+    static JObject* currentTarget();
 
     // Lets go of the patch lock while it sleeps.
     static void sleep(unsigned long milliseconds);

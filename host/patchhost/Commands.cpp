@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "Console.h"
+#include "ListenerReport.h"
+#include "PageFileCheck.h"
 #include "PatchReader.h"
 #include "PatchWriter.h"
 #include "Plugins.h"
@@ -58,41 +60,14 @@ int reportError(const std::string& error) {
     return patchError;
 }
 
-int propertyValue(JModuleObj& module, const char* name, int otherwise) {
-    JArray properties = module.getProperties();
-    for (int n = 0; n < properties.size(); ++n)
-        if (auto* number = dynamic_cast<JIntegerProperty*>(&properties[n]);
-            number && number->getName() == name)
-            return number->value;
-    return otherwise;
-}
-
-// The address a client on this machine uses for the bind address.
-std::string clientAddress(const std::string& bindAddress) {
-    if (bindAddress == "0.0.0.0") return "127.0.0.1";
-    if (bindAddress == "::") return "[::1]";
-    return bindAddress.find(':') != std::string::npos ? "[" + bindAddress + "]" : bindAddress;
-}
-
-// Tells a person what to open and try, for every XML server of the patch.
-void printServerHints(PatchDocument& document, const std::string& bindAddress) {
-    for (JModuleObj* module : document.patch.modules()) {
-        if (std::string(module->className()) != "XServer") continue;
-        std::string base =
-            "http://" + clientAddress(bindAddress) + ":" + std::to_string(propertyValue(*module, "port", 80));
-        std::fprintf(stderr,
-                     "%s (XServer) serves while its readInput is on. Open %s/h\n"
-                     "  or try: curl --http0.9 '%s/set?i0=42&r0=2.5&s0=hello'\n"
-                     "          curl --http0.9 %s/a\n",
-                     module->name().c_str(), base.c_str(), base.c_str(), base.c_str());
-    }
-}
-
 void printClass(JModuleObj& module) {
     std::printf("%s: %d inputs, %d outputs\n", module.className(), module.inputCount, module.outputCount);
     for (int n = 0; n < module.inputCount; ++n)
         std::printf("  input %d %s %s\n", n, module.inputTag(n).str().c_str(), kindName(module.inputType(n)));
     for (int n = 0; n < module.outputCount; ++n)
+        std::printf("  output %d %s %s\n", n, module.outputTag(n).str().c_str(),
+                    kindName(module.outputType(n)));
+    for (int n : JPatch::outputsPastCount(module))
         std::printf("  output %d %s %s\n", n, module.outputTag(n).str().c_str(),
                     kindName(module.outputType(n)));
     JOutputStream settings;
@@ -118,6 +93,9 @@ int runCommand(const PatchHostOptions& options) {
     DebugLogFile log;
     if (!options.logFile.empty() && !log.open(options.logFile, error)) return reportError(error);
 
+    // Made before the patch and gone after it: every server thread that
+    // reports a listener has ended by then.
+    ListenerReport listeners;
     // The document goes before the log, so that what the modules write
     // while they stop still reaches it.
     PatchDocument document;
@@ -134,8 +112,8 @@ int runCommand(const PatchHostOptions& options) {
         console = std::make_unique<Console>(document, options.pluginFolder);
         lines = [&console](std::string_view line) { return console->runLine(line); };
     }
+    reportUnreadablePageFiles(document);
     document.patch.start();
-    printServerHints(document, options.bindAddress);
     return runUntilStopped(stopSignals.stopFd(), lines, error) ? 0 : reportError(error);
 }
 

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
 #include "Plugins.h"
+#include "SettingCheck.h"
 #include "fundor/ControlBytes.h"
 #include "fundor/JPlugin.h"
 
@@ -54,7 +56,9 @@ bool PatchReader::readLine(std::string_view line, int lineNumber, std::string& e
             reason = "expected KEY VALUE";
             read = false;
         } else if (isIndented(line)) {
-            read = readEntry(words[0], words[1], reason);
+            std::string warning;
+            read = readEntry(words[0], words[1], reason, warning);
+            if (read && !warning.empty()) warn(lineNumber, warning);
         } else {
             applyContent();
             current_ = nullptr;
@@ -104,7 +108,12 @@ bool PatchReader::readStatement(const std::vector<JWord>& words, std::string& re
     return false;
 }
 
-bool PatchReader::readEntry(const JWord& key, const JWord& value, std::string& reason) {
+void PatchReader::warn(int lineNumber, const std::string& warning) const {
+    const std::string line = fileName_ + ":" + std::to_string(lineNumber) + ": " + warning;
+    std::fprintf(stderr, "%s\n", escapeControlBytes(line).c_str());
+}
+
+bool PatchReader::readEntry(const JWord& key, const JWord& value, std::string& reason, std::string& warning) {
     if (!current_) {
         reason = "an indented entry outside a module";
         return false;
@@ -121,6 +130,7 @@ bool PatchReader::readEntry(const JWord& key, const JWord& value, std::string& r
                  ", not " + kindName(parsed.get());
         return false;
     }
+    warning = settingWarning(current_->className(), currentDefaults_, key.text, *parsed);
     document_.givenEntries[current_->name()].put(key.text, std::move(parsed));
     contentPending_ = true;
     return true;

@@ -13,6 +13,8 @@
 //     KEY VALUE          (indented: an entry of the last module's content)
 //   link MODULE.OUTPUT MODULE.INPUT
 // The patch file and the console both read through it, on the main thread.
+// An entry that is read but will not do what it says (an unknown key, a
+// port out of range) is kept, with a warning on stderr.
 class PatchReader {
 public:
     // fileName names the source in errors; plug-ins named without a path are
@@ -36,7 +38,11 @@ public:
 
 private:
     bool readStatement(const std::vector<JWord>& words, std::string& reason);
-    bool readEntry(const JWord& key, const JWord& value, std::string& reason);
+    // An entry of the current module; warning tells what is wrong with one
+    // that is read all the same.
+    bool readEntry(const JWord& key, const JWord& value, std::string& reason, std::string& warning);
+    // Writes "FILE:LINE: warning" on stderr.
+    void warn(int lineNumber, const std::string& warning) const;
     bool readLoad(const std::vector<JWord>& words, std::string& reason);
     bool readModule(const std::vector<JWord>& words, std::string& reason);
     bool readLink(const std::vector<JWord>& words, std::string& reason);

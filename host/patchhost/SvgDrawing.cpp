@@ -124,6 +124,25 @@ std::string drawingElement(const JDrawing& d) {
     return std::string();
 }
 
+// The colour the host paints a pin of the kind in, read back from its own
+// painting of a module with that one pin, so the legend cannot drift from it.
+JColor pinColour(int kind) {
+    struct OnePin : JModuleObj {
+        explicit OnePin(int kind) : kind(kind) { inputCount = 1; }
+        int inputType(int) override { return kind; }
+        int kind;
+    } probe(kind);
+    JGraphics graphics;
+    JRegion region;
+    probe.paint(graphics, 0, 0, region, 1);
+    JFRect area = probe.inputArea(0);
+    for (const JDrawing& drawing : graphics.drawings())
+        if (drawing.kind == JDrawing::fillRect && std::abs(drawing.rect.x - area.x) < 1 &&
+            std::abs(drawing.rect.y - area.y) < 1)
+            return drawing.color;
+    return JColor::black;
+}
+
 // Where a link ends: the centre of the pin's square, or the point the module
 // gives when the pin has no place on its face.
 JFPoint pinCentre(const JFRect& area, const JFPoint& point) {
@@ -141,12 +160,24 @@ std::string pinTarget(const JFRect& area, const std::string& tag, int kind, cons
            (tag.empty() ? place : xmlText(tag) + " (" + place + ")") + "</title></rect>\n";
 }
 
+// The square of an output past outputCount, which the host's painting of
+// the module leaves out, in its kind's colour.
+std::string pinSquare(const JFRect& area, int kind) {
+    JRect square(static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(area.y)),
+                 static_cast<int>(std::lround(area.width)), static_cast<int>(std::lround(area.height)));
+    return "<rect " + rectAttributes(square) + " fill=\"" + colour(pinColour(kind)) + "\"/>\n";
+}
+
 std::string pinTargets(JModuleObj& module) {
     std::string targets;
     for (int n = 0; n < module.inputCount; ++n)
         targets += pinTarget(module.inputArea(n), module.inputTag(n).str(), module.inputType(n), "input", n);
     for (int n = 0; n < module.outputCount; ++n)
         targets +=
+            pinTarget(module.outputArea(n), module.outputTag(n).str(), module.outputType(n), "output", n);
+    for (int n : JPatch::outputsPastCount(module))
+        targets +=
+            pinSquare(module.outputArea(n), module.outputType(n)) +
             pinTarget(module.outputArea(n), module.outputTag(n).str(), module.outputType(n), "output", n);
     return targets;
 }
@@ -178,25 +209,6 @@ std::string linkLine(JLinkObj& link, Bounds& bounds) {
     bounds.add(static_cast<int>(to.x), static_cast<int>(to.y));
     return "<line x1=\"" + number(from.x) + "\" y1=\"" + number(from.y) + "\" x2=\"" + number(to.x) +
            "\" y2=\"" + number(to.y) + "\" stroke=\"#888888\" stroke-width=\"1.5\"/>\n";
-}
-
-// The colour the host paints a pin of the kind in, read back from its own
-// painting of a module with that one pin, so the legend cannot drift from it.
-JColor pinColour(int kind) {
-    struct OnePin : JModuleObj {
-        explicit OnePin(int kind) : kind(kind) { inputCount = 1; }
-        int inputType(int) override { return kind; }
-        int kind;
-    } probe(kind);
-    JGraphics graphics;
-    JRegion region;
-    probe.paint(graphics, 0, 0, region, 1);
-    JFRect area = probe.inputArea(0);
-    for (const JDrawing& drawing : graphics.drawings())
-        if (drawing.kind == JDrawing::fillRect && std::abs(drawing.rect.x - area.x) < 1 &&
-            std::abs(drawing.rect.y - area.y) < 1)
-            return drawing.color;
-    return JColor::black;
 }
 
 std::string legend(Bounds& bounds) {

@@ -13,6 +13,23 @@ std::string pinName(JModuleObj& module, const JString& tag, int n) {
     return module.name() + "." + (tag.length() ? tag.str() : std::to_string(n));
 }
 
+// How far past outputCount outputs are looked for.
+constexpr int outputSearchLimit = 1024;
+
+// An output past outputCount counts when its tag is its own: a module that
+// gives every number the tag of its one output has no more outputs.
+bool isOutputPastCount(JModuleObj& module, int output, const std::vector<std::string>& offeredTags) {
+    const std::string tag = module.outputTag(output).str();
+    return !tag.empty() && std::find(offeredTags.begin(), offeredTags.end(), tag) == offeredTags.end() &&
+           module.outputArea(output).width > 0;
+}
+
+std::vector<std::string> offeredOutputTags(JModuleObj& module) {
+    std::vector<std::string> tags;
+    for (int n = 0; n < module.outputCount; ++n) tags.push_back(module.outputTag(n).str());
+    return tags;
+}
+
 bool isNumber(const std::string& text) {
     return !text.empty() && text.size() < 10 &&
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -112,7 +129,7 @@ JModuleObj* JPatch::find(const std::string& name) const {
 }
 
 bool JPatch::link(JModuleObj& from, int output, JModuleObj& to, int input, std::string& error) {
-    if (output < 0 || output >= from.outputCount) {
+    if (!hasOutput(from, output)) {
         error = "module '" + from.name() + "' has no output " + std::to_string(output);
         return false;
     }
@@ -155,11 +172,26 @@ int JPatch::findInput(JModuleObj& module, const std::string& tagOrNumber) {
 int JPatch::findOutput(JModuleObj& module, const std::string& tagOrNumber) {
     if (isNumber(tagOrNumber)) {
         int n = std::stoi(tagOrNumber);
-        return n < module.outputCount ? n : -1;
+        return hasOutput(module, n) ? n : -1;
     }
     for (int n = 0; n < module.outputCount; ++n)
         if (module.outputTag(n) == tagOrNumber.c_str()) return n;
+    for (int n : outputsPastCount(module))
+        if (module.outputTag(n) == tagOrNumber.c_str()) return n;
     return -1;
+}
+
+std::vector<int> JPatch::outputsPastCount(JModuleObj& module) {
+    const std::vector<std::string> offeredTags = offeredOutputTags(module);
+    std::vector<int> outputs;
+    for (int n = std::max(module.outputCount, 0); n < outputSearchLimit; ++n)
+        if (isOutputPastCount(module, n, offeredTags)) outputs.push_back(n);
+    return outputs;
+}
+
+bool JPatch::hasOutput(JModuleObj& module, int output) {
+    if (output < 0 || output >= outputSearchLimit) return false;
+    return output < module.outputCount || isOutputPastCount(module, output, offeredOutputTags(module));
 }
 
 void JPatch::start() {

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fundor/JReference.h"
 #include "fundor/JSocket.h"
@@ -254,4 +256,55 @@ TEST(JServerSocketTest, aListenerWhoseListenFailedListensOnceItsPortIsFree) {
     ASSERT_TRUE(client.send("hi"));
     char buffer[2];
     EXPECT_EQ(JSocket::recv(connection.handle(), buffer, 2, 0), 2);
+}
+
+namespace {
+
+// Every listener result, for as long as it lives.
+class ListenerResults {
+public:
+    ListenerResults() {
+        JServerSocket::setListenerObserver([this](const JListenerResult& result) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen_.push_back(result);
+        });
+    }
+    ~ListenerResults() { JServerSocket::setListenerObserver(nullptr); }
+    std::vector<JListenerResult> seen() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return seen_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<JListenerResult> seen_;
+};
+
+}  // namespace
+
+TEST(JServerSocketTest, theListenerObserverSeesEveryListenWithItsRealPortAndTheReasonOfAFailure) {
+    ListenerResults results;
+    const auto port = static_cast<unsigned short>(freePort());
+    JServerSocket first(port);
+    ASSERT_TRUE(first.listen(1));
+    JServerSocket second(port);
+    EXPECT_FALSE(second.listen(1));
+    first.close();
+    // Taken from the kept listeners: listening again is seen again.
+    JServerSocket again(port);
+    ASSERT_TRUE(again.listen(1));
+    JServerSocket picked(0);
+    ASSERT_TRUE(picked.listen(1));
+
+    std::vector<JListenerResult> seen = results.seen();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].address, "127.0.0.1");
+    EXPECT_EQ(seen[0].port, port);
+    EXPECT_EQ(seen[0].error, 0);
+    EXPECT_EQ(seen[1].port, port);
+    EXPECT_EQ(seen[1].error, EADDRINUSE);
+    EXPECT_EQ(seen[2].port, port);
+    EXPECT_EQ(seen[2].error, 0);
+    EXPECT_NE(seen[3].port, 0);
+    EXPECT_EQ(seen[3].port, picked.localPort());
 }

@@ -129,3 +129,23 @@ TEST(JThreadTest, aCopyOfAThreadNeverStartedCarriesItsTargetAndStartsIt) {
     copy.waitFor();
     EXPECT_EQ(gate.runs, 1);
 }
+
+namespace {
+
+// A body that notes whose run() its thread says it executes.
+class TargetReader : public JObject {
+public:
+    void run() override { seen = JThread::currentTarget(); }
+    std::atomic<JObject*> seen{nullptr};
+};
+
+}  // namespace
+
+TEST(JThreadTest, aThreadKnowsTheTargetItRunsAndOtherThreadsHaveNone) {
+    TargetReader reader;
+    JThread thread(&reader);
+    thread.start();
+    thread.waitFor();
+    EXPECT_EQ(reader.seen.load(), &reader);
+    EXPECT_EQ(JThread::currentTarget(), nullptr);
+}

@@ -13,12 +13,10 @@ using namespace std::chrono_literals;
 class CurlClient : public RealClientTest {
 protected:
     void SetUp() override { requireProgram("curl", curl); }
-    // What curl writes for the path; the server listens again after each
-    // reply, so a connection refused in between is tried again.
+    // What curl writes for the path, on its first try: the server listens
+    // from the moment it says where, and again before a reply has ended.
     ClientRun fetch(const std::string& option, const std::string& path) {
-        return runClient(curl,
-                         {"--silent", "--show-error", option, "--max-time", "10", "--retry", "5",
-                          "--retry-connrefused", "--retry-delay", "1", served.url(path)},
+        return runClient(curl, {"--silent", "--show-error", option, "--max-time", "10", served.url(path)},
                          20s);
     }
 

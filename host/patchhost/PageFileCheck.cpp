@@ -1,0 +1,50 @@
+#include "PageFileCheck.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "fundor/ControlBytes.h"
+
+namespace {
+
+// The module's fileName setting, or an empty name.
+std::string fileNameOf(JModuleObj& module) {
+    JArray properties = module.getProperties();
+    for (int n = 0; n < properties.size(); ++n)
+        if (auto* text = dynamic_cast<JStringProperty*>(&properties[n]);
+            text && text->getName() == "fileName")
+            return text->value.str();
+    return std::string();
+}
+
+// Why the file cannot be opened for reading, or an empty reason. Without
+// waiting: a FIFO that nobody writes to would hold an open for reading.
+std::string openFailure(const std::string& fileName) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return std::string();
+}
+
+}  // namespace
+
+void reportUnreadablePageFiles(PatchDocument& document) {
+    for (JModuleObj* module : document.patch.modules()) {
+        if (std::strcmp(module->className(), "JTextTapObj") != 0) continue;
+        const std::string fileName = fileNameOf(*module);
+        if (fileName.empty()) continue;
+        const std::string failure = openFailure(fileName);
+        if (failure.empty()) continue;
+        std::error_code unknown;
+        const std::string folder = std::filesystem::current_path(unknown).string();
+        const std::string line =
+            module->name() + ": cannot open '" + fileName + "', looked for from " + folder + ": " + failure;
+        std::fprintf(stderr, "%s\n", escapeControlBytes(line).c_str());
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "PatchDocument.h"
+
+// Says on stderr, for every text module whose file cannot be opened, which
+// file it is and from which folder it was looked for: the module itself only
+// sends 0 on file_is_open, and a relative name read from another folder is
+// the usual cause. Called on the main thread, holding the patch lock, when
+// the patch starts.
+void reportUnreadablePageFiles(PatchDocument& document);
