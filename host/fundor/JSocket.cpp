@@ -26,6 +26,8 @@ constexpr int acceptWaitMilliseconds = 100;
 constexpr size_t drainLimitBytes = 1 << 20;
 // How long a closed listener stays bound for the next listener on its port.
 constexpr auto keptListenerTime = std::chrono::milliseconds(100);
+// How long the thread that closes kept listeners waits for another before it ends.
+constexpr auto closerIdleTime = std::chrono::seconds(1);
 
 // The bind address and port of a listener.
 using ListenerAddress = std::pair<std::string, unsigned short>;
@@ -77,16 +79,11 @@ public:
 
     // The descriptor kept for the address, bound and stopped, or -1.
     int take(const ListenerAddress& address) {
-        int fd = -1;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto found = kept_.find(address);
-            if (found == kept_.end()) return -1;
-            fd = found->second.fd;
-            kept_.erase(found);
-        }
-        // The closer ends at once when nothing is left to close.
-        changed_.notify_one();
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = kept_.find(address);
+        if (found == kept_.end()) return -1;
+        int fd = found->second.fd;
+        kept_.erase(found);
         return fd;
     }
 
@@ -98,12 +95,16 @@ private:
 
     KeptListeners() = default;
 
-    // The closer thread: closes each kept listener when its time is up, and
-    // ends when none is left, so that an idle process keeps no thread of it.
+    // The closer thread: closes each kept listener when its time is up. With
+    // none left it stays a while for the next one, so that a busy server does
+    // not start a thread per request, then ends, so that an idle process
+    // keeps no thread of it.
     void closeExpired() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!ending_) {
             if (kept_.empty()) {
+                if (changed_.wait_for(lock, closerIdleTime, [this] { return ending_ || !kept_.empty(); }))
+                    continue;
                 closerRunning_ = false;
                 return;
             }
