@@ -185,11 +185,12 @@ XServer::RequestRead XServer::readRequest(JString& path) {
     xservertext::RequestEnd request;
     std::array<char, receiveBufferSize + 1> chunk;
     bool anyByteArrived = false;
+    // A request is answered only once it has ended: at its blank line, or
+    // when the client closed its side after sending it. One cut off by the
+    // pass limit, a stop or a reset is neither applied nor answered.
+    RequestRead read = RequestRead::cutOff;
     try {
-        // A request is answered only once it has ended: at its blank line, or
-        // when the client closed its side after sending it. One cut off by the
-        // pass limit, a stop or a reset is neither applied nor answered.
-        while (serverState == serving) {
+        while (read == RequestRead::cutOff && serverState == serving) {
             int handle = outputStream;
             if (++receiveRounds == receivePassLimit) break;
             serverTrace("socketHandle is ", std::to_string(handle));
@@ -206,19 +207,17 @@ XServer::RequestRead XServer::readRequest(JString& path) {
                 serverTrace("dataBuf now: ", requestBuffer);
                 request.take(std::string_view(chunk.data(), static_cast<size_t>(received)));
                 anyByteArrived = true;
-                if (request.complete()) break;
+                if (request.complete()) read = RequestRead::ended;
             }
             if (received == SOCKET_ERROR) {
                 serverTrace("-1");
-                return RequestRead::receiveFailed;
+                read = RequestRead::receiveFailed;
             }
             if (received == 0) {
                 serverTrace("z result");
                 // A connection that brought no byte has nothing to answer:
                 // an earlier request's path must not be answered again.
-                if (!anyByteArrived) return RequestRead::nothingArrived;
-                path = extractRequestedUrl(request.firstLine().c_str());
-                return RequestRead::clientEnded;
+                read = anyByteArrived ? RequestRead::clientEnded : RequestRead::nothingArrived;
             }
         }
     } catch (JException* e) {
@@ -226,9 +225,9 @@ XServer::RequestRead XServer::readRequest(JString& path) {
         delete e;
         return RequestRead::failed;
     }
-    if (!request.complete()) return RequestRead::cutOff;
-    path = extractRequestedUrl(request.firstLine().c_str());
-    return RequestRead::ended;
+    if (read == RequestRead::ended || read == RequestRead::clientEnded)
+        path = extractRequestedUrl(request.firstLine().c_str());
+    return read;
 }
 
 XServer::ReplySent XServer::replyToRequest(const JString& path) {

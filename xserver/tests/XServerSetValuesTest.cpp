@@ -51,3 +51,16 @@ TEST_F(XServerServer, setQueriesStoreAndBroadcastInTheirOrder) {
     EXPECT_EQ(server->outputStrings[3], "hello");
     EXPECT_EQ(server->outputStrings[1], std::string(99, 'q').c_str());
 }
+
+TEST(XServerSetters, eachSetterStoresOneParameterAndBroadcastsThePinOfItsKind) {
+    XServer module;
+    JRecorder recorder(module);
+    module.setIntValue("3=42");
+    module.setRealValue("3=2.5");
+    module.setStringValue("3=hello&i1=5");
+    module.setIntValue("x=1");
+    module.setRealValue("12=1");
+    module.setStringValue("");
+    EXPECT_EQ(recorder.broadcasts(), (Broadcasts{{9, 42}, {10, 2.5}, {11, std::string("hello")}}));
+    EXPECT_EQ(module.outputStrings[3], "hello");
+}
