@@ -3,6 +3,7 @@
 # make test     build, then run every test
 # make test-asan / make test-tsan   the same under the sanitizers, in their own folders
 # make bench    build and run the benchmarks: one report of figures and ratios, no verdict
+# make fuzz     build the fuzzers with clang (build-fuzz/), run each for FUZZ_SECONDS (default 60)
 # make picture  draw examples/demo.svg, the picture of the demo in the README
 # make install PREFIX=DIR   the program and the plug-ins into DIR (default /usr/local)
 
@@ -10,8 +11,12 @@ JOBS := $(shell nproc)
 # The build settings; EXTRA_CMAKE_FLAGS from the environment adds to them (CI makes warnings errors).
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(EXTRA_CMAKE_FLAGS)
 PREFIX := /usr/local
+FUZZ_SECONDS ?= 60
+# The fuzzers' build: clang's libFuzzer, with everything else under ASan and UBSan.
+FUZZ_CMAKE_FLAGS := -DCMAKE_CXX_COMPILER=clang++ -DFUZZING=ON -DBUILD_TESTING=OFF \
+  -DSANITIZE=fuzzer-no-link,address,undefined
 
-.PHONY: all build configure program run test test-asan test-tsan bench picture install clean
+.PHONY: all build configure program run test test-asan test-tsan bench fuzz picture install clean
 
 all: build
 
@@ -51,6 +56,11 @@ bench: build
 	@echo
 	@build/bench/texttap-patchhost-benchmark
 
+fuzz:
+	cmake -S . -B build-fuzz $(CMAKE_FLAGS) $(FUZZ_CMAKE_FLAGS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	fuzz/run-fuzzers build-fuzz/fuzz $(FUZZ_SECONDS)
+
 picture: program
 	build/patchhost draw examples/demo.patch -o examples/demo.svg
 
@@ -58,4 +68,4 @@ install: program
 	cmake --install build --prefix $(PREFIX)
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

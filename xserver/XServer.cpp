@@ -75,7 +75,6 @@ bool integerValueOf(JProperty& property, int& value) {
 XServer::XServer() {
     disableBrowserCaching = false;
     port = defaultPort;
-    serverState = 0;
     threadRunning = 0;
     inputCount = xserverpins::inputPinCount;
     outputCount = xserverpins::offeredOutputCount;
@@ -120,9 +119,9 @@ XServer& XServer::operator=(const XServer& other) {
     outputStream = other.outputStream;
     serverThread = other.serverThread;
     stateLock = other.stateLock;
-    // With no thread and no socket of its own the copy is stopped, whatever
-    // its source is doing; its own readInput starts it.
-    serverState = 0;
+    // With no thread and no socket of its own the copy is stopped (as
+    // endServerThread left it), whatever its source is doing; its own
+    // readInput starts it.
     acceptPending = false;
     requestSeen = other.requestSeen.load();
     threadRunning = other.threadRunning.load();
@@ -154,7 +153,7 @@ XServer& XServer::operator=(const XServer& other) {
 
 XServer::~XServer() {
     close();
-    // close() does nothing while serverState is 0, yet a thread may still
+    // close() does nothing while the server is stopped, yet a thread may still
     // run then (after reset(), or after its listener failed); it uses the
     // members, so it must be gone before they are.
     endServerThread();

@@ -11,6 +11,9 @@
 #include "fundor/JString.h"
 #include "fundor/JThread.h"
 #include "tarnel/JModuleObj.h"
+#include "text/RequestReading.h"
+#include "text/SetQuery.h"
+#include "text/TemplateText.h"
 
 // The XML server module: a small HTTP server inside the host process that
 // serves the values on the module's inputs, an HTML page built from the
@@ -29,10 +32,10 @@ class XServer : public JAddObj {
 public:
     // Fixed sizes of the module's values and buffers.
     static const int inputValueCount = 10;
-    static const int outputValueCount = 100;
-    static const int templateSize = 2000;    // templateFormat and htmlPage, with their NUL
-    static const int variableCount = 100;    // references a template may hold
-    static const int variableTextSize = 50;  // one reference's text, with its NUL
+    static const int outputValueCount = xservertext::outputValueCount;
+    static const int templateSize = xservertext::templateSize;          // templateFormat and htmlPage
+    static const int variableCount = xservertext::variableCount;        // references a template may hold
+    static const int variableTextSize = xservertext::variableTextSize;  // one reference's text
     static const int requestTriggerOutput = 300;
 
     XServer();
@@ -46,7 +49,7 @@ public:
 
     // The server thread's body (server thread).
     void run() override;
-    // Sets serverState to 0 and closes clientSocket without waiting (host's thread).
+    // Stops the server and closes clientSocket without waiting (host's thread).
     void reset() override;
     // Stops the server and waits for its thread's end (host's thread, holding
     // stateLock); on the server thread itself it stops the server without
@@ -83,13 +86,14 @@ public:
     // Closes serverSocket, then clientSocket (either thread).
     virtual void closeConnection(int reason);
 
-    // Request handling (server thread): reads one request until it ends (its
-    // blank line, or the client's end of sending) and answers it by the path
-    // of its first line. 0 when the reply was sent, or when none was due (no
-    // byte arrived, or the request was cut off before its end); -1 when
-    // sending failed or an exception ended the request. The connection is
-    // left to run, which closes it once its next listener is open. Takes
-    // valueLock only to copy values and to set requestedUrl.
+    // One request on the connection being served (server thread): reads it
+    // until it ends (its blank line, or the client's end of sending) and
+    // answers it by the path of its first line; the server's state follows
+    // what the reading and the reply came to. 0 when the reply was sent, or
+    // when none was due (no byte arrived, or the request was cut off before
+    // its end); -1 when sending failed or an exception ended the request. The
+    // connection is left to run, which closes it once its next listener is
+    // open.
     int handleRequest();
     // Whether the text holds two line-break characters in a row.
     static bool requestComplete(const char* text);
@@ -140,7 +144,9 @@ public:
     JServerSocket serverSocket;
     JSocketInputStream inputStream;
     JSocketOutputStream outputStream;
-    std::atomic<uint8_t> serverState{0};  // 0 stopped, 1 waiting for a client, 2 serving
+    // Changed by the server thread's steps and by the stops (XServerThread.cpp) only.
+    enum ServerState : uint8_t { stopped = 0, waitingForClient = 1, serving = 2 };
+    std::atomic<ServerState> serverState{stopped};
     JThread serverThread;
     JCriticalSection stateLock;
     JString templateText;
@@ -185,32 +191,51 @@ public:
         sendFailed = 7,
     };
 
-    // Where a request path leads, tested in this order; pure.
-    enum class Route { page, xmlRpc, integers, reals, strings, allValues, setValues, help };
-    static Route routeOf(const JString& path);
     // The reply to a route, from the values of this moment; runs the "/set?"
     // query for Route::setValues (server thread; takes valueLock for the
     // copies, never across a broadcast).
-    std::string replyTo(Route route, const JString& path);
+    std::string replyTo(xservertext::Route route, const JString& path);
 
     // Ends the server thread whatever serverState says and waits for it
-    // (host's thread, holding stateLock). The destructor calls it after
-    // close(): a thread may still run with serverState 0 (after reset(), or
-    // after its listener failed), and none may outlive the module.
+    // (host's thread, holding stateLock), which leaves the server stopped.
+    // The destructor calls it after close(): a thread may still run while
+    // stopped (after reset(), or after its listener failed), and none may
+    // outlive the module.
     void endServerThread();
 
 private:
+    // What reading one request came to, which the serving loop acts on.
+    enum class RequestRead {
+        ended,           // its blank line arrived: it is answered
+        clientEnded,     // the client ended its sending after some bytes: answered
+        nothingArrived,  // the client ended its sending before a byte
+        receiveFailed,   // the connection is lost
+        cutOff,          // the pass limit, or a stop or a reset while reading
+        failed,          // an exception ended the reading
+    };
+    // Reads one request and gives its path (server thread). It never
+    // changes serverState, and reads only while the server serves.
+    RequestRead readRequest(JString& path);
+    // What answering a request came to.
+    enum class ReplySent { sent, sendFailed, failed };
+    // Answers the request for path: sets requestedUrl, builds the reply and
+    // sends it whole (server thread; takes valueLock only to copy values and
+    // to set requestedUrl).
+    ReplySent replyToRequest(const JString& path);
+    // Stores one assignment of a "/set?" query and broadcasts its output.
+    void assign(const xservertext::SetAssignment& assignment);
+
     // Steps of run() (server thread). listenForClient opens the listener,
     // closes the connection served before and waits for a client: true when
     // one is being served. serveClient answers it: true when the thread
     // listens again.
     bool listenForClient();
     // Opens the listener unless a stop has begun; on a failure the server
-    // is stopped (serverState 0).
+    // is stopped.
     bool openListenerAgain();
     bool waitForClient();
     bool serveClient();
-    // Sets serverState to 0 and closes the sockets, after closeBegun.
+    // Stops the server and closes the sockets, after closeBegun.
     void beginStop();
     // A debug line, the two texts joined, written only while debug is on.
     void serverTrace(std::string_view text, std::string_view more = {}) const;

@@ -92,14 +92,14 @@ void receiveReadInput(XServer& module, JLinkObj& link) {
     int value = 0;
     link.access(JIntegerData(value));
     module.threadRunning = value;
-    if (value != 0 && module.serverState == 0) {
+    if (value != 0 && module.serverState == XServer::stopped) {
         int port = 0;
         {
             std::lock_guard<JCriticalSection> hold(module.valueLock);
             port = module.port;
         }
         module.startServer(port);
-    } else if (value == 0 && module.serverState != 0) {
+    } else if (value == 0 && module.serverState != XServer::stopped) {
         module.close();
     }
 }

@@ -1,5 +1,6 @@
-// One request on an accepted connection: reading it in receive passes, its
-// path, the route that the path chooses and the reply, sent whole.
+// One request on an accepted connection: reading it in receive passes and
+// the reply to the route of its path, sent whole. What the request's text
+// says is read by text/RequestReading.
 
 #include <array>
 #include <cstdio>
@@ -9,9 +10,9 @@
 #include <string_view>
 
 #include "XServer.h"
-#include "XServerRequestEnd.h"
 #include "fundor/JException.h"
 #include "pictel/JComponent.h"
+#include "text/RequestReading.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ constexpr int receiveBufferSize = 10000;
 constexpr size_t requestTextLimit = 5000;
 // A request that has not ended when this pass begins is given up.
 constexpr int receivePassLimit = 400;
-// A path keeps at most this many characters, its NUL aside.
-constexpr size_t pathLimit = 199;
 
 constexpr char helpHead[] =
     "nothing requested: i ==> requests ints, r ==> requests reals, s ==> requests strings<br>"
@@ -53,10 +52,6 @@ static_assert(sizeof xmlRpcBody - 1 == 0x7c, "the chunk size line says 7c");
 constexpr char xmlRpcTail[] = "\r\n0\r\n\r\n";
 
 constexpr char valuesSetReply[] = "values set";
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
 
 // The path goes back to the client inside HTML, and it comes from the network.
 std::string escapedForHtml(std::string_view text) {
@@ -127,33 +122,11 @@ void appendStrings(std::string& out, const InputValues& values) {
 
 }  // namespace
 
-bool XServer::requestComplete(const char* text) {
-    XServerRequestEnd request;
-    request.take(text, std::strlen(text));
-    return request.complete();
-}
+using xservertext::Route;
 
-JString XServer::extractRequestedUrl(const char* chunk) {
-    std::string_view text(chunk);
-    size_t space = text.find(' ');
-    if (space == std::string_view::npos) return JString();
-    std::string_view rest = text.substr(space + 1);
-    // A request line without a version ends in its line break.
-    std::string_view path = rest.substr(0, rest.find_first_of(" \r\n"));
-    return JString(std::string(path.substr(0, pathLimit)));
-}
+bool XServer::requestComplete(const char* text) { return xservertext::requestComplete(text); }
 
-XServer::Route XServer::routeOf(const JString& path) {
-    std::string_view p(path.str());
-    if (startsWith(p, "/h")) return Route::page;
-    if (p == "/x") return Route::xmlRpc;
-    if (p == "/i") return Route::integers;
-    if (p == "/r") return Route::reals;
-    if (p == "/s") return Route::strings;
-    if (p == "/a") return Route::allValues;
-    if (startsWith(p, "/set?")) return Route::setValues;
-    return Route::help;
-}
+JString XServer::extractRequestedUrl(const char* chunk) { return JString(xservertext::requestedPath(chunk)); }
 
 std::string XServer::replyTo(Route route, const JString& path) {
     std::string reply;
@@ -206,19 +179,18 @@ std::string XServer::replyTo(Route route, const JString& path) {
     return reply;
 }
 
-int XServer::handleRequest() {
+XServer::RequestRead XServer::readRequest(JString& path) {
     int receiveRounds = 0;
     std::string requestBuffer;
-    XServerRequestEnd request;
+    xservertext::RequestEnd request;
     std::array<char, receiveBufferSize + 1> chunk;
+    bool anyByteArrived = false;
     // A request is answered only once it has ended: at its blank line, or
     // when the client closed its side after sending it. One cut off by the
-    // timeout, a stop or a reset is neither applied nor answered.
-    bool ended = false;
-    bool anyByteArrived = false;
-    std::string reply;
+    // pass limit, a stop or a reset is neither applied nor answered.
+    RequestRead read = RequestRead::cutOff;
     try {
-        while (serverState > 1) {
+        while (read == RequestRead::cutOff && serverState == serving) {
             int handle = outputStream;
             if (++receiveRounds == receivePassLimit) break;
             serverTrace("socketHandle is ", std::to_string(handle));
@@ -233,45 +205,50 @@ int XServer::handleRequest() {
                 if (requestBuffer.size() + static_cast<size_t>(received) < requestTextLimit)
                     requestBuffer += chunk.data();
                 serverTrace("dataBuf now: ", requestBuffer);
-                request.take(chunk.data(), static_cast<size_t>(received));
+                request.take(std::string_view(chunk.data(), static_cast<size_t>(received)));
                 anyByteArrived = true;
-                ended = request.complete();
+                if (request.complete()) read = RequestRead::ended;
             }
             if (received == SOCKET_ERROR) {
                 serverTrace("-1");
-                serverState = 0;
+                read = RequestRead::receiveFailed;
             }
             if (received == 0) {
                 serverTrace("z result");
-                serverState = 0;
                 // A connection that brought no byte has nothing to answer:
                 // an earlier request's path must not be answered again.
-                ended = anyByteArrived;
+                read = anyByteArrived ? RequestRead::clientEnded : RequestRead::nothingArrived;
             }
-            if (ended) break;
         }
-        if (!ended) return 0;
-        JString path = extractRequestedUrl(request.firstLine().c_str());
+    } catch (JException* e) {
+        JComponent::debug(JString("input stream thread got exception"));
+        delete e;
+        return RequestRead::failed;
+    }
+    if (read == RequestRead::ended || read == RequestRead::clientEnded)
+        path = extractRequestedUrl(request.firstLine().c_str());
+    return read;
+}
+
+XServer::ReplySent XServer::replyToRequest(const JString& path) {
+    std::string reply;
+    try {
         {
             std::lock_guard<JCriticalSection> hold(valueLock);
             requestedUrl = path;
         }
         // The "/set?" query and the page expansion deliver into the patch,
         // which may throw as the reading may.
-        reply = replyTo(routeOf(path), path);
+        reply = replyTo(xservertext::routeOf(path.str()), path);
     } catch (JException* e) {
         JComponent::debug(JString("input stream thread got exception"));
         delete e;
-        return -1;
+        return ReplySent::failed;
     }
 
     int handle = outputStream;
     serverTrace(reply);
     int sent = JSocket::send(handle, reply.data(), static_cast<int>(reply.size()), 0);
-    if (sent == SOCKET_ERROR) {
-        closeConnection(sendFailed);
-        serverState = 0;
-    }
     serverTrace("send result is ", std::to_string(sent));
-    return sent == SOCKET_ERROR ? -1 : 0;
+    return sent == SOCKET_ERROR ? ReplySent::sendFailed : ReplySent::sent;
 }

@@ -1,5 +1,7 @@
 // The server thread: its start and stop, the listener, the wait for one
-// client and the loop that serves one request per connection.
+// client and the loop that serves one request per connection. The server's
+// state changes here only: the request handling reports what happened, and
+// these steps act on it.
 
 #include <chrono>
 #include <mutex>
@@ -88,7 +90,7 @@ bool XServer::listenForClient() {
     if (!listening) return false;
     // Stored before closeBegun is looked at (in waitForClient), the reverse
     // of beginStop's order: a close that comes meanwhile is never lost.
-    serverState = 1;
+    serverState = waitingForClient;
     repaint();
     serverTrace("try to connect");
 
@@ -96,11 +98,11 @@ bool XServer::listenForClient() {
         bool taken = waitForClient();
         serverTrace("connected!");
         acceptPending = false;
-        // From 1 to 2 only: a stop that came with the client wins.
-        uint8_t waiting = 1;
-        if (!taken || !serverState.compare_exchange_strong(waiting, 2)) {
+        // From waiting to serving only: a stop that came with the client wins.
+        ServerState waiting = waitingForClient;
+        if (!taken || !serverState.compare_exchange_strong(waiting, serving)) {
             closeConnection(waitStopped);
-            serverState = 0;
+            serverState = stopped;
             repaint();
             return false;
         }
@@ -133,13 +135,13 @@ bool XServer::openListenerAgain() {
     acceptPending = false;
     // At a listen again serverState still says "serving": the server is
     // stopped now, so the face shows it and the next start is not ignored.
-    serverState = 0;
+    serverState = stopped;
     repaint();
     return false;
 }
 
 bool XServer::waitForClient() {
-    auto waitGoesOn = [this] { return serverState != 0 && !closeBegun && threadRunning != 0; };
+    auto waitGoesOn = [this] { return serverState != stopped && !closeBegun && threadRunning != 0; };
     while (waitGoesOn()) {
         Clock::time_point began = Clock::now();
         if (acceptClient()) return true;
@@ -165,8 +167,8 @@ bool XServer::serveClient() {
     // lost while the request was read has been answered at most once, and
     // is not read again.
     if (closeBegun) return false;
-    if (serverState <= 1) {
-        serverState = 0;
+    if (serverState != serving) {
+        serverState = stopped;
         repaint();
     }
     if (threadRunning != 0) return true;
@@ -174,11 +176,30 @@ bool XServer::serveClient() {
     return false;
 }
 
+int XServer::handleRequest() {
+    JString path;
+    const RequestRead read = readRequest(path);
+    // A connection that the client ended or that was lost serves no more;
+    // the state says so before the reply runs the patch.
+    if (read == RequestRead::clientEnded || read == RequestRead::nothingArrived ||
+        read == RequestRead::receiveFailed)
+        serverState = stopped;
+    if (read == RequestRead::failed) return -1;
+    if (read != RequestRead::ended && read != RequestRead::clientEnded) return 0;
+
+    const ReplySent sent = replyToRequest(path);
+    if (sent == ReplySent::sendFailed) {
+        closeConnection(sendFailed);
+        serverState = stopped;
+    }
+    return sent == ReplySent::sent ? 0 : -1;
+}
+
 void XServer::beginStop() {
     // closeBegun first: the thread stores serverState before it looks at
     // closeBegun, so one of the two always sees the other's write.
     closeBegun = true;
-    serverState = 0;
+    serverState = stopped;
     serverThread.setPriority(JThread::TNORM_PRIORITY);
     closeConnection(serverClosing);
 }
@@ -188,14 +209,14 @@ void XServer::close() {
         // A value that the thread broadcast came back to readInput. It cannot
         // wait for its own end, and takes no lock: a close on the host's
         // thread may hold stateLock while it waits for this very thread.
-        if (serverState != 0) {
+        if (serverState != stopped) {
             beginStop();
             repaint();
         }
         return;
     }
     std::lock_guard<JCriticalSection> hold(stateLock);
-    if (serverState == 0) return;
+    if (serverState == stopped) return;
     beginStop();
     serverThread.waitFor();
     repaint();
@@ -203,13 +224,15 @@ void XServer::close() {
 
 void XServer::endServerThread() {
     std::lock_guard<JCriticalSection> hold(stateLock);
-    if (!serverThread.isRunning()) return;
-    beginStop();
-    serverThread.waitFor();
+    if (serverThread.isRunning()) {
+        beginStop();
+        serverThread.waitFor();
+    }
+    serverState = stopped;
 }
 
 void XServer::reset() {
-    serverState = 0;
+    serverState = stopped;
     clientSocket.close();
 }
 

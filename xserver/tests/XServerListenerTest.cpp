@@ -82,7 +82,7 @@ TEST_F(XServerServer, aListenerThatCannotBeOpenedAgainStopsTheServerAndTheNextVa
         EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
         ASSERT_TRUE(log.waitFor("listen", defaultTimeout));
         EXPECT_TRUE(threadEnded());
-        EXPECT_EQ(server->serverState, 0);
+        EXPECT_EQ(server->serverState, XServer::stopped);
         EXPECT_FALSE(server->acceptPending);
     }
     start();

@@ -62,7 +62,7 @@ TEST(XServerModule, aNewModuleHasTheDefaultSettingsAndEmptyValues) {
     EXPECT_FALSE(module.debug);
     EXPECT_FALSE(module.disableBrowserCaching);
     EXPECT_FALSE(module.requestSeen);
-    EXPECT_EQ(module.serverState, 0);
+    EXPECT_EQ(module.serverState, XServer::stopped);
     EXPECT_EQ(module.threadRunning, 0);
     EXPECT_EQ(module.inputCount, 32);
     EXPECT_EQ(module.outputCount, 31);
@@ -286,12 +286,12 @@ TEST(XServerModule, aCopyOfAServingModuleIsStoppedAndItsEndLeavesTheSourceServin
     source.updateProperty(portSetting);
     JPatch::send(source, 2, 5);
     JPatch::send(source, 0, 1);
-    ASSERT_TRUE(waitUntil([&] { return source.serverState == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return source.serverState == XServer::waitingForClient; }, 5s));
 
     // The copy holds empty handles and no server: it is stopped, and its
     // own readInput would start it.
     auto copy = cloneOf(source);
-    EXPECT_EQ(copy->serverState, 0);
+    EXPECT_EQ(copy->serverState, XServer::stopped);
     EXPECT_FALSE(copy->acceptPending);
     EXPECT_FALSE(copy->serverSocket.isOpen());
     EXPECT_FALSE(copy->serverThread.isRunning());
@@ -305,7 +305,7 @@ TEST(XServerModule, aCopyOfAServingModuleIsStoppedAndItsEndLeavesTheSourceServin
 
     EXPECT_EQ(ask(port, "GET /i HTTP/1.0\r\n\r\n"), "5,0,0,0,0,0,0,0,0,0");
     JPatch::send(source, 0, 0);
-    EXPECT_EQ(source.serverState, 0);
+    EXPECT_EQ(source.serverState, XServer::stopped);
 }
 
 TEST(XServerModule, duplicateStringGivesAHeapCopyOfTheText) {

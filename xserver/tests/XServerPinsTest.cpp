@@ -168,13 +168,15 @@ TEST(XServerPins, requestTriggerHandsOutOneAndOutputsHandOutTheirValues) {
 
 TEST(XServerPins, readInputStartsAStoppedServerOnThePortOfThatMomentAndClosesARunningOne) {
     struct Case {
-        int serverState;
+        XServer::ServerState serverState;
         int value;
         const char* call;
     };
     const Case cases[] = {
-        {0, 5, "start 8123"}, {0, -1, "start 8123"}, {1, 5, nullptr}, {2, 1, nullptr},
-        {2, 0, "close"},      {1, 0, "close"},       {0, 0, nullptr},
+        {XServer::stopped, 5, "start 8123"},     {XServer::stopped, -1, "start 8123"},
+        {XServer::waitingForClient, 5, nullptr}, {XServer::serving, 1, nullptr},
+        {XServer::serving, 0, "close"},          {XServer::waitingForClient, 0, "close"},
+        {XServer::stopped, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.serverState) + " gets " + std::to_string(c.value));
@@ -185,6 +187,6 @@ TEST(XServerPins, readInputStartsAStoppedServerOnThePortOfThatMomentAndClosesARu
         JPatch::send(module, 0, c.value);
         EXPECT_EQ(module.threadRunning, c.value);
         EXPECT_EQ(module.calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
-        module.serverState = 0;
+        module.serverState = XServer::stopped;
     }
 }

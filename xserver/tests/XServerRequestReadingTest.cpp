@@ -23,7 +23,7 @@ protected:
     std::string replyToBytes(const std::string& request) {
         recorder.clear();
         LoopbackClient client = connectedClient();
-        for (size_t n = 0; n < request.size() && server->serverState == 2; ++n) {
+        for (size_t n = 0; n < request.size() && server->serverState == XServer::serving; ++n) {
             client.send(request.substr(n, 1));
             recorder.waitForCount(n + 1, defaultTimeout);
         }

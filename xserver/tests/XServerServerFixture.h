@@ -99,7 +99,7 @@ inline std::unique_ptr<XServer> newServer(int port) {
 
 inline bool startOn(XServer& server) {
     JPatch::send(server, readInput, 1);
-    return waitUntil([&] { return server.serverState == 1; }, defaultTimeout);
+    return waitUntil([&] { return server.serverState == XServer::waitingForClient; }, defaultTimeout);
 }
 
 class XServerServer : public ::testing::Test {
@@ -109,7 +109,7 @@ protected:
     // A client that has connected and is being served.
     LoopbackClient connectedClient() {
         LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
-        EXPECT_TRUE(waitUntil([&] { return server->serverState == 2; }, defaultTimeout));
+        EXPECT_TRUE(waitUntil([&] { return server->serverState == XServer::serving; }, defaultTimeout));
         return client;
     }
     // The broadcasts of the value outputs, without requestTrigger's.
