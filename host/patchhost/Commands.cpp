@@ -16,6 +16,7 @@
 #include "fundor/ControlBytes.h"
 #include "fundor/JPlugin.h"
 #include "fundor/JSocket.h"
+#include "hostside/JModuleHostSide.h"
 #include "pictel/JComponent.h"
 #include "tarnel/JStdoutQueue.h"
 #include "tarnel/JValue.h"
@@ -84,7 +85,7 @@ void printServerHints(PatchDocument& document, const std::string& bindAddress) {
                      "%s (XServer) serves while its readInput is on. Open %s/h\n"
                      "  or try: curl --http0.9 '%s/set?i0=42&r0=2.5&s0=hello'\n"
                      "          curl --http0.9 %s/a\n",
-                     module->name().c_str(), base.c_str(), base.c_str(), base.c_str());
+                     hostSide(*module).name().c_str(), base.c_str(), base.c_str(), base.c_str());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Plugins.h"
 #include "fundor/ControlBytes.h"
 #include "fundor/JPlugin.h"
+#include "hostside/JModuleHostSide.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ bool PatchReader::readLine(std::string_view line, int lineNumber, std::string& e
 void PatchReader::applyContent() {
     if (!current_ || !contentPending_) return;
     JDictionary content(currentDefaults_);
-    const JDictionary& given = document_.givenEntries[current_->name()];
+    const JDictionary& given = document_.givenEntries[hostSide(*current_).name()];
     for (const std::string& key : given.keys())
         content.put(key, std::unique_ptr<JObject>(given.get(key)->clone()));
     loadContent(*current_, content);
@@ -121,7 +122,7 @@ bool PatchReader::readEntry(const JWord& key, const JWord& value, std::string& r
                  ", not " + kindName(parsed.get());
         return false;
     }
-    document_.givenEntries[current_->name()].put(key.text, std::move(parsed));
+    document_.givenEntries[hostSide(*current_).name()].put(key.text, std::move(parsed));
     contentPending_ = true;
     return true;
 }
@@ -174,7 +175,7 @@ bool PatchReader::readModule(const std::vector<JWord>& words, std::string& reaso
     saveContent(*module, defaults);
     currentDefaults_ = JDictionary();
     currentDefaults_.putAll(defaults);
-    document_.givenEntries[module->name()] = JDictionary();
+    document_.givenEntries[hostSide(*module).name()] = JDictionary();
     current_ = module;
     contentPending_ = false;
     return true;

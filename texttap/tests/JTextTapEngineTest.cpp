@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "TextTapTestSupport.h"
+#include "hostside/JModuleHostSide.h"
 #include "testing/TempFolder.h"
 #include "texttap/JTextTapObj.h"
 
@@ -351,14 +352,14 @@ TEST(TextTapEngine, ACloneMadeWhileTheFileIsOpenHasNoFile) {
     // The clone is made and ticked while the source's file is open: a clone
     // that shared it would read its first line, and take it from the source.
     std::unique_ptr<JModuleObj> clone;
-    tap.tap.setBroadcastObserver([&clone](JModuleObj& module, int output) {
+    hostSide(tap.tap).setBroadcastObserver([&clone](JModuleObj& module, int output) {
         if (output != JTextTapObj::fileIsOpenOutput || clone) return;
         clone.reset(static_cast<JModuleObj*>(module.clone()));
         JPatch::send(*clone, tickInput, 1);
     });
 
     tap.send(enabledInput, 1);
-    tap.tap.setBroadcastObserver(nullptr);
+    hostSide(tap.tap).setBroadcastObserver(nullptr);
 
     ASSERT_TRUE(clone);
     EXPECT_EQ(tap.text(), "one\ntwo\n");

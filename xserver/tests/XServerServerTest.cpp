@@ -4,6 +4,7 @@
 
 #include "XServerServerFixture.h"
 #include "fundor/JException.h"
+#include "hostside/JModuleHostSide.h"
 
 TEST_F(XServerServer, everyRouteRepliesByteForByte) {
     for (int k = 0; k < 10; ++k) JPatch::send(*server, firstIntInput + k, k + 1);
@@ -267,14 +268,14 @@ TEST_F(XServerServer, aStopWhileWaitingEndsTheThreadAndClosesTheListener) {
     server->debug = true;
     start();
     EXPECT_TRUE(log.contains("try to connect"));
-    int repaints = server->repaintCount();
+    int repaints = hostSide(*server).repaintCount();
     JPatch::send(*server, readInput, 0);
     // close() has waited for the thread's end.
     EXPECT_FALSE(server->serverThread.isRunning());
     EXPECT_EQ(server->serverState, 0);
     EXPECT_TRUE(log.contains("connected!"));
     EXPECT_FALSE(log.contains("connected"));
-    EXPECT_GT(server->repaintCount(), repaints);
+    EXPECT_GT(hostSide(*server).repaintCount(), repaints);
     EXPECT_FALSE(LoopbackClient(port).connected());
 }
 
