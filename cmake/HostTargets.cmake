@@ -8,7 +8,12 @@ function(expose_headers target)
   set(root ${CMAKE_BINARY_DIR}/include/${target})
   file(MAKE_DIRECTORY ${root})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
-  target_include_directories(${target} PUBLIC ${root})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
 endfunction()
 
 # add_host_plugin(NAME SOURCES...): a plug-in the host loads at run time,
@@ -23,11 +28,12 @@ endfunction()
 
 # add_host_test(NAME SOURCES... [LIBS libs...]): a GoogleTest program run by
 # ctest, which knows where the plug-ins and the source tree are and has the
-# shared test helpers of host/testing (e.g. "testing/TempFolder.h").
+# shared test helpers of host/testing (e.g. "testing/TempFolder.h") and the
+# host's side of the modules ("hostside/JModuleHostSide.h").
 function(add_host_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} host_testing tarnel pictel fundor GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} host_testing tarnel_hostside tarnel pictel fundor GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     PLUGIN_DIR="${PLUGIN_DIR}" SOURCE_DIR="${PROJECT_SOURCE_DIR}" BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "fundor/JObject.h"
 
@@ -23,7 +24,10 @@ public:
     // The NUL-terminated text; valid until this string is next changed.
     operator char*() const { return const_cast<char*>(text_.c_str()); }
     int length() const { return static_cast<int>(text_.size()); }
-    const std::string& str() const { return text_; }
+    const std::string& str() const& { return text_; }
+    // Hands the text over without copying it, on a string about to go (a
+    // temporary, or std::move(text).str()); the string is empty afterwards.
+    std::string str() && { return std::exchange(text_, std::string()); }
 
     const char* className() const override { return "JString"; }
     JObject* clone() const override { return new JString(*this); }

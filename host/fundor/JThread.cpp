@@ -55,8 +55,8 @@ void JThread::joinOwnThread() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!thread_.joinable()) return;
     if (thread_.get_id() == std::this_thread::get_id()) {
-        // A thread that destroys its own handle cannot join itself; it is
-        // already past its target's run() when this happens.
+        // A thread that replaces or destroys its own handle is inside its
+        // target's run() and cannot join itself; it ends on its own.
         thread_.detach();
     } else {
         thread_.join();

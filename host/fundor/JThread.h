@@ -10,6 +10,14 @@
 // thread alone: a copy of a live handle is empty, and replacing or destroying
 // a handle whose thread still runs first waits for that thread to end. A
 // copy of a handle that was never started carries its target, and may start.
+//
+// A handle replaced or destroyed on its own thread (by run() or by what it
+// calls) cannot wait for itself: it lets the thread go (detaches it) and
+// returns at once. The thread then goes on to the end of run() and ends by
+// itself, touching neither the handle nor the target after run() returns; so
+// run() may delete the object that holds its handle, as long as it touches
+// nothing of that object afterwards. Nobody can wait for that thread any
+// more: whoever must know that it has ended has to learn it from run().
 class JThread : public JObject {
 public:
     static const int TNORM_PRIORITY;

@@ -18,6 +18,7 @@
 #include "fundor/ControlBytes.h"
 #include "fundor/JPlugin.h"
 #include "fundor/JSocket.h"
+#include "hostside/JModuleHostSide.h"
 #include "pictel/JComponent.h"
 #include "tarnel/JStdoutQueue.h"
 #include "tarnel/JValue.h"

@@ -6,6 +6,7 @@
 #include "SvgDrawing.h"
 #include "Watch.h"
 #include "fundor/ControlBytes.h"
+#include "hostside/JModuleHostSide.h"
 #include "tarnel/JValue.h"
 
 namespace {
@@ -176,8 +177,8 @@ bool Console::get(const std::vector<JWord>& words, std::string& reason) {
         return false;
     }
     if (!PatchReader::findPin(document_.patch, words[1], true, module, output, reason)) return false;
-    std::string line =
-        module->name() + "." + outputName(*module, output) + " " + formatJValue(readOutput(*module, output));
+    std::string line = hostSide(*module).name() + "." + outputName(*module, output) + " " +
+                       formatJValue(readOutput(*module, output));
     // get reads outputs only; a name that is an input too says so.
     int input = JPatch::findInput(*module, words[1].text.substr(words[1].text.find('.') + 1));
     if (input >= 0) line += "  # output " + std::to_string(output) + ", not input " + std::to_string(input);
@@ -210,10 +211,10 @@ bool Console::prop(const std::vector<JWord>& words, std::string& reason) {
         if (!property || property->getName() != words[2].text.c_str()) continue;
         if (!setProperty(*property, words[3], reason)) return false;
         if (module->updateProperty(*property)) return true;
-        reason = module->name() + " did not take " + words[2].text;
+        reason = hostSide(*module).name() + " did not take " + words[2].text;
         return false;
     }
-    reason = "module '" + module->name() + "' has no property '" + words[2].text + "'";
+    reason = "module '" + hostSide(*module).name() + "' has no property '" + words[2].text + "'";
     return false;
 }
 

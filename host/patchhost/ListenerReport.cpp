@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fundor/JThread.h"
+#include "hostside/JModuleHostSide.h"
 #include "tarnel/JModuleObj.h"
 
 namespace {
@@ -46,7 +47,7 @@ ListenerReport::~ListenerReport() { JServerSocket::setListenerObserver(nullptr);
 void ListenerReport::report(const JListenerResult& result) {
     // A server thread runs its module; the name was given before it started.
     auto* module = dynamic_cast<JModuleObj*>(JThread::currentTarget());
-    const std::string name = module ? module->name() : "patchhost";
+    const std::string name = module ? hostSide(*module).name() : "patchhost";
     std::lock_guard<std::mutex> lock(mutex_);
     if (result.error != 0) {
         told_.erase(name);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fundor/ControlBytes.h"
+#include "hostside/JModuleHostSide.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void reportUnreadablePageFiles(PatchDocument& document) {
         std::error_code unknown;
         const std::string folder = std::filesystem::current_path(unknown).string();
         const std::string line =
-            module->name() + ": cannot open '" + fileName + "', looked for from " + folder + ": " + failure;
+            hostSide(*module).name() + ": cannot open '" + fileName + "', looked for from " + folder + ": " + failure;
         std::fprintf(stderr, "%s\n", escapeControlBytes(line).c_str());
     }
 }

@@ -11,6 +11,7 @@
 #include "SettingCheck.h"
 #include "fundor/ControlBytes.h"
 #include "fundor/JPlugin.h"
+#include "hostside/JModuleHostSide.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ bool PatchReader::readLine(std::string_view line, int lineNumber, std::string& e
 void PatchReader::applyContent() {
     if (!current_ || !contentPending_) return;
     JDictionary content(currentDefaults_);
-    const JDictionary& given = document_.givenEntries[current_->name()];
+    const JDictionary& given = document_.givenEntries[hostSide(*current_).name()];
     for (const std::string& key : given.keys())
         content.put(key, std::unique_ptr<JObject>(given.get(key)->clone()));
     loadContent(*current_, content);
@@ -131,7 +132,7 @@ bool PatchReader::readEntry(const JWord& key, const JWord& value, std::string& r
         return false;
     }
     warning = settingWarning(current_->className(), currentDefaults_, key.text, *parsed);
-    document_.givenEntries[current_->name()].put(key.text, std::move(parsed));
+    document_.givenEntries[hostSide(*current_).name()].put(key.text, std::move(parsed));
     contentPending_ = true;
     return true;
 }
@@ -184,7 +185,7 @@ bool PatchReader::readModule(const std::vector<JWord>& words, std::string& reaso
     saveContent(*module, defaults);
     currentDefaults_ = JDictionary();
     currentDefaults_.putAll(defaults);
-    document_.givenEntries[module->name()] = JDictionary();
+    document_.givenEntries[hostSide(*module).name()] = JDictionary();
     current_ = module;
     contentPending_ = false;
     return true;

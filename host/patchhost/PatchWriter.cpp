@@ -4,6 +4,7 @@
 
 #include "TextFile.h"
 #include "fundor/PatchFormat.h"
+#include "hostside/JModuleHostSide.h"
 
 namespace {
 
@@ -31,19 +32,19 @@ std::string pinName(JModuleObj& module, int pin, bool isOutput) {
     std::string tag = (isOutput ? module.outputTag(pin) : module.inputTag(pin)).str();
     int found = isOutput ? JPatch::findOutput(module, tag) : JPatch::findInput(module, tag);
     bool usable = found == pin && tag.find_first_of(" \t\"#") == std::string::npos;
-    return module.name() + "." + (usable ? tag : std::to_string(pin));
+    return hostSide(module).name() + "." + (usable ? tag : std::to_string(pin));
 }
 
 bool moduleText(PatchDocument& document, JModuleObj& module, std::string& text, std::string& error) {
-    text = "module " + module.name() + " " + module.className() + " " + coordinate(module.x) + " " +
+    text = "module " + hostSide(module).name() + " " + module.className() + " " + coordinate(module.x) + " " +
            coordinate(module.y) + " " + coordinate(module.width) + " " + coordinate(module.height) + "\n";
     JOutputStream content;
     saveContent(module, content);
     if (!content.refusals().empty()) {
-        error = "module '" + module.name() + "' cannot be saved: " + content.refusals().front();
+        error = "module '" + hostSide(module).name() + "' cannot be saved: " + content.refusals().front();
         return false;
     }
-    const JDictionary& given = document.givenEntries[module.name()];
+    const JDictionary& given = document.givenEntries[hostSide(module).name()];
     for (const std::string& key : given.keys())
         if (!content.has(key)) content.put(key, formatValue(*given.get(key)));
     text += content.text(contentIndent);

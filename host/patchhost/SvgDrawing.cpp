@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "TextFile.h"
+#include "hostside/JModuleHostSide.h"
 #include "tarnel/JValue.h"
 
 namespace {
@@ -187,8 +188,8 @@ std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
     JRegion region;
     module.paint(graphics, 0, 0, region, 1);
     JRect extent = module.getIExtent(0, 0, 1);
-    std::string group = "<g id=\"" + xmlText(module.name()) + "\">\n<title>" + xmlText(module.name()) + " (" +
-                        xmlText(module.className()) + ")</title>\n";
+    std::string group = "<g id=\"" + xmlText(hostSide(module).name()) + "\">\n<title>" +
+                        xmlText(hostSide(module).name()) + " (" + xmlText(module.className()) + ")</title>\n";
     for (const JDrawing& drawing : graphics.drawings()) {
         group += drawingElement(drawing);
         bounds.add(drawing.rect);
@@ -196,8 +197,8 @@ std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
     group += pinTargets(module);
     JRect caption(extent.x, extent.y + extent.height + captionGap / 2, extent.width, captionGap);
     group += "<text x=\"" + number(caption.x) + "\" y=\"" + number(caption.y + captionSize) +
-             "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" + xmlText(module.name()) +
-             "</text>\n</g>\n";
+             "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" +
+             xmlText(hostSide(module).name()) + "</text>\n</g>\n";
     bounds.add(caption);
     return group;
 }

@@ -1,5 +1,6 @@
 #include "Watch.h"
 
+#include "hostside/JModuleHostSide.h"
 #include "tarnel/JStdoutQueue.h"
 #include "tarnel/JValue.h"
 
@@ -11,8 +12,8 @@ std::string outputName(JModuleObj& module, int output) {
 }
 
 void watchModule(JModuleObj& module) {
-    module.setBroadcastObserver([](JModuleObj& sender, int output) {
-        printLine(sender.name() + "." + outputName(sender, output) + " " +
+    hostSide(module).setBroadcastObserver([](JModuleObj& sender, int output) {
+        printLine(hostSide(sender).name() + "." + outputName(sender, output) + " " +
                   formatJValue(readOutput(sender, output)));
     });
 }

@@ -1,15 +1,25 @@
 #include "tarnel/JHostModules.h"
 
 #include <climits>
+#include <iterator>
 
 #include "fundor/JPersistence.h"
 #include "fundor/PatchFormat.h"
+#include "hostside/JModuleHostSide.h"
 #include "tarnel/JStdoutQueue.h"
+
+namespace {
+
+// The size of a built-in module on the canvas, until the patch gives it one.
+constexpr double builtInWidth = 80;
+constexpr double builtInHeight = 40;
+
+}  // namespace
 
 JSourceObj::JSourceObj(JValue value) : value_(std::move(value)) {
     outputCount = 1;
-    width = 80;
-    height = 40;
+    width = builtInWidth;
+    height = builtInHeight;
 }
 
 JString JSourceObj::outputTag(int) { return "out"; }
@@ -82,38 +92,62 @@ void JSourceObj::readContent(JDictionary& in) {
 
 namespace {
 
-const char* const printTags[] = {"int", "real", "string"};
-const int printKinds[] = {JIntegerData::id, JRealData::id, JStringData::id};
+// The inputs of a Print, in input order: one of each kind.
+struct PrintPin {
+    const char* tag;
+    int kind;
+};
+constexpr PrintPin printPins[] = {
+    {"int", JIntegerData::id},
+    {"real", JRealData::id},
+    {"string", JStringData::id},
+};
+constexpr int printPinCount = static_cast<int>(std::size(printPins));
+
+const PrintPin* findPrintPin(int input) {
+    return input >= 0 && input < printPinCount ? &printPins[input] : nullptr;
+}
+
+// The value waiting on link, fetched as the kind of the pin it arrives on.
+JValue fetchValue(int kind, JLinkObj& link) {
+    if (kind == JIntegerData::id) {
+        int integer = 0;
+        link.access(JIntegerData(integer));
+        return integer;
+    }
+    if (kind == JRealData::id) {
+        double real = 0;
+        link.access(JRealData(real));
+        return real;
+    }
+    JString text;
+    link.access(JStringData(text));
+    return std::move(text).str();
+}
 
 }  // namespace
 
 JPrintObj::JPrintObj() {
-    inputCount = 3;
-    width = 80;
-    height = 40;
+    inputCount = printPinCount;
+    width = builtInWidth;
+    height = builtInHeight;
 }
 
-JString JPrintObj::inputTag(int input) { return input >= 0 && input < 3 ? printTags[input] : ""; }
+JString JPrintObj::inputTag(int input) {
+    const PrintPin* pin = findPrintPin(input);
+    return pin ? pin->tag : "";
+}
 
-int JPrintObj::inputType(int input) { return input >= 0 && input < 3 ? printKinds[input] : JIntegerData::id; }
+int JPrintObj::inputType(int input) {
+    const PrintPin* pin = findPrintPin(input);
+    return pin ? pin->kind : JIntegerData::id;
+}
 
 void JPrintObj::engine(int input, JLinkObj& link) {
-    if (input < 0 || input >= 3) return;
-    JValue value;
-    if (input == 0) {
-        int integer = 0;
-        link.access(JIntegerData(integer));
-        value = integer;
-    } else if (input == 1) {
-        double real = 0;
-        link.access(JRealData(real));
-        value = real;
-    } else {
-        JString text;
-        link.access(JStringData(text));
-        value = text.str();
-    }
-    JStdoutQueue::writeLine(name() + "." + printTags[input] + " " + formatJValue(value));
+    const PrintPin* pin = findPrintPin(input);
+    if (!pin) return;
+    JValue value = fetchValue(pin->kind, link);
+    JStdoutQueue::writeLine(hostSide(*this).name() + "." + pin->tag + " " + formatJValue(value));
 }
 
 void JPrintObj::draw(JGraphics g, int x, int y, int width, int height) {

@@ -1,11 +1,6 @@
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <map>
-#include <mutex>
-#include <string>
+#include <memory>
 
 #include "fundor/JArray.h"
 #include "fundor/JString.h"
@@ -29,6 +24,8 @@ public:
     // Draws the object; a is added to x, b to y, and the sum scaled by c.
     virtual void paint(JGraphics g, double a, double b, JRegion& region, double c);
 };
+
+class JModuleHostSide;
 
 // A module: pins, links and the delivery of values. The host calls the
 // virtual operations on its own thread, except that engine(), access() and
@@ -91,15 +88,6 @@ public:
     int inputCount = 0;
     int outputCount = 0;
 
-    // Host side: the name the patch gives the module, the number of repaints
-    // asked for, and one observer that sees every broadcast before delivery.
-    const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
-    int repaintCount() const { return repaints_.load(); }
-    using BroadcastObserver = std::function<void(JModuleObj& module, int output)>;
-    void setBroadcastObserver(BroadcastObserver observer);
-    JFocusSet outputSet(int output) const;
-
 protected:
     // Pin geometry: pin n is place n - first of count places laid along the
     // side from start over length (fractions of the side). Areas are size
@@ -117,28 +105,11 @@ protected:
     void drawText(JGraphics g, JString text, JRect rect);
 
 private:
-    friend class JPatch;
-    class DeliveriesUnderWay;
-    class NestedBroadcast;
-
-    void attach(const std::shared_ptr<JLinkObj>& link);
-    void detachAll();
-    // Deliveries into this module that a broadcast has begun and not ended.
-    // A patch that goes detaches every module, then waits for these to end
-    // before it deletes any: a server thread may be inside a receiver.
-    void enterDelivery();
-    void leaveDelivery();
-    void waitForDeliveries();
-
-    mutable std::mutex linksMutex_;
-    std::map<int, JFocusSet> inputLinks_;
-    std::map<int, JFocusSet> outputLinks_;
-    BroadcastObserver observer_;
-    std::string name_;
-    std::atomic<int> repaints_{0};
-    std::mutex deliveryMutex_;
-    std::condition_variable deliveryEnded_;
-    int deliveriesUnderWay_ = 0;
+    // What only the host keeps of the module and does with it: its name, its
+    // links, the deliveries into it, its repaints (hostside/JModuleHostSide.h).
+    friend JModuleHostSide& hostSide(JModuleObj& module);
+    friend const JModuleHostSide& hostSide(const JModuleObj& module);
+    std::unique_ptr<JModuleHostSide> hostSide_;
 };
 
 // The base of every plug-in module.

@@ -4,13 +4,14 @@
 #include <cctype>
 
 #include "fundor/JPatchLock.h"
+#include "hostside/JModuleHostSide.h"
 #include "tarnel/JHostModules.h"
 
 namespace {
 
 // A pin as the patch file names it: by its tag, or by its number when it has none.
 std::string pinName(JModuleObj& module, const JString& tag, int n) {
-    return module.name() + "." + (tag.length() ? tag.str() : std::to_string(n));
+    return hostSide(module).name() + "." + (tag.length() ? tag.str() : std::to_string(n));
 }
 
 // How far past outputCount outputs are looked for.
@@ -83,12 +84,12 @@ JPatch::~JPatch() {
     // is deleted.
     JPatchLock::Hold patch;
     for (auto module = order_.rbegin(); module != order_.rend(); ++module) {
-        JPatchLock::BusyIn busy((*module)->name());
+        JPatchLock::BusyIn busy(hostSide(**module).name());
         (*module)->close();
     }
-    for (JModuleObj* module : order_) module->detachAll();
+    for (JModuleObj* module : order_) hostSide(*module).detachAll();
     links_.clear();
-    for (JModuleObj* module : order_) module->waitForDeliveries();
+    for (JModuleObj* module : order_) hostSide(*module).waitForDeliveries();
     while (!owned_.empty()) owned_.pop_back();
 }
 
@@ -116,7 +117,7 @@ JModuleObj* JPatch::add(const std::string& name, std::unique_ptr<JModuleObj> mod
         error = "a module named '" + name + "' exists already";
         return nullptr;
     }
-    module->setName(name);
+    hostSide(*module).setName(name);
     order_.push_back(module.get());
     owned_.push_back(std::move(module));
     return order_.back();
@@ -124,17 +125,17 @@ JModuleObj* JPatch::add(const std::string& name, std::unique_ptr<JModuleObj> mod
 
 JModuleObj* JPatch::find(const std::string& name) const {
     for (JModuleObj* module : order_)
-        if (module->name() == name) return module;
+        if (hostSide(*module).name() == name) return module;
     return nullptr;
 }
 
 bool JPatch::link(JModuleObj& from, int output, JModuleObj& to, int input, std::string& error) {
     if (!hasOutput(from, output)) {
-        error = "module '" + from.name() + "' has no output " + std::to_string(output);
+        error = "module '" + hostSide(from).name() + "' has no output " + std::to_string(output);
         return false;
     }
     if (input < 0 || input >= to.inputCount) {
-        error = "module '" + to.name() + "' has no input " + std::to_string(input);
+        error = "module '" + hostSide(to).name() + "' has no input " + std::to_string(input);
         return false;
     }
     std::string source = pinName(from, from.outputTag(output), output);
@@ -153,8 +154,8 @@ bool JPatch::link(JModuleObj& from, int output, JModuleObj& to, int input, std::
         return false;
     }
     auto made = std::make_shared<JLinkObj>(&from, output, &to, input);
-    from.attach(made);
-    if (&to != &from) to.attach(made);
+    hostSide(from).attachOutput(made);
+    hostSide(to).attachInput(made);
     links_.push_back(made);
     return true;
 }
@@ -202,7 +203,7 @@ void JPatch::start() {
 
 void JPatch::send(JModuleObj& module, int input, const JValue& value) {
     JPatchLock::Hold patch;
-    JPatchLock::BusyIn busy(module.name());
+    JPatchLock::BusyIn busy(hostSide(module).name());
     ValueSource source(value);
     JLinkObj link(&source, 0, &module, input);
     module.engine(input, link);

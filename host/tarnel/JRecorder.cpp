@@ -1,7 +1,9 @@
 #include "tarnel/JRecorder.h"
 
+#include "hostside/JModuleHostSide.h"
+
 JRecorder::JRecorder(JModuleObj& module) : module_(module), record_(std::make_shared<Record>()) {
-    module_.setBroadcastObserver([record = record_](JModuleObj& from, int output) {
+    hostSide(module_).setBroadcastObserver([record = record_](JModuleObj& from, int output) {
         JValue value = readOutput(from, output);
         std::lock_guard<std::mutex> lock(record->mutex);
         record->broadcasts.push_back({output, std::move(value)});
@@ -9,7 +11,7 @@ JRecorder::JRecorder(JModuleObj& module) : module_(module), record_(std::make_sh
     });
 }
 
-JRecorder::~JRecorder() { module_.setBroadcastObserver(nullptr); }
+JRecorder::~JRecorder() { hostSide(module_).setBroadcastObserver(nullptr); }
 
 std::vector<JRecorder::Broadcast> JRecorder::broadcasts() const {
     std::lock_guard<std::mutex> lock(record_->mutex);

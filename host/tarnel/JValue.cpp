@@ -65,7 +65,7 @@ JValue readOutput(JModuleObj& module, int output) {
         case JStringData::id: {
             JString text;
             link.access(JStringData(text));
-            return text.str();
+            return std::move(text).str();
         }
         default: {
             int integer = 0;

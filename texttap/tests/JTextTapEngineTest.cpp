@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "TextTapTestSupport.h"
+#include "hostside/JModuleHostSide.h"
 #include "testing/TempFolder.h"
 #include "texttap/JTextTapObj.h"
 
@@ -51,7 +52,7 @@ struct EnabledCase {
     int fileIsOpenAfter;
 };
 
-TEST(TextTapEngine, EachValueOnEnabledSendsWhatTheFileAllows) {
+TEST(TextTapEngine, eachValueOnEnabledSendsWhatTheFileAllows) {
     // clang-format off
     const std::vector<EnabledCase> cases = {
         {"a file that opens", Target::textFile, "one\ntwo\n", {1},
@@ -115,7 +116,7 @@ struct TextCase {
     std::string expected;
 };
 
-TEST(TextTapEngine, TheTextIsTheFileByteForByte) {
+TEST(TextTapEngine, theTextIsTheFileByteForByte) {
     const std::string longLine = std::string(20000, 'x') + "\n";
     // clang-format off
     const std::vector<TextCase> cases = {
@@ -167,7 +168,7 @@ std::string scatteredFile(std::size_t size, std::size_t longestLine, unsigned nu
     return text;
 }
 
-TEST(TextTapEngine, TheTextIsWhatReadingTheFilePieceByPieceGives) {
+TEST(TextTapEngine, theTextIsWhatReadingTheFilePieceByPieceGives) {
     const std::string a9997(longestPiece - 1, 'a');
     const std::string a9998(longestPiece, 'a');
     using namespace std::string_literals;
@@ -252,7 +253,7 @@ struct TickCase {
     int fileIsOpenAfter;
 };
 
-TEST(TextTapEngine, ATickThatComesBackDuringARead) {
+TEST(TextTapEngine, aTickThatComesBackDuringARead) {
     const std::string longLine = std::string(20000, 'x') + "\n";
     // Its second piece, characters 9998 to 19995, ends its text at 15000.
     std::string longLineWithNul = longLine;
@@ -312,7 +313,7 @@ TEST(TextTapEngine, ATickThatComesBackDuringARead) {
     }
 }
 
-TEST(TextTapEngine, ATickWhileNoFileIsOpenOnlyStoresItsValue) {
+TEST(TextTapEngine, aTickWhileNoFileIsOpenOnlyStoresItsValue) {
     TempFolder folder;
     TapPatch tap;
     tap.setFileName(folder.write("file.txt", "one\n"));
@@ -326,7 +327,7 @@ TEST(TextTapEngine, ATickWhileNoFileIsOpenOnlyStoresItsValue) {
     EXPECT_EQ(tap.fileIsOpen(), 1);
 }
 
-TEST(TextTapEngine, ANameOnTheFilenameInputIsUsedByTheNextValueOnEnabled) {
+TEST(TextTapEngine, aNameOnTheFilenameInputIsUsedByTheNextValueOnEnabled) {
     TempFolder folder;
     TapPatch tap;
     const std::string path = folder.write("file.txt", "one\n");
@@ -343,7 +344,7 @@ TEST(TextTapEngine, ANameOnTheFilenameInputIsUsedByTheNextValueOnEnabled) {
     EXPECT_EQ(recorder.broadcasts(), (Broadcasts{fileIsOpenSent(1), textSent("one\n")}));
 }
 
-TEST(TextTapEngine, ACloneMadeWhileTheFileIsOpenHasNoFile) {
+TEST(TextTapEngine, aCloneMadeWhileTheFileIsOpenHasNoFile) {
     TempFolder folder;
     TapPatch tap;
     const std::string path = folder.write("file.txt", "one\ntwo\n");
@@ -351,14 +352,14 @@ TEST(TextTapEngine, ACloneMadeWhileTheFileIsOpenHasNoFile) {
     // The clone is made and ticked while the source's file is open: a clone
     // that shared it would read its first line, and take it from the source.
     std::unique_ptr<JModuleObj> clone;
-    tap.tap.setBroadcastObserver([&clone](JModuleObj& module, int output) {
+    hostSide(tap.tap).setBroadcastObserver([&clone](JModuleObj& module, int output) {
         if (output != JTextTapObj::fileIsOpenOutput || clone) return;
         clone.reset(static_cast<JModuleObj*>(module.clone()));
         JPatch::send(*clone, tickInput, 1);
     });
 
     tap.send(enabledInput, 1);
-    tap.tap.setBroadcastObserver(nullptr);
+    hostSide(tap.tap).setBroadcastObserver(nullptr);
 
     ASSERT_TRUE(clone);
     EXPECT_EQ(tap.text(), "one\ntwo\n");

@@ -34,7 +34,7 @@ struct MemoryCase {
     bool readWhole;
 };
 
-TEST(TextTapMemory, AReadThatCannotGetRoomForTheTextIsAbandonedButTheRoomOfTheFilesSizeIsOnlyAGuess) {
+TEST(TextTapMemory, aReadThatCannotGetRoomForTheTextIsAbandonedButTheRoomOfTheFilesSizeIsOnlyAGuess) {
     // Only the text itself is as large as the file.
     const std::size_t smallest = bigFile.size();
     const std::size_t largest = bigFile.size() * 2;
@@ -73,7 +73,7 @@ TEST(TextTapMemory, AReadThatCannotGetRoomForTheTextIsAbandonedButTheRoomOfTheFi
     }
 }
 
-TEST(TextTapMemory, AFileIsReadInRoomOfItsOwnSizeWhateverItsSize) {
+TEST(TextTapMemory, aFileIsReadInRoomOfItsOwnSizeWhateverItsSize) {
     // Sizes that large reads divide evenly too, where the end of the file
     // comes just as a read is done.
     for (std::size_t size : {std::size_t(1) << 20, std::size_t(2) << 20, (std::size_t(2) << 20) + 1}) {
@@ -93,7 +93,7 @@ TEST(TextTapMemory, AFileIsReadInRoomOfItsOwnSizeWhateverItsSize) {
     }
 }
 
-TEST(TextTapMemory, ACloneThatCannotGetMemoryIsNull) {
+TEST(TextTapMemory, aCloneThatCannotGetMemoryIsNull) {
     JTextTapObj tap;
     std::unique_ptr<JObject> clone;
     {

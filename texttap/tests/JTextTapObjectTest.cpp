@@ -42,14 +42,14 @@ void expectFace(JTextTapObj& tap, const std::string& label) {
     EXPECT_EQ(face[0].rect, JRect(10, 20, 100, 60));
 }
 
-TEST(TextTapObject, TheClassIsRegisteredUnderItsName) {
+TEST(TextTapObject, theClassIsRegisteredUnderItsName) {
     std::unique_ptr<JObject> made = JObject::create("JTextTapObj");
 
     ASSERT_TRUE(dynamic_cast<JTextTapObj*>(made.get()));
     EXPECT_STREQ(made->className(), "JTextTapObj");
 }
 
-TEST(TextTapObject, ANewModuleShowsTextFileAndHandsOutAnEmptyTextAndZero) {
+TEST(TextTapObject, aNewModuleShowsTextFileAndHandsOutAnEmptyTextAndZero) {
     JTextTapObj tap;
 
     expectFace(tap, "TextFile");
@@ -59,7 +59,7 @@ TEST(TextTapObject, ANewModuleShowsTextFileAndHandsOutAnEmptyTextAndZero) {
     EXPECT_EQ(tap.outputCount, 2);
 }
 
-TEST(TextTapObject, TheFaceShowsTheFileNameUntilItIsEmptied) {
+TEST(TextTapObject, theFaceShowsTheFileNameUntilItIsEmptied) {
     JTextTapObj tap;
 
     setFileName(tap, "/data/notes.txt");
@@ -69,7 +69,7 @@ TEST(TextTapObject, TheFaceShowsTheFileNameUntilItIsEmptied) {
     expectFace(tap, "TextFile");
 }
 
-TEST(TextTapObject, SavingAndLoadingCarriesTheFileNameAndNothingElse) {
+TEST(TextTapObject, savingAndLoadingCarriesTheFileNameAndNothingElse) {
     TempFolder folder;
     JTextTapObj saved;
     const std::string path = folder.write("notes.txt", "one\n");
@@ -90,7 +90,7 @@ TEST(TextTapObject, SavingAndLoadingCarriesTheFileNameAndNothingElse) {
     EXPECT_EQ(fileIsOpenOf(loaded), 0);
 }
 
-TEST(TextTapObject, LoadingKeepsTheFileNameWithoutATextUnderTheKey) {
+TEST(TextTapObject, loadingKeepsTheFileNameWithoutATextUnderTheKey) {
     for (const char* line : {"", "fileName 42", "filename \"other.txt\""}) {
         SCOPED_TRACE(line);
         JDictionary dictionary;
@@ -105,7 +105,7 @@ TEST(TextTapObject, LoadingKeepsTheFileNameWithoutATextUnderTheKey) {
     }
 }
 
-TEST(TextTapObject, ThePropertyListHoldsOnlyFileName) {
+TEST(TextTapObject, thePropertyListHoldsOnlyFileName) {
     JTextTapObj tap;
     setFileName(tap, "notes.txt");
 
@@ -118,7 +118,7 @@ TEST(TextTapObject, ThePropertyListHoldsOnlyFileName) {
     EXPECT_EQ(property->value, "notes.txt");
 }
 
-TEST(TextTapObject, OnlyAStringPropertyNamedFileNameIsTaken) {
+TEST(TextTapObject, onlyAStringPropertyNamedFileNameIsTaken) {
     struct Case {
         std::string description;
         std::unique_ptr<JProperty> property;
@@ -145,7 +145,7 @@ TEST(TextTapObject, OnlyAStringPropertyNamedFileNameIsTaken) {
     }
 }
 
-TEST(TextTapObject, PinsHaveTheirTagsAndKinds) {
+TEST(TextTapObject, pinsHaveTheirTagsAndKinds) {
     struct Case {
         bool input;
         int index;
@@ -169,7 +169,7 @@ TEST(TextTapObject, PinsHaveTheirTagsAndKinds) {
     EXPECT_EQ(tap.outputTag(2), "");
 }
 
-TEST(TextTapObject, EachInputTakesOneLink) {
+TEST(TextTapObject, eachInputTakesOneLink) {
     JPatch patch;
     std::string error;
     JModuleObj* tap = patch.add("tap", "JTextTapObj", error);
@@ -187,7 +187,7 @@ TEST(TextTapObject, EachInputTakesOneLink) {
 // The host's own side operations, asked directly on a module of the same place.
 using SideProbe = SideOperations<JAddObj>;
 
-TEST(TextTapObject, PinsSitWhereTheHostsSideOperationsPutThemOnTheirFaces) {
+TEST(TextTapObject, pinsSitWhereTheHostsSideOperationsPutThemOnTheirFaces) {
     JTextTapObj tap;
     SideProbe probe;
     for (JModuleObj* module : {static_cast<JModuleObj*>(&tap), static_cast<JModuleObj*>(&probe)}) {
@@ -221,7 +221,7 @@ TEST(TextTapObject, PinsSitWhereTheHostsSideOperationsPutThemOnTheirFaces) {
     }
 }
 
-TEST(TextTapObject, AccessFillsOnlyAWrapperOfTheKindOfAnExistingOutput) {
+TEST(TextTapObject, accessFillsOnlyAWrapperOfTheKindOfAnExistingOutput) {
     TempFolder folder;
     JTextTapObj tap;
     setFileName(tap, folder.write("notes.txt", "one\n"));
@@ -243,7 +243,7 @@ TEST(TextTapObject, AccessFillsOnlyAWrapperOfTheKindOfAnExistingOutput) {
     EXPECT_EQ(number, 1);
 }
 
-TEST(TextTapObject, ClonesCopiesAndAssignedModulesHaveTheNameAndTheValuesOfTheSource) {
+TEST(TextTapObject, clonesCopiesAndAssignedModulesHaveTheNameAndTheValuesOfTheSource) {
     TempFolder folder;
     JTextTapObj source;
     const std::string path = folder.write("notes.txt", "one\n");

@@ -20,14 +20,14 @@ protected:
     }
 };
 
-TEST_F(TextTapPlugin, LoadingRegistersTheClass) {
+TEST_F(TextTapPlugin, loadingRegistersTheClass) {
     std::unique_ptr<JObject> made = JObject::create("JTextTapObj");
 
     ASSERT_TRUE(made);
     EXPECT_STREQ(made->className(), "JTextTapObj");
 }
 
-TEST_F(TextTapPlugin, TheLibraryExportsTheWholeClass) {
+TEST_F(TextTapPlugin, theLibraryExportsTheWholeClass) {
     void* library = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_TRUE(library) << dlerror();
     for (const char* symbol : {
@@ -46,7 +46,7 @@ TEST_F(TextTapPlugin, TheLibraryExportsTheWholeClass) {
     dlclose(library);
 }
 
-TEST_F(TextTapPlugin, TheLoadedModuleReadsAFile) {
+TEST_F(TextTapPlugin, theLoadedModuleReadsAFile) {
     TempFolder folder;
     TapPatch tap;
     tap.setFileName(folder.write("notes.txt", "one\ntwo"));

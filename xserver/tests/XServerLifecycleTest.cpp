@@ -3,19 +3,20 @@
 // and of the patch, and connections that end before their request does.
 #include "XServerServerFixture.h"
 #include "fundor/JException.h"
+#include "hostside/JModuleHostSide.h"
 
 TEST_F(XServerServer, aStopWhileWaitingEndsTheThreadAndClosesTheListener) {
     server->debug = true;
     start();
     EXPECT_TRUE(log.contains("try to connect"));
-    int repaints = server->repaintCount();
+    int repaints = hostSide(*server).repaintCount();
     JPatch::send(*server, readInput, 0);
     // close() has waited for the thread's end.
     EXPECT_FALSE(server->serverThread.isRunning());
     EXPECT_EQ(server->serverState, XServer::stopped);
     EXPECT_TRUE(log.contains("connected!"));
     EXPECT_FALSE(log.contains("connected"));
-    EXPECT_GT(server->repaintCount(), repaints);
+    EXPECT_GT(hostSide(*server).repaintCount(), repaints);
     EXPECT_FALSE(LoopbackClient(port).connected());
 }
 

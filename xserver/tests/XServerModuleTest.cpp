@@ -10,6 +10,7 @@
 
 #include "../XServer.h"
 #include "fundor/JPersistence.h"
+#include "hostside/JModuleHostSide.h"
 #include "tarnel/JPatch.h"
 #include "tarnel/JProperty.h"
 #include "testing/LoopbackClient.h"
@@ -197,12 +198,12 @@ TEST(XServerModule, thePropertySheetListsTheSixSettingsAfterTheHostsOwn) {
 
 TEST(XServerModule, anEditedSettingIsStoredUncheckedAndRepainted) {
     XServer module;
-    int repaints = module.repaintCount();
+    int repaints = hostSide(module).repaintCount();
 
     JIntegerProperty port("port", 5, 80, 10000);
     EXPECT_TRUE(module.updateProperty(port));
     EXPECT_EQ(module.port, 5);
-    EXPECT_EQ(module.repaintCount(), ++repaints);
+    EXPECT_EQ(hostSide(module).repaintCount(), ++repaints);
 
     JIntegerListProperty caching("disableBrowserCaching", 1, JArray(JIntegerListProperty::booleanTag));
     EXPECT_TRUE(module.updateProperty(caching));
@@ -214,7 +215,7 @@ TEST(XServerModule, anEditedSettingIsStoredUncheckedAndRepainted) {
     EXPECT_TRUE(module.updateProperty(triples));
     EXPECT_EQ(module.numberOutputValues, 300);
     repaints += 3;
-    EXPECT_EQ(module.repaintCount(), repaints);
+    EXPECT_EQ(hostSide(module).repaintCount(), repaints);
 
     // The host's own properties are the host's.
     JIntegerProperty width("width", 333, 1, 100000);
@@ -227,7 +228,7 @@ TEST(XServerModule, anEditedSettingIsStoredUncheckedAndRepainted) {
     JStringProperty wrongKind("port", "8080");
     EXPECT_FALSE(module.updateProperty(wrongKind));
     EXPECT_EQ(module.port, 5);
-    EXPECT_EQ(module.repaintCount(), repaints);
+    EXPECT_EQ(hostSide(module).repaintCount(), repaints);
 }
 
 TEST(XServerModule, aCloneCarriesSettingsValuesRequestPathAndCompiledTemplate) {

@@ -1,8 +1,5 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -14,6 +11,7 @@
 #include "fundor/JReference.h"
 #include "fundor/JSocket.h"
 #include "testing/LoopbackClient.h"
+#include "testing/PortBlocker.h"
 #include "testing/WaitUntil.h"
 
 namespace {
@@ -182,22 +180,6 @@ TEST(JServerSocketTest, aPortThatCannotBeBoundDoesNotListen) {
     never.close();
 }
 
-namespace {
-
-// A bind of another program, with no SO_REUSEADDR.
-bool anotherProgramCanBind(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
-}
-
-}  // namespace
-
 TEST(JServerSocketTest, aClosedListenerRefusesAtOnceAndTheNextListenerOnItsPortTakesItsSocket) {
     const int port = freePort();
     JServerSocket first(static_cast<unsigned short>(port));
@@ -232,20 +214,12 @@ TEST(JServerSocketTest, aListenerWhoseListenFailedListensOnceItsPortIsFree) {
     JServerSocket first(static_cast<unsigned short>(port));
     ASSERT_TRUE(first.listen(1));
     first.close();
-    int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    ::setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(other, 1), 0);
     {
+        SharingListener other(port);
+        ASSERT_TRUE(other.listening());
         JServerSocket refused(static_cast<unsigned short>(port));
         EXPECT_FALSE(refused.listen(1));
     }
-    ::close(other);
     // The kept socket, which did not listen, must not pass a shutdown on to
     // the connections that it accepts later.
     JServerSocket again(static_cast<unsigned short>(port));

@@ -3,9 +3,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "fundor/JThread.h"
+#include "testing/ProcessCounts.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -45,6 +49,17 @@ public:
     }
     JThread* self = nullptr;
     std::atomic<bool> sawItself{false};
+};
+
+// A body that destroys the handle of the thread that runs it, then goes on.
+class SelfDestroyer : public JObject {
+public:
+    void run() override {
+        handle.reset();
+        wentOn = true;
+    }
+    std::unique_ptr<JThread> handle;
+    std::atomic<bool> wentOn{false};
 };
 
 }  // namespace
@@ -148,4 +163,17 @@ TEST(JThreadTest, aThreadKnowsTheTargetItRunsAndOtherThreadsHaveNone) {
     thread.waitFor();
     EXPECT_EQ(reader.seen.load(), &reader);
     EXPECT_EQ(JThread::currentTarget(), nullptr);
+}
+
+TEST(JThreadTest, aThreadThatDestroysItsOwnHandleIsLetGoAndRunsOnToItsEnd) {
+    // ThreadSanitizer starts a thread of its own with the program's first
+    // other thread; one made and joined here keeps it out of the figures.
+    std::thread([] {}).join();
+    const std::size_t threadsBefore = threadCount();
+    SelfDestroyer body;
+    body.handle = std::make_unique<JThread>(&body);
+    JThread* handle = body.handle.get();
+    handle->start();
+    EXPECT_TRUE(waitUntil([&] { return body.wentOn.load(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitUntil([&] { return threadCount() == threadsBefore; }, std::chrono::seconds(5)));
 }

@@ -53,7 +53,7 @@ const BadPatch badPatches[] = {
 
 class ABadPatch : public testing::TestWithParam<BadPatch> {};
 
-TEST_P(ABadPatch, IsRefusedWithItsFileLineAndReasonAndNothingStarts) {
+TEST_P(ABadPatch, isRefusedWithItsFileLineAndReasonAndNothingStarts) {
     const BadPatch& bad = GetParam();
     TempFolder folder;
     std::string patch = folder.write("bad.patch", std::string(goodStart) + bad.lines);
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(BadPatches, ABadPatch, testing::ValuesIn(badPatches),
                              return name;
                          });
 
-TEST(ABadPatch, ThatIsMissingIsNamedWithTheReason) {
+TEST(ABadPatch, thatIsMissingIsNamedWithTheReason) {
     TempFolder folder;
     auto host = startPatchHost({"run", folder.path("absent.patch")});
     EXPECT_EQ(exitCode(host->waitForExit(patienceTimeout)), 1);

@@ -13,7 +13,7 @@ struct Usage {
     const char* message;
 };
 
-TEST(PatchHostCommandLine, AWrongCommandLineIsRefusedWithItsReasonAndTheUsage) {
+TEST(PatchHostCommandLine, aWrongCommandLineIsRefusedWithItsReasonAndTheUsage) {
     TempFolder folder;
     std::string patch = folder.write("p.patch", "module p Print\n");
     const Usage usages[] = {
@@ -41,7 +41,7 @@ TEST(PatchHostCommandLine, AWrongCommandLineIsRefusedWithItsReasonAndTheUsage) {
     }
 }
 
-TEST(PatchHostCommandLine, ClassesListsTheBuiltInsAndEveryPluginInTheFolderWithPinsAndSettings) {
+TEST(PatchHostCommandLine, classesListsTheBuiltInsAndEveryPluginInTheFolderWithPinsAndSettings) {
     auto host = startPatchHost({"classes"});
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
     for (const char* line :
@@ -51,7 +51,7 @@ TEST(PatchHostCommandLine, ClassesListsTheBuiltInsAndEveryPluginInTheFolderWithP
         EXPECT_NE(host->output().find(std::string(line) + "\n"), std::string::npos) << line;
 }
 
-TEST(PatchHostCommandLine, PluginsAreFoundInTheFolderGivenOrByTheirPath) {
+TEST(PatchHostCommandLine, pluginsAreFoundInTheFolderGivenOrByTheirPath) {
     TempFolder folder;
     std::string byName = folder.write("by-name.patch", "load xserver\nmodule srv XServer\n");
     std::string byPath =

@@ -15,7 +15,7 @@ const char* const consolePatch =
     "  value 2.5\n"
     "module p Print\n";
 
-TEST(PatchHostConsole, StatementsSendGetChangeWatchAndBuildThePatchWhileItRuns) {
+TEST(PatchHostConsole, statementsSendGetChangeWatchAndBuildThePatchWhileItRuns) {
     TempFolder folder;
     std::string patch = folder.write("console.patch", consolePatch);
     auto host = startPatchHost({"run", patch, "--console"});
@@ -52,7 +52,7 @@ TEST(PatchHostConsole, StatementsSendGetChangeWatchAndBuildThePatchWhileItRuns) 
     EXPECT_NE(folder.read("drawn.svg").find("<g id=\"q\">"), std::string::npos);
 }
 
-TEST(PatchHostConsole, HelpListsEveryStatement) {
+TEST(PatchHostConsole, helpListsEveryStatement) {
     TempFolder folder;
     std::string patch = folder.write("console.patch", consolePatch);
     auto host = startPatchHost({"run", patch, "--console"});
@@ -65,7 +65,7 @@ TEST(PatchHostConsole, HelpListsEveryStatement) {
         EXPECT_NE(lines.find("\n" + std::string(usage) + " "), std::string::npos) << usage << lines;
 }
 
-TEST(PatchHostConsole, AWrongStatementIsReportedWithItsLineAndTheConsoleGoesOn) {
+TEST(PatchHostConsole, aWrongStatementIsReportedWithItsLineAndTheConsoleGoesOn) {
     TempFolder folder;
     std::string patch = folder.write("console.patch", consolePatch);
     auto host = startPatchHost({"run", patch, "--console"});

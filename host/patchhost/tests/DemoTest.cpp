@@ -20,7 +20,7 @@ std::string demoPatch() {
     return text.str();
 }
 
-TEST(TheDemo, ServesThePageReadFromItsFileAndPrintsWhatAClientSets) {
+TEST(TheDemo, servesThePageReadFromItsFileAndPrintsWhatAClientSets) {
     TempFolder folder;
     int port = freePort();
     std::string patch = demoPatch();

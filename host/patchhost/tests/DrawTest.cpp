@@ -36,7 +36,7 @@ std::string moduleGroup(const std::string& svg, const std::string& name) {
     return start == std::string::npos ? std::string() : svg.substr(start, svg.find("</g>", start) - start);
 }
 
-TEST(PatchHostDraw, TheDemoIsAWellFormedSvgWithOneFramePerModuleAndTheServersRedSquare) {
+TEST(PatchHostDraw, theDemoIsAWellFormedSvgWithOneFramePerModuleAndTheServersRedSquare) {
     TempFolder folder;
     std::string svg = drawn(examples + "demo.patch", folder);
     std::string reason;
@@ -73,7 +73,7 @@ std::vector<std::array<double, N>> scanned(const std::string& svg, const std::st
     return found;
 }
 
-TEST(PatchHostDraw, LinksLieAboveTheModulesAndEndOnPinCentresWhosePinsNameTheirTags) {
+TEST(PatchHostDraw, linksLieAboveTheModulesAndEndOnPinCentresWhosePinsNameTheirTags) {
     TempFolder folder;
     std::string svg = drawn(examples + "demo.patch", folder);
     auto pins = scanned<4>(svg, "<rect class=\"pin\"",
@@ -99,7 +99,7 @@ TEST(PatchHostDraw, LinksLieAboveTheModulesAndEndOnPinCentresWhosePinsNameTheirT
         EXPECT_NE(server.find(title), std::string::npos) << title;
 }
 
-TEST(PatchHostDraw, ALegendGivesTheColoursThePinsOfEachKindAreDrawnIn) {
+TEST(PatchHostDraw, aLegendGivesTheColoursThePinsOfEachKindAreDrawnIn) {
     TempFolder folder;
     std::string svg = drawn(examples + "demo.patch", folder);
     std::string legend = moduleGroup(svg, "legend");
@@ -116,7 +116,7 @@ TEST(PatchHostDraw, ALegendGivesTheColoursThePinsOfEachKindAreDrawnIn) {
     }
 }
 
-TEST(PatchHostDraw, ThePictureKeptWithTheDemoIsCurrent) {
+TEST(PatchHostDraw, thePictureKeptWithTheDemoIsCurrent) {
     TempFolder folder;
     std::ifstream kept(examples + "demo.svg");
     std::ostringstream text;
@@ -125,7 +125,7 @@ TEST(PatchHostDraw, ThePictureKeptWithTheDemoIsCurrent) {
         << "examples/demo.svg is stale: run make picture";
 }
 
-TEST(PatchHostDraw, TextsThatAreNotMarkupOrNotUtf8StayWellFormed) {
+TEST(PatchHostDraw, textsThatAreNotMarkupOrNotUtf8StayWellFormed) {
     TempFolder folder;
     std::string patch = folder.write("texts.patch",
                                      "module t Text\n"
@@ -137,7 +137,7 @@ TEST(PatchHostDraw, TextsThatAreNotMarkupOrNotUtf8StayWellFormed) {
     EXPECT_NE(svg.find("caf\xc3\xa9"), std::string::npos);
 }
 
-TEST(PatchHostDraw, EveryExamplePatchLoadsAndDraws) {
+TEST(PatchHostDraw, everyExamplePatchLoadsAndDraws) {
     for (const char* example : {"demo.patch", "xserver.patch", "texttap.patch"}) {
         TempFolder folder;
         std::string reason;

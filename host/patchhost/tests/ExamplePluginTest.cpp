@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(TheExamplePlugin, DoublesEveryIntegerThatArrives) {
+TEST(TheExamplePlugin, doublesEveryIntegerThatArrives) {
     // From the project's root, as the README runs it.
     auto host = startPatchHost({"run", "examples/doubler/doubler.patch", "--console"}, SOURCE_DIR);
     EXPECT_TRUE(host->waitForLine("twice.int 42", patienceTimeout)) << host->output() << host->errors();
@@ -15,7 +15,7 @@ TEST(TheExamplePlugin, DoublesEveryIntegerThatArrives) {
     EXPECT_NE(host->output().find("twice.int 2147483646\n"), std::string::npos) << host->output();
 }
 
-TEST(TheExamplePlugin, IsListedWithItsPins) {
+TEST(TheExamplePlugin, isListedWithItsPins) {
     auto host = startPatchHost({"classes"});
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
     for (const char* line :

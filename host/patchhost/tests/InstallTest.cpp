@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(TheInstalledProgram, FindsEveryPluginOfTheBuild) {
+TEST(TheInstalledProgram, findsEveryPluginOfTheBuild) {
     TempFolder folder;
     ChildProcess install(CMAKE_COMMAND, {"--install", BINARY_DIR, "--prefix", folder.root()});
     ASSERT_TRUE(exitedCleanly(install.waitForExit(patienceTimeout))) << install.errors();

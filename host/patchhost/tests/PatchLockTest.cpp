@@ -40,7 +40,7 @@ void feedFifo(const std::string& path, const std::string& text) {
     ::close(fd);
 }
 
-TEST(PatchLock, DeliveriesIntoATextModuleNeverRunBesideTheHostReadingAndDrawingIt) {
+TEST(PatchLock, deliveriesIntoATextModuleNeverRunBesideTheHostReadingAndDrawingIt) {
     constexpr int rounds = 150;
     TempFolder folder;
     int port = freePort();
@@ -69,7 +69,7 @@ TEST(PatchLock, DeliveriesIntoATextModuleNeverRunBesideTheHostReadingAndDrawingI
     EXPECT_EQ(host->errors().find("ThreadSanitizer"), std::string::npos) << host->errors();
 }
 
-TEST(PatchLock, ACloseWhileTheServerThreadWaitsToDeliverEndsAndTheServerStartsAgain) {
+TEST(PatchLock, aCloseWhileTheServerThreadWaitsToDeliverEndsAndTheServerStartsAgain) {
     TempFolder folder;
     int port = freePort();
     std::string fifo = folder.path("slow.fifo");
@@ -108,7 +108,7 @@ TEST(PatchLock, ACloseWhileTheServerThreadWaitsToDeliverEndsAndTheServerStartsAg
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
 }
 
-TEST(PatchLock, AReadInputThatComesBackThroughThePatchStopsTheServerWhichStartsAgain) {
+TEST(PatchLock, aReadInputThatComesBackThroughThePatchStopsTheServerWhichStartsAgain) {
     TempFolder folder;
     int port = freePort();
     std::string patch = folder.write("back.patch", serverLine(port) + "link srv.int_0 srv.readInput\n");
@@ -125,7 +125,7 @@ TEST(PatchLock, AReadInputThatComesBackThroughThePatchStopsTheServerWhichStartsA
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
 }
 
-TEST(PatchLock, ALoopOfLinksIsCutOnceWithTheOutputNamedAndTheNextValueStillFlows) {
+TEST(PatchLock, aLoopOfLinksIsCutOnceWithTheOutputNamedAndTheNextValueStillFlows) {
     TempFolder folder;
     int port = freePort();
     std::string patch = folder.write("loop.patch", serverLine(port) +

@@ -124,7 +124,7 @@ private:
     std::vector<std::unique_ptr<ChildProcess>> servers_;
 };
 
-TEST(TheReadme, OpensWithTheTwoCommandsMakeRunAndMakeTest) {
+TEST(TheReadme, opensWithTheTwoCommandsMakeRunAndMakeTest) {
     std::string text = readme();
     size_t block = text.find("```\n");
     ASSERT_NE(block, std::string::npos);
@@ -133,7 +133,7 @@ TEST(TheReadme, OpensWithTheTwoCommandsMakeRunAndMakeTest) {
     EXPECT_EQ(text.find("```", block + 4), text.find("\n```\n", block + 4) + 1) << "one block of two lines";
 }
 
-TEST(TheReadme, EveryTourCommandWorksAsWrittenFromTheProjectsRoot) {
+TEST(TheReadme, everyTourCommandWorksAsWrittenFromTheProjectsRoot) {
     std::vector<TourCommand> commands = tourCommands(readme());
     bool hasDemo = false;
     for (const TourCommand& step : commands)

@@ -47,7 +47,7 @@ ChildProcess::Lines only(const ChildProcess::Lines& lines, const ChildProcess::L
 
 class PatchHostStop : public testing::TestWithParam<int> {};
 
-TEST_P(PatchHostStop, ARunServesPrintsWatchedBroadcastsInOrderAndEndsCleanlyWhileAClientIdles) {
+TEST_P(PatchHostStop, aRunServesPrintsWatchedBroadcastsInOrderAndEndsCleanlyWhileAClientIdles) {
     TempFolder folder;
     int port = freePort();
     std::string patch = folder.write("server.patch", serverPatch(port));
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(SigtermAndSigint, PatchHostStop, testing::Values(SIGTER
                              return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
                          });
 
-TEST(PatchHostRun, TheDebugLogGoesToTheLogFileNamed) {
+TEST(PatchHostRun, theDebugLogGoesToTheLogFileNamed) {
     TempFolder folder;
     int port = freePort();
     std::string patch = folder.write("server.patch", serverPatch(port, "  debug 1\n"));
@@ -114,7 +114,7 @@ TEST(PatchHostRun, TheDebugLogGoesToTheLogFileNamed) {
     EXPECT_EQ(host->errors().find("requestedURL is:"), std::string::npos);
 }
 
-TEST(PatchHostRun, AnInputThatTheConsoleEndsStopsTheRunCleanly) {
+TEST(PatchHostRun, anInputThatTheConsoleEndsStopsTheRunCleanly) {
     TempFolder folder;
     std::string patch = folder.write("quiet.patch", "module p Print\n");
     auto host = startPatchHost({"run", patch, "--console"});

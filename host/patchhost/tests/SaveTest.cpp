@@ -38,7 +38,7 @@ const char* const everyKind =
     "link r.out srv.real_3\n"
     "link page.text srv.templateText\n";
 
-TEST(PatchHostSave, SavingTheSavedPatchGivesTheSameFileAndKeepsEverySettingTextAndUnknownKey) {
+TEST(PatchHostSave, savingTheSavedPatchGivesTheSameFileAndKeepsEverySettingTextAndUnknownKey) {
     TempFolder folder;
     std::string original = folder.write("original.patch", everyKind);
     auto first = startPatchHost({"save", original, "-o", folder.path("first.patch")});
@@ -68,7 +68,7 @@ TEST(PatchHostSave, SavingTheSavedPatchGivesTheSameFileAndKeepsEverySettingTextA
         EXPECT_NE(saved.find(line), std::string::npos) << line << "missing in\n" << saved;
 }
 
-TEST(PatchHostSave, TheSavedPatchRunsWithTheValuesThatWereWritten) {
+TEST(PatchHostSave, theSavedPatchRunsWithTheValuesThatWereWritten) {
     TempFolder folder;
     std::string original = folder.write(
         "original.patch", replaced(everyKind, "port 8080", "port " + std::to_string(freePort())));
@@ -96,7 +96,7 @@ struct FailedSave {
 
 class AFailedSave : public testing::TestWithParam<FailedSave> {};
 
-TEST_P(AFailedSave, LeavesTheOldFileByteForByteAndSaysWhy) {
+TEST_P(AFailedSave, leavesTheOldFileByteForByteAndSaysWhy) {
     const FailedSave& failing = GetParam();
     if (failing.skippedForRoot && ::geteuid() == 0) GTEST_SKIP() << "root writes any folder";
     TempFolder folder;

@@ -42,7 +42,7 @@ std::string stuckPatch(const TempFolder& folder) {
 
 class AStuckRun : public testing::TestWithParam<int> {};
 
-TEST_P(AStuckRun, EndsAtOnceWithStatus1AndNamesTheModuleItWasBusyIn) {
+TEST_P(AStuckRun, endsAtOnceWithStatus1AndNamesTheModuleItWasBusyIn) {
     int signals = GetParam();
     TempFolder folder;
     auto host = startPatchHost({"run", stuckPatch(folder)});
@@ -110,7 +110,7 @@ private:
     std::optional<int> status_;
 };
 
-TEST(AWatchedRun, AnswersEveryRequestAndEndsCleanlyWhileNobodyReadsItsStdout) {
+TEST(AWatchedRun, answersEveryRequestAndEndsCleanlyWhileNobodyReadsItsStdout) {
     constexpr int requests = 500;
     TempFolder folder;
     int port = freePort();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "testing/ChildProcess.h"
 
 // How long a test waits for the program before it gives up.
 constexpr std::chrono::milliseconds patienceTimeout{10000};

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "ChildProcess.h"
+#include "testing/ChildProcess.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "ChildProcess.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
 
 // A patch that patchhost runs, with an XServer on a free port: the text's

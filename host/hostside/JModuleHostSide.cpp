@@ -1,0 +1,145 @@
+#include "hostside/JModuleHostSide.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "fundor/JPatchLock.h"
+#include "tarnel/JModuleObj.h"
+
+namespace {
+
+// Deliveries nested deeper than this on one thread are a loop of links
+// without a break; going on would overflow the thread's stack.
+constexpr int deliveryDepthLimit = 1000;
+
+}  // namespace
+
+JModuleHostSide& hostSide(JModuleObj& module) { return *module.hostSide_; }
+
+const JModuleHostSide& hostSide(const JModuleObj& module) { return *module.hostSide_; }
+
+// The receivers of one broadcast. Each is counted as under way from the
+// moment the list is taken, while the links are still attached, until its
+// delivery has ended, also when a delivery throws.
+class JModuleHostSide::DeliveriesUnderWay {
+public:
+    explicit DeliveriesUnderWay(const JFocusSet& receivers) : links_(receivers.links) {
+        for (const auto& link : links_) hostSide(*link->to).enterDelivery();
+    }
+    ~DeliveriesUnderWay() {
+        for (; next_ < links_.size(); ++next_) hostSide(*links_[next_]->to).leaveDelivery();
+    }
+    DeliveriesUnderWay(const DeliveriesUnderWay&) = delete;
+    DeliveriesUnderWay& operator=(const DeliveriesUnderWay&) = delete;
+
+    void deliverAll() {
+        for (; next_ < links_.size(); ++next_) {
+            JLinkObj& link = *links_[next_];
+            JModuleHostSide& receiver = hostSide(*link.to);
+            JPatchLock::BusyIn busy(receiver.name());
+            link.to->engine(link.input, link);
+            receiver.leaveDelivery();
+        }
+    }
+
+private:
+    std::vector<std::shared_ptr<JLinkObj>> links_;
+    size_t next_ = 0;
+};
+
+// The broadcasts nested on this thread. Once a loop was cut, every broadcast
+// left in that chain is dropped too, so that a loop through several links
+// cannot branch into ever more deliveries; the next chain starts afresh.
+class JModuleHostSide::NestedBroadcast {
+public:
+    NestedBroadcast(JModuleObj& module, int output) {
+        ++depth_;
+        if (cutting_ || depth_ <= deliveryDepthLimit) return;
+        cutting_ = true;
+        JString tag = module.outputTag(output);
+        std::fprintf(stderr, "a loop of links was cut at %s.%s: deliveries nested deeper than %d\n",
+                     hostSide(module).name().c_str(),
+                     tag.length() ? tag.str().c_str() : std::to_string(output).c_str(), deliveryDepthLimit);
+    }
+    ~NestedBroadcast() {
+        if (--depth_ == 0) cutting_ = false;
+    }
+    NestedBroadcast(const NestedBroadcast&) = delete;
+    NestedBroadcast& operator=(const NestedBroadcast&) = delete;
+
+    bool dropped() const { return cutting_; }
+
+private:
+    static thread_local int depth_;
+    static thread_local bool cutting_;
+};
+
+thread_local int JModuleHostSide::NestedBroadcast::depth_ = 0;
+thread_local bool JModuleHostSide::NestedBroadcast::cutting_ = false;
+
+void JModuleHostSide::broadcast(JModuleObj& module, int output) {
+    JPatchLock::Hold patch;
+    NestedBroadcast nested(module, output);
+    if (nested.dropped()) return;
+    std::unique_ptr<DeliveriesUnderWay> deliveries;
+    BroadcastObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(linksMutex_);
+        auto found = outputLinks_.find(output);
+        if (found != outputLinks_.end()) deliveries = std::make_unique<DeliveriesUnderWay>(found->second);
+        observer = observer_;
+    }
+    // Delivered from a copy of the list and without the lock, so a receiver
+    // may broadcast back into this module, on this thread or another.
+    if (observer) observer(module, output);
+    if (deliveries) deliveries->deliverAll();
+}
+
+void JModuleHostSide::setBroadcastObserver(BroadcastObserver observer) {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    observer_ = std::move(observer);
+}
+
+JFocusSet JModuleHostSide::outputSet(int output) const {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    auto found = outputLinks_.find(output);
+    return found == outputLinks_.end() ? JFocusSet() : found->second;
+}
+
+JFocusSet& JModuleHostSide::inputSet(int input) {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    return inputLinks_[input];
+}
+
+void JModuleHostSide::attachOutput(const std::shared_ptr<JLinkObj>& link) {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    outputLinks_[link->output].links.push_back(link);
+}
+
+void JModuleHostSide::attachInput(const std::shared_ptr<JLinkObj>& link) {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    inputLinks_[link->input].links.push_back(link);
+}
+
+void JModuleHostSide::detachAll() {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    inputLinks_.clear();
+    outputLinks_.clear();
+}
+
+void JModuleHostSide::enterDelivery() {
+    std::lock_guard<std::mutex> lock(deliveryMutex_);
+    ++deliveriesUnderWay_;
+}
+
+void JModuleHostSide::leaveDelivery() {
+    std::lock_guard<std::mutex> lock(deliveryMutex_);
+    if (--deliveriesUnderWay_ == 0) deliveryEnded_.notify_all();
+}
+
+void JModuleHostSide::waitForDeliveries() {
+    // A delivery under way on another thread may wait for the patch lock.
+    JPatchLock::LetGo waiting;
+    std::unique_lock<std::mutex> lock(deliveryMutex_);
+    deliveryEnded_.wait(lock, [&] { return deliveriesUnderWay_ == 0; });
+}

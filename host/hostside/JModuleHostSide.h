@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "tarnel/JLinkObj.h"
+
+class JModuleObj;
+
+// What the host keeps of one module beside the plug-in API of
+// tarnel/JModuleObj.h, and does with it: the module's name in the patch, its
+// links, the deliveries under way into it, the repaints it asked for and the
+// observer of its broadcasts. Every module has one from its construction on;
+// a copy of a module gets a new one, empty. Only the host's libraries,
+// patchhost and the tests see this header; a plug-in's include path lacks it.
+class JModuleHostSide {
+public:
+    // Sees a broadcast of module's output before its receivers get it.
+    using BroadcastObserver = std::function<void(JModuleObj& module, int output)>;
+
+    JModuleHostSide() = default;
+    JModuleHostSide(const JModuleHostSide&) = delete;
+    JModuleHostSide& operator=(const JModuleHostSide&) = delete;
+
+    // The name the patch gives the module; set by JPatch::add() on the host's
+    // thread, before any other thread may read it.
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+
+    // How many times the module has asked to be drawn again; any thread.
+    int repaintCount() const { return repaints_.load(); }
+
+    // One observer, called on the broadcasting thread under the patch lock
+    // for every broadcast of the module, before delivery; null removes it.
+    // Any thread; a broadcast under way may still call the observer it took.
+    void setBroadcastObserver(BroadcastObserver observer);
+
+    // A copy of the links on an output, in link order; any thread.
+    JFocusSet outputSet(int output) const;
+
+    // JPatch's, on the host's thread. The patch attaches a link to the
+    // output of its sender and the input of its receiver. Before it deletes
+    // modules it detaches every link of every module, so that no delivery
+    // begins, then waits for the deliveries under way into each to end; the
+    // wait lets go of the patch lock, which such a delivery may wait for.
+    void attachOutput(const std::shared_ptr<JLinkObj>& link);
+    void attachInput(const std::shared_ptr<JLinkObj>& link);
+    void detachAll();
+    void waitForDeliveries();
+
+private:
+    // The module's own plug-in API works through these.
+    friend class JModuleObj;
+    class DeliveriesUnderWay;
+    class NestedBroadcast;
+
+    JFocusSet& inputSet(int input);
+    void countRepaint() { ++repaints_; }
+    // What JModuleObj::broadcast() does: see there.
+    void broadcast(JModuleObj& module, int output);
+    // Deliveries into the module that a broadcast has begun and not ended.
+    void enterDelivery();
+    void leaveDelivery();
+
+    mutable std::mutex linksMutex_;
+    std::map<int, JFocusSet> inputLinks_;
+    std::map<int, JFocusSet> outputLinks_;
+    BroadcastObserver observer_;
+    std::string name_;
+    std::atomic<int> repaints_{0};
+    std::mutex deliveryMutex_;
+    std::condition_variable deliveryEnded_;
+    int deliveriesUnderWay_ = 0;
+};
+
+// The host's side of the module.
+JModuleHostSide& hostSide(JModuleObj& module);
+const JModuleHostSide& hostSide(const JModuleObj& module);
