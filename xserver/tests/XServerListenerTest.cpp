@@ -3,45 +3,6 @@
 // listener that cannot be opened again stops the server.
 #include "XServerServerFixture.h"
 
-namespace {
-
-// A bind of another program, with no SO_REUSEADDR: it fails while any socket
-// of this process holds the port.
-bool anotherProgramCanBind(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
-}
-
-// A listener of another program that shares the port (SO_REUSEADDR), as it
-// may while the server's listener is stopped during a request.
-class SharingListener {
-public:
-    explicit SharingListener(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        listening_ =
-            ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 1) == 0;
-    }
-    ~SharingListener() { ::close(fd_); }
-    bool listening() const { return listening_; }
-
-private:
-    int fd_;
-    bool listening_ = false;
-};
-
-}  // namespace
-
 TEST_F(XServerServer, aClientThatConnectsAgainAtOnceAfterEachReplyIsNeverRefused) {
     JPatch::send(*server, firstIntInput, 2);
     start();

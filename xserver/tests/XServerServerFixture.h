@@ -24,6 +24,7 @@
 #include "tarnel/JPatch.h"
 #include "tarnel/JRecorder.h"
 #include "testing/LoopbackClient.h"
+#include "testing/PortBlocker.h"
 #include "testing/WaitUntil.h"
 
 using namespace servertest;
@@ -71,25 +72,6 @@ inline void expectFinishes(const char* what, const std::function<void()>& action
     }
     runner.join();
 }
-
-// A listening socket of the test's own, which keeps the server off its port.
-class PortBlocker {
-public:
-    explicit PortBlocker(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bound_ =
-            ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 1) == 0;
-    }
-    ~PortBlocker() { ::close(fd_); }
-    bool bound() const { return bound_; }
-
-private:
-    int fd_;
-    bool bound_ = false;
-};
 
 inline std::unique_ptr<XServer> newServer(int port) {
     auto server = std::make_unique<XServer>();
