@@ -1,6 +1,9 @@
 #include "hostside/JModuleHostSide.h"
 
 #include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "fundor/JPatchLock.h"
@@ -57,9 +60,11 @@ public:
         if (cutting_ || depth_ <= deliveryDepthLimit) return;
         cutting_ = true;
         JString tag = module.outputTag(output);
-        std::fprintf(stderr, "a loop of links was cut at %s.%s: deliveries nested deeper than %d\n",
-                     hostSide(module).name().c_str(),
-                     tag.length() ? tag.str().c_str() : std::to_string(output).c_str(), deliveryDepthLimit);
+        const std::string where =
+            hostSide(module).name() + "." + (tag.length() ? tag.str() : std::to_string(output));
+        if (firstCutAt(where))
+            std::fprintf(stderr, "a loop of links was cut at %s: deliveries nested deeper than %d\n",
+                         where.c_str(), deliveryDepthLimit);
     }
     ~NestedBroadcast() {
         if (--depth_ == 0) cutting_ = false;
@@ -70,6 +75,14 @@ public:
     bool dropped() const { return cutting_; }
 
 private:
+    // A loop that every request sets going is named once, not once a request.
+    static bool firstCutAt(const std::string& output) {
+        static std::mutex mutex;
+        static std::set<std::string> named;
+        std::lock_guard<std::mutex> lock(mutex);
+        return named.insert(output).second;
+    }
+
     static thread_local int depth_;
     static thread_local bool cutting_;
 };

@@ -142,6 +142,8 @@ TEST(PatchLock, aLoopOfLinksIsCutOnceWithTheOutputNamedAndTheNextValueStillFlows
     EXPECT_EQ(exchange(port, "GET /set?i0=1 HTTP/1.0\r\n\r\n"), "values set");
     const std::string cut = "a loop of links was cut at srv.int_0";
     ASSERT_TRUE(host->waitForErrorText(cut, patienceTimeout)) << host->errors();
+    // The same loop set going again is cut again, without a second line.
+    EXPECT_EQ(exchange(port, "GET /set?i0=2 HTTP/1.0\r\n\r\n"), "values set");
     EXPECT_EQ(exchange(port, "GET /set?i1=5 HTTP/1.0\r\n\r\n"), "values set");
     EXPECT_TRUE(host->waitForLine("p.int 5", patienceTimeout)) << host->output();
     const std::string& errors = host->errors();
