@@ -101,6 +101,9 @@ TEST(PatchLock, aCloseWhileTheServerThreadWaitsToDeliverEndsAndTheServerStartsAg
     feedFifo(fifo, "read at last");
 
     EXPECT_TRUE(host->waitForLine("p.int 7", patienceTimeout)) << host->output() << host->errors();
+    // The close that waited behind the read stops the server; a client that
+    // came before it would be closed unanswered.
+    ASSERT_TRUE(waitUntil([&] { return !LoopbackClient(port).connected(); }, patienceTimeout));
     host->writeInput("send srv.readInput 1\n");
     EXPECT_EQ(exchange(port, "GET /set?i0=8 HTTP/1.0\r\n\r\n"), "values set");
     EXPECT_TRUE(host->waitForLine("p.int 8", patienceTimeout)) << host->output();
