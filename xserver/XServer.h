@@ -91,9 +91,9 @@ public:
     // answers it by the path of its first line; the server's state follows
     // what the reading and the reply came to. 0 when the reply was sent, or
     // when none was due (no byte arrived, or the request was cut off before
-    // its end); -1 when sending failed or an exception ended the request. The
-    // connection is left to run, which closes it once its next listener is
-    // open.
+    // its end); -1 when sending failed or an exception ended the request. A
+    // failed send closes the connection at once; otherwise it is left to
+    // run, which closes it once its next listener is open.
     int handleRequest();
     // Whether the text holds two line-break characters in a row.
     static bool requestComplete(const char* text);
@@ -185,9 +185,7 @@ public:
         listenFailed = 1,
         waitStopped = 2,
         waitFailed = 3,
-        requestAnswered = 4,
         serverClosing = 5,
-        requestLost = 6,
         sendFailed = 7,
     };
 
