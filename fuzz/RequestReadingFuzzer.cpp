@@ -12,7 +12,7 @@
 
 namespace {
 
-using xservertext::RequestEnd;
+using xservertext::ReceivedRequest;
 
 // The prefixes looked at one by one; past them only the longest is, so that
 // a long input costs no square time.
@@ -20,8 +20,8 @@ constexpr size_t prefixesChecked = 512;
 
 // The request read as the server reads it: chunk after chunk, until its end.
 // The lengths of the chunks come from the input's own bytes.
-RequestEnd readInChunks(std::string_view input, size_t salt) {
-    RequestEnd request;
+ReceivedRequest readInChunks(std::string_view input, size_t salt) {
+    ReceivedRequest request;
     size_t at = 0;
     while (at < input.size() && !request.complete()) {
         const size_t length = 1 + static_cast<unsigned char>(input[(at + salt) % input.size()]) % 17;
@@ -31,7 +31,12 @@ RequestEnd readInChunks(std::string_view input, size_t salt) {
     return request;
 }
 
-void checkEnd(std::string_view input, const RequestEnd& whole, size_t taken) {
+// The route as the server chooses it: by the path of the first line.
+xservertext::Route routeOf(const ReceivedRequest& request) {
+    return xservertext::routeOf(xservertext::requestedPath(request.firstLine()));
+}
+
+void checkEnd(std::string_view input, const ReceivedRequest& whole, size_t taken) {
     require(xservertext::requestComplete(input) == whole.complete(), "the reader and requestComplete agree");
     if (!whole.complete()) {
         require(taken == input.size(), "an incomplete request takes every byte");
@@ -58,17 +63,16 @@ void checkPath(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    RequestEnd whole;
+    ReceivedRequest whole;
     const size_t taken = whole.take(input);
     checkEnd(input, whole, taken);
     checkPath(input);
 
     for (size_t salt : {size_t{0}, size_t{1}, size / 2}) {
-        const RequestEnd chunked = readInChunks(input, salt);
+        const ReceivedRequest chunked = readInChunks(input, salt);
         require(chunked.complete() == whole.complete(), "the end of a request does not depend on its chunks");
         require(chunked.firstLine() == whole.firstLine(), "the first line does not depend on the chunks");
-        require(xservertext::routeOf(chunked) == xservertext::routeOf(whole),
-                "the route does not depend on the chunks");
+        require(routeOf(chunked) == routeOf(whole), "the route does not depend on the chunks");
     }
     return 0;
 }

@@ -182,7 +182,7 @@ std::string XServer::replyTo(Route route, const JString& path) {
 XServer::RequestRead XServer::readRequest(JString& path) {
     int receiveRounds = 0;
     std::string requestBuffer;
-    xservertext::RequestEnd request;
+    xservertext::ReceivedRequest request;
     std::array<char, receiveBufferSize + 1> chunk;
     bool anyByteArrived = false;
     // A request is answered only once it has ended: at its blank line, or

@@ -14,7 +14,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-size_t RequestEnd::take(std::string_view chunk) {
+size_t ReceivedRequest::take(std::string_view chunk) {
     size_t at = 0;
     for (; at < chunk.size() && !complete_; ++at) {
         const char c = chunk[at];
@@ -27,7 +27,7 @@ size_t RequestEnd::take(std::string_view chunk) {
 }
 
 bool requestComplete(std::string_view text) {
-    RequestEnd request;
+    ReceivedRequest request;
     request.take(text);
     return request.complete();
 }

@@ -12,10 +12,10 @@ namespace xservertext {
 // A path keeps at most this many characters.
 constexpr size_t pathLimit = 199;
 
-// What a request's bytes say about the request as they arrive, chunk by
-// chunk, however they are split: its first line, which gives the path, and
-// its end, two line-break characters in a row.
-class RequestEnd {
+// What has been received of one request, chunk by chunk, however its bytes
+// are split: its first line, which gives the path, and whether it has ended
+// (two line-break characters in a row).
+class ReceivedRequest {
 public:
     // Looks at the bytes of one received chunk up to the request's end; gives
     // how many of them belong to the request.
@@ -46,8 +46,5 @@ std::string requestedPath(std::string_view chunk);
 // Where a request path leads, tested in this order.
 enum class Route { page, xmlRpc, integers, reals, strings, allValues, setValues, help };
 Route routeOf(std::string_view path);
-
-// The route of the request whose reading has ended.
-inline Route routeOf(const RequestEnd& request) { return routeOf(requestedPath(request.firstLine())); }
 
 }  // namespace xservertext
