@@ -228,9 +228,9 @@ private:
     // one is being served. serveClient answers it: true when the thread
     // listens again.
     bool listenForClient();
-    // Opens the listener unless a stop has begun; on a failure the server
-    // is stopped.
-    bool openListenerAgain();
+    // Opens the listener for the next client, the first one included,
+    // unless a stop has begun; on a failure the server is stopped.
+    bool openNextListener();
     bool waitForClient();
     bool serveClient();
     // Stops the server and closes the sockets, after closeBegun.

@@ -85,7 +85,7 @@ bool XServer::listenForClient() {
     // The connection served last is closed only once the next listener is
     // open: a client that connects again the moment its reply has ended
     // finds a listener, not a refusal.
-    const bool listening = openListenerAgain();
+    const bool listening = openNextListener();
     clientSocket.close();
     if (!listening) return false;
     // Stored before closeBegun is looked at (in waitForClient), the reverse
@@ -118,7 +118,7 @@ bool XServer::listenForClient() {
     return true;
 }
 
-bool XServer::openListenerAgain() {
+bool XServer::openNextListener() {
     // readInput may go to 0 while the thread still starts or is about to
     // listen again, before serverState shows a server that close() would
     // stop; the thread then ends by itself instead of serving on.
@@ -133,8 +133,9 @@ bool XServer::openListenerAgain() {
     }
     closeConnection(listenFailed);
     acceptPending = false;
-    // At a listen again serverState still says "serving": the server is
-    // stopped now, so the face shows it and the next start is not ignored.
+    // After a served connection serverState still says "serving": the
+    // server is stopped now, so the face shows it and the next start is not
+    // ignored.
     serverState = stopped;
     repaint();
     return false;
@@ -167,10 +168,8 @@ bool XServer::serveClient() {
     // lost while the request was read has been answered at most once, and
     // is not read again.
     if (closeBegun) return false;
-    if (serverState != serving) {
-        serverState = stopped;
-        repaint();
-    }
+    // Lost, ended by the client or reset: the face shows the stopped server.
+    if (serverState != serving) repaint();
     if (threadRunning != 0) return true;
     clientSocket.close();
     return false;
