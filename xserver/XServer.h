@@ -116,7 +116,9 @@ public:
     void compileTemplate();
     // Expands htmlPage from the output values of this moment.
     void expandTemplate();
-    // The kind and index of the reference whose text follows its "$".
+    // The kind and index of the reference whose text follows its "$"; an
+    // unknown kind letter is written to the debug log with what follows it,
+    // as compileTemplate writes it. Takes no lock.
     void parseVariable(int* kind, int* index, const char* text);
     // The text of one value into text, a slot of variableTextSize characters.
     void formatVariable(int kind, int index, char* text);

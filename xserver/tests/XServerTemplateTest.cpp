@@ -160,6 +160,26 @@ TEST_F(XServerTemplate, anUnknownReferenceLogsAtMostSixtyCharactersOfTheTemplate
                                   "Unknown variable referenced in template:", shown}));
 }
 
+TEST_F(XServerTemplate, parseVariableReadsTheKindLetterAndOneDigitAndLogsAnUnknownLetter) {
+    JDebugCapture log;
+    const struct {
+        const char* text;
+        int kind;
+        int index;
+    } cases[] = {
+        {"i3", 1, 3}, {"R12", 2, 1}, {"s", 3, 0}, {"S x", 3, 0}, {"q5 rest", 0, 0}, {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        int kind = -1;
+        int index = -1;
+        module.parseVariable(&kind, &index, c.text);
+        EXPECT_EQ(kind, c.kind) << c.text;
+        EXPECT_EQ(index, c.index) << c.text;
+    }
+    EXPECT_EQ(log.lines(), (Lines{"Unknown variable referenced in template:", "q5 rest",
+                                  "Unknown variable referenced in template:", ""}));
+}
+
 TEST_F(XServerTemplate, templatesValuesAndPagesMayBeUsedFromTwoThreadsAtOnce) {
     // The server thread expands and copies the page while the patch sends
     // templates and values; every copy is one whole page.
