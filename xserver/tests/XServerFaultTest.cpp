@@ -62,7 +62,7 @@ protected:
     ~XServerFaults() override { stop(); }
 
     bool listening() const {
-        return waitUntil([&] { return server->serverState == 1; }, defaultTimeout);
+        return waitUntil([&] { return server->serverState == XServer::waitingForClient; }, defaultTimeout);
     }
     void start() {
         JPatch::send(*server, readInput, 1);
@@ -112,7 +112,8 @@ TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescri
                 ASSERT_EQ(get("/i"), integers) << round;
             }
             cutShort = LoopbackClient::whenListening(port, defaultTimeout);
-            ASSERT_TRUE(waitUntil([&] { return server->serverState == 2; }, defaultTimeout)) << round;
+            ASSERT_TRUE(waitUntil([&] { return server->serverState == XServer::serving; }, defaultTimeout))
+                << round;
             cutShort.send("GET /i HTTP/1.1");
         }
         stop();
