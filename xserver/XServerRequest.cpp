@@ -187,7 +187,8 @@ XServer::RequestRead XServer::readRequest(JString& path) {
     bool anyByteArrived = false;
     // A request is answered only once it has ended: at its blank line, or
     // when the client closed its side after sending it. One cut off by the
-    // pass limit, a stop or a reset is neither applied nor answered.
+    // pass limit, a stop or a reset is neither applied nor answered. Until
+    // the reading comes to something else, it stands cut off.
     RequestRead read = RequestRead::cutOff;
     try {
         while (read == RequestRead::cutOff && serverState == serving) {
