@@ -1,6 +1,8 @@
 // How the server reads a request before it answers: in chunks split
 // anywhere, without a version on its request line, longer than the part it
 // keeps, and cut off before its end.
+#include <ostream>
+
 #include "XServerServerFixture.h"
 
 namespace {
@@ -89,8 +91,27 @@ TEST_F(XServerRequestReading, aLongRequestIsAnsweredAtOnceAsAShortOne) {
     JSocket::settings().clientTimeoutSeconds = 5;
 }
 
+namespace {
+
 // How a "/set?" request that stops before its end is cut off.
 enum class CutBy { timeout, stop, reset };
+
+const char* nameOf(CutBy cut) {
+    switch (cut) {
+        case CutBy::timeout:
+            return "byTheReceiveTimeout";
+        case CutBy::stop:
+            return "byAStop";
+        case CutBy::reset:
+            return "byAReset";
+    }
+    return "";
+}
+
+// So that ctest lists the case by its name, not by its bytes.
+void PrintTo(CutBy cut, std::ostream* out) { *out << nameOf(cut); }
+
+}  // namespace
 
 class XServerCutRequest : public XServerRequestReading, public ::testing::WithParamInterface<CutBy> {
 protected:
@@ -118,17 +139,7 @@ TEST_P(XServerCutRequest, setsNothingAndGetsNoReply) {
 
 INSTANTIATE_TEST_SUITE_P(TimeoutStopOrReset, XServerCutRequest,
                          ::testing::Values(CutBy::timeout, CutBy::stop, CutBy::reset),
-                         [](const ::testing::TestParamInfo<CutBy>& info) {
-                             switch (info.param) {
-                                 case CutBy::timeout:
-                                     return "byTheReceiveTimeout";
-                                 case CutBy::stop:
-                                     return "byAStop";
-                                 case CutBy::reset:
-                                     return "byAReset";
-                             }
-                             return "";
-                         });
+                         [](const ::testing::TestParamInfo<CutBy>& info) { return nameOf(info.param); });
 
 TEST_F(XServerRequestReading, aRequestThatTheClientEndsWithAHalfCloseIsAppliedAndAnswered) {
     start();
