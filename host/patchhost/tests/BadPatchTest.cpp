@@ -24,6 +24,9 @@ struct BadPatch {
     const char* message;  // after "FILE:"
 };
 
+// ctest lists a case by what it is, not by its bytes.
+void PrintTo(const BadPatch& bad, std::ostream* out) { *out << bad.what; }
+
 const BadPatch badPatches[] = {
     {"an unknown statement", "modul x Print\n", "6: unknown statement 'modul'"},
     {"an unknown class", "module x Nothing\n", "6: unknown class 'Nothing'"},

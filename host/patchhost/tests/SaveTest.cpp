@@ -94,6 +94,9 @@ struct FailedSave {
     bool skippedForRoot;
 };
 
+// ctest lists a case by what it is, not by its bytes.
+void PrintTo(const FailedSave& save, std::ostream* out) { *out << save.what; }
+
 class AFailedSave : public testing::TestWithParam<FailedSave> {};
 
 TEST_P(AFailedSave, leavesTheOldFileByteForByteAndSaysWhy) {
