@@ -27,19 +27,3 @@ constexpr FileShape fileShapes[] = {
 // Writes a file of benchmarkFileSize bytes in the shape, and gives the length
 // of the text that reading it piece by piece with fgets gives.
 std::size_t writeShapedFile(const std::string& path, const FileShape& shape);
-
-// A folder of its own under the system's temporary folder, removed with
-// everything in it.
-class BenchmarkFolder {
-public:
-    BenchmarkFolder();
-    ~BenchmarkFolder();
-    BenchmarkFolder(const BenchmarkFolder&) = delete;
-    BenchmarkFolder& operator=(const BenchmarkFolder&) = delete;
-
-    bool made() const { return !root.empty(); }
-    std::string path(const std::string& name) const { return root + "/" + name; }
-
-private:
-    std::string root;
-};

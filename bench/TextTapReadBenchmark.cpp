@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "BenchmarkFolder.h"
 #include "TextTapBenchmarkFiles.h"
 #include "fundor/JPlugin.h"
 #include "tarnel/JPatch.h"
@@ -124,7 +125,7 @@ int main() {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    BenchmarkFolder folder;
+    BenchmarkFolder folder("texttap-benchmark");
     if (!folder.made()) return 2;
 
     const double mebibyte = 1 << 20;
