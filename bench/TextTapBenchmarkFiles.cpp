@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -37,4 +38,11 @@ std::size_t writeShapedFile(const std::string& path, const FileShape& shape) {
     }
     out.close();
     return fgetsTextLength(path);
+}
+
+bool plainRead(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::filesystem::file_size(path), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(in);
 }

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string>
 
-// The files that the JTextTapObj benchmarks read: one size, several shapes.
+// The files that the JTextTapObj benchmarks read, one size in several shapes,
+// and the plain read that the module is measured against.
 
 constexpr std::size_t benchmarkFileSize = std::size_t(64) << 20;
 
@@ -27,3 +28,7 @@ constexpr FileShape fileShapes[] = {
 // Writes a file of benchmarkFileSize bytes in the shape, and gives the length
 // of the text that reading it piece by piece with fgets gives.
 std::size_t writeShapedFile(const std::string& path, const FileShape& shape);
+
+// Reads the whole file into text, as one std::string of the file's size;
+// false when the read fell short.
+bool plainRead(const std::string& path, std::string& text);
