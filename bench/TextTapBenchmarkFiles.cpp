@@ -1,18 +1,21 @@
 #include "TextTapBenchmarkFiles.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 namespace {
 
+// The buffer that the module gives fgets for each piece.
+constexpr int fgetsPieceBuffer = 9999;
+
 std::size_t fgetsTextLength(const std::string& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path.c_str(), "r"), std::fclose);
     if (!stream) return 0;
     std::size_t length = 0;
-    char piece[9999];
+    char piece[fgetsPieceBuffer];
     while (std::fgets(piece, sizeof piece, stream.get())) length += std::char_traits<char>::length(piece);
     return length;
 }
@@ -37,15 +40,9 @@ std::size_t writeShapedFile(const std::string& path, const FileShape& shape) {
     return fgetsTextLength(path);
 }
 
-BenchmarkFolder::BenchmarkFolder() {
-    std::string folder = (std::filesystem::temp_directory_path() / "texttap-benchmark-XXXXXX").string();
-    if (mkdtemp(folder.data()))
-        root = folder;
-    else
-        std::perror("mkdtemp");
-}
-
-BenchmarkFolder::~BenchmarkFolder() {
-    std::error_code ignored;
-    if (made()) std::filesystem::remove_all(root, ignored);
+bool plainRead(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::filesystem::file_size(path), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(in);
 }

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string>
 
-// The files that the JTextTapObj benchmarks read: one size, several shapes.
+// The files that the JTextTapObj benchmarks read, one size in several shapes,
+// and the plain read that the module is measured against.
 
 constexpr std::size_t benchmarkFileSize = std::size_t(64) << 20;
 
@@ -28,18 +29,6 @@ constexpr FileShape fileShapes[] = {
 // of the text that reading it piece by piece with fgets gives.
 std::size_t writeShapedFile(const std::string& path, const FileShape& shape);
 
-// A folder of its own under the system's temporary folder, removed with
-// everything in it.
-class BenchmarkFolder {
-public:
-    BenchmarkFolder();
-    ~BenchmarkFolder();
-    BenchmarkFolder(const BenchmarkFolder&) = delete;
-    BenchmarkFolder& operator=(const BenchmarkFolder&) = delete;
-
-    bool made() const { return !root.empty(); }
-    std::string path(const std::string& name) const { return root + "/" + name; }
-
-private:
-    std::string root;
-};
+// Reads the whole file into text, as one std::string of the file's size;
+// false when the read fell short.
+bool plainRead(const std::string& path, std::string& text);

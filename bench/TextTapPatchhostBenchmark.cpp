@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkFolder.h"
 #include "TextTapBenchmarkFiles.h"
 
 extern char** environ;
@@ -89,7 +90,7 @@ bool costOf(const std::vector<std::string>& onFile, const std::vector<std::strin
 }  // namespace
 
 int main() {
-    BenchmarkFolder folder;
+    BenchmarkFolder folder("texttap-benchmark");
     if (!folder.made()) return 2;
     const std::string empty = folder.path("empty.txt");
     std::ofstream(empty).close();

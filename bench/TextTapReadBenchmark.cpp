@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include "BenchmarkFolder.h"
 #include "TextTapBenchmarkFiles.h"
 #include "fundor/JPlugin.h"
 #include "tarnel/JPatch.h"
@@ -29,13 +28,6 @@ constexpr int enabledInput = 1;
 constexpr int textOutput = 0;
 
 using Clock = std::chrono::steady_clock;
-
-std::string plainRead(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text(std::filesystem::file_size(path), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    return text;
-}
 
 double secondsOf(const std::function<void()>& work) {
     Clock::time_point start = Clock::now();
@@ -107,8 +99,12 @@ bool measure(const std::string& path, std::size_t expectedLength, Figures& figur
     figures.secondPeak = peakAbove(base);
     bool right = textLength(*fresh) == expectedLength;
 
+    const auto readPlainly = [&path] {
+        std::string text;
+        plainRead(path, text);
+    };
     for (int round = 0; round < rounds; ++round) {
-        figures.plainSeconds = std::min(figures.plainSeconds, secondsOf([&] { plainRead(path); }));
+        figures.plainSeconds = std::min(figures.plainSeconds, secondsOf(readPlainly));
         figures.moduleSeconds =
             std::min(figures.moduleSeconds, secondsOf([&] { readThroughModule(*timed); }));
         right = textLength(*timed) == expectedLength && right;
@@ -124,7 +120,7 @@ int main() {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    BenchmarkFolder folder;
+    BenchmarkFolder folder("texttap-benchmark");
     if (!folder.made()) return 2;
 
     const double mebibyte = 1 << 20;

@@ -13,22 +13,18 @@ namespace {
 constexpr std::size_t blockSize = std::size_t(1) << 20;
 
 // A device that never ends (/dev/zero, /dev/urandom) is read this far, or
-// as far as the stream's size when the read began if that is larger, so a
-// regular file is read whole whatever its size.
+// as far as the size of the stream's rest when that is larger, so a regular
+// file is read whole whatever its size.
 constexpr std::size_t endlessStreamLimit = std::size_t(1) << 30;
 
 // The characters from where the stream stands to its end, when it can tell:
 // 0 for a pipe or a device. False when it could not be set back.
-bool sizeOfRest(std::FILE* stream, std::size_t& rest, std::size_t& end) {
+bool sizeOfRest(std::FILE* stream, std::size_t& rest) {
     rest = 0;
-    end = 0;
     const long position = std::ftell(stream);
     if (position < 0 || std::fseek(stream, 0, SEEK_END) != 0) return true;
-    const long last = std::ftell(stream);
-    if (last > position) {
-        rest = static_cast<std::size_t>(last - position);
-        end = static_cast<std::size_t>(last);
-    }
+    const long end = std::ftell(stream);
+    if (end > position) rest = static_cast<std::size_t>(end - position);
     return std::fseek(stream, position, SEEK_SET) == 0;
 }
 
@@ -52,9 +48,8 @@ void makeRoom(std::string& text, std::size_t more) {
 
 ReadEnd readToEnd(std::FILE* stream, std::string& text) {
     std::size_t expected = 0;
-    std::size_t end = 0;
-    if (!sizeOfRest(stream, expected, end)) return ReadEnd::failed;
-    const std::size_t limit = std::max(end, endlessStreamLimit);
+    if (!sizeOfRest(stream, expected)) return ReadEnd::failed;
+    const std::size_t limit = std::max(expected, endlessStreamLimit);
     // One more than expected, so that the end of a file of the expected size
     // is met without growing the text.
     reserveGuess(text, expected + 1);
@@ -74,11 +69,11 @@ ReadEnd readToEnd(std::FILE* stream, std::string& text) {
             if (got < request) break;
             if (consumed > limit) return ReadEnd::abandoned;
         }
+        if (std::ferror(stream)) return ReadEnd::failed;
+        // Room that the guess reserved and NULs left unused goes back.
+        if (text.size() < text.capacity() / 2) text.shrink_to_fit();
     } catch (const std::bad_alloc&) {
         return ReadEnd::abandoned;
     }
-    if (std::ferror(stream)) return ReadEnd::failed;
-    // Room that the guess reserved and NULs left unused goes back.
-    if (text.size() < text.capacity() / 2) text.shrink_to_fit();
     return ReadEnd::whole;
 }

@@ -5,8 +5,6 @@
 // run with the runs interleaved, so that all of them meet the same machine
 // and the same gathering of connections in TIME_WAIT. Prints one table of
 // figures and ratios; judges nothing.
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkFolder.h"
 #include "LatencyFigures.h"
 #include "PeerServers.h"
 #include "SequentialClient.h"
@@ -34,27 +33,6 @@ struct Row {
     int port = 0;
     std::unique_ptr<ServerProcess> process;
     LatencyFigures figures;
-};
-
-// A folder of its own under the system's temporary folder, removed with
-// everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string folder = (std::filesystem::temp_directory_path() / "http-benchmark-XXXXXX").string();
-        if (::mkdtemp(folder.data())) root_ = folder;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& path() const { return root_; }
-
-private:
-    std::string root_;
 };
 
 void start(Row& row, const std::string& folder) {
@@ -130,14 +108,11 @@ void printVersions(const std::vector<Row>& rows) {
 }  // namespace
 
 int main() {
-    ScratchFolder folder;
-    if (folder.path().empty()) {
-        std::perror("http benchmark: mkdtemp");
-        return 2;
-    }
+    BenchmarkFolder folder("http-benchmark");
+    if (!folder.made()) return 2;
     std::vector<Row> rows;
     for (PeerServer& server : peerServers()) rows.emplace_back(std::move(server));
-    for (std::size_t k = 0; k < rows.size(); ++k) start(rows[k], folder.path() + "/" + std::to_string(k));
+    for (std::size_t k = 0; k < rows.size(); ++k) start(rows[k], folder.path(std::to_string(k)));
     measure(rows);
     for (Row& row : rows) row.process.reset();
 

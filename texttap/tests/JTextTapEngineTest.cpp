@@ -2,6 +2,7 @@
 // text of whole-file reads, and ticks that come back during a read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -168,9 +169,30 @@ std::string scatteredFile(std::size_t size, std::size_t longestLine, unsigned nu
     return text;
 }
 
+// Short lines that fill `size` characters, then `tail`.
+std::string linesThen(std::size_t size, const std::string& tail) {
+    std::string text;
+    while (text.size() < size) {
+        text.append(std::min<std::size_t>(99, size - text.size() - 1), 'l');
+        text += '\n';
+    }
+    return text + tail;
+}
+
+// A line of 25000 characters that starts 5000 before `mebibyte`, with a NUL in
+// its first piece before the MiB and one in its second piece after it.
+std::string longLineAcross(std::size_t mebibyte) {
+    std::string text = linesThen(mebibyte - 5000, std::string(25000, 'a') + "\nnext\n");
+    text[mebibyte - 100] = '\0';
+    text[mebibyte + 6000] = '\0';
+    return text;
+}
+
 TEST(TextTapEngine, theTextIsWhatReadingTheFilePieceByPieceGives) {
     const std::string a9997(longestPiece - 1, 'a');
     const std::string a9998(longestPiece, 'a');
+    // A large file is read in blocks that meet here, among other places.
+    const std::size_t mebibyte = std::size_t(1) << 20;
     using namespace std::string_literals;
     // clang-format off
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -189,6 +211,11 @@ TEST(TextTapEngine, theTextIsWhatReadingTheFilePieceByPieceGives) {
         {"a NUL just before a line end", "ab\0\ncd\n"s},
         {"a line of 30000 NULs", std::string(30000, '\0') + "x\ny\n"},
         {"bytes that are not UTF-8", "\xff\xfe\x80 \xc3\x28\n\xf0\x9f\n"},
+        {"a NUL just before the first MiB, its line end after it", linesThen(mebibyte - 3, "ab\0cdefgh\nnext\n"s)},
+        {"a NUL just after the first MiB, in a piece begun before it", linesThen(mebibyte - 3, "abc\0def\nnext\n"s)},
+        {"a NUL's piece whose line end is the first character past the first MiB",
+         linesThen(mebibyte - 2, "a\0\nnext\n"s)},
+        {"a long line across the first MiB, NULs in its pieces on both sides", longLineAcross(mebibyte)},
         {"1001 pieces", numberedLines(1001)},
         {"3000 pieces", numberedLines(3000)},
         {"5 MiB of lines up to 30000 characters, NULs here and there", scatteredFile(5 << 20, 30000, 5000)},
