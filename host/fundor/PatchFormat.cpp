@@ -140,7 +140,9 @@ std::unique_ptr<JObject> parseValue(const JWord& word, std::string& error) {
     int integer = 0;
     auto [stop, failure] = std::from_chars(begin, end, integer);
     if (failure == std::errc() && stop == end) return std::make_unique<JInteger>(integer);
-    if (failure == std::errc::result_out_of_range) {
+    // Only a word that is all integer is one too large; a whole real such as
+    // 4294967296.0 starts with digits beyond int but reads as a real.
+    if (failure == std::errc::result_out_of_range && stop == end) {
         error = "number out of range '" + word.text + "'";
         return nullptr;
     }
