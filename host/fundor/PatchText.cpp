@@ -101,11 +101,12 @@ bool readEntry(const std::vector<JWord>& words, bool inModule, std::optional<Pat
 }
 
 // A load argument as a word: bare when it reads back as itself, else quoted.
+// A line break would end the line, whatever splitWords makes of it.
 std::string asWord(const std::string& text) {
     std::vector<JWord> words;
     std::string ignored;
-    bool bare =
-        splitWords(text, words, ignored) && words.size() == 1 && !words[0].quoted && words[0].text == text;
+    bool bare = text.find('\n') == std::string::npos && splitWords(text, words, ignored) &&
+                words.size() == 1 && !words[0].quoted && words[0].text == text;
     return bare ? text : quoteText(text);
 }
 

@@ -69,9 +69,11 @@ TEST(PatchTextTest, aPatchIsWrittenAsAPersonWritesItAndReadsBackTheSame) {
 TEST(PatchTextTest, aValueKeepsItsKindThroughTheText) {
     // A real stays a real even when it is whole; a load word that would not
     // read back bare is quoted.
-    const std::string written = writePatchText(
-        readText("load \"#x\"\nload \"\"\nmodule a Real\n  value +5\n  big 1.23456789012345e14\n"));
-    EXPECT_EQ(written, "load \"#x\"\nload \"\"\nmodule a Real\n  value 5.0\n  big 123456789012345.0\n");
+    const std::string written = writePatchText(readText(
+        "load \"#x\"\nload \"\"\nload \"a\\nb\"\nmodule a Real\n  value +5\n  big 1.23456789012345e14\n"));
+    EXPECT_EQ(
+        written,
+        "load \"#x\"\nload \"\"\nload \"a\\nb\"\nmodule a Real\n  value 5.0\n  big 123456789012345.0\n");
     EXPECT_EQ(writePatchText(readText(written)), written);
 }
 
