@@ -177,7 +177,7 @@ bool readPatchText(std::string_view text, std::vector<PatchLine>& lines, PatchTe
         }
         if (!statement) continue;
         inModule =
-            !std::holds_alternative<PatchLoad>(*statement) && !std::holds_alternative<PatchLink>(*statement);
+            std::holds_alternative<PatchModule>(*statement) || std::holds_alternative<PatchEntry>(*statement);
         lines.push_back({number, std::move(*statement)});
     }
     return true;
