@@ -3,22 +3,8 @@
 #include "fundor/ControlBytes.h"
 #include "fundor/PatchFormat.h"
 
-namespace {
-
-// A key reads back as itself when it is one bare word of the patch format.
-bool isBareWord(const std::string& key) {
-    if (key.empty() || key[0] == '#') return false;
-    for (char c : key) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte <= ' ' || byte == 0x7f || c == '"') return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 void JOutputStream::put(const std::string& key, std::string value) {
-    if (!isBareWord(key)) {
+    if (!isBareKey(key)) {
         refuse(key, "a key must be one word without spaces, quotes or control bytes");
         return;
     }

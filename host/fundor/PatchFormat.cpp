@@ -140,7 +140,9 @@ std::unique_ptr<JObject> parseValue(const JWord& word, std::string& error) {
     int integer = 0;
     auto [stop, failure] = std::from_chars(begin, end, integer);
     if (failure == std::errc() && stop == end) return std::make_unique<JInteger>(integer);
-    if (failure == std::errc::result_out_of_range) {
+    // Only a word that is all integer is one too large; a whole real such as
+    // 4294967296.0 starts with digits beyond int but reads as a real.
+    if (failure == std::errc::result_out_of_range && stop == end) {
         error = "number out of range '" + word.text + "'";
         return nullptr;
     }
@@ -168,4 +170,13 @@ std::string formatReal(double value) {
     // A real keeps a mark of its kind, so that it reads back as a real.
     if (shortest.find_first_not_of("-0123456789") == std::string::npos) shortest += ".0";
     return shortest;
+}
+
+bool isBareKey(const std::string& key) {
+    if (key.empty() || key[0] == '#') return false;
+    for (char c : key) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte == 0x7f || c == '"') return false;
+    }
+    return true;
 }

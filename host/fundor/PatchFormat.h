@@ -18,6 +18,10 @@ struct JWord {
 // False, with the reason in error, for an unterminated text or a bad escape.
 bool splitWords(std::string_view line, std::vector<JWord>& words, std::string& error);
 
+// Whether a saved key reads back as itself: one bare word, with no space,
+// quote or control byte, that does not start a comment.
+bool isBareKey(const std::string& key);
+
 // A text in double quotes, escaped so that splitWords gives it back unchanged.
 std::string quoteText(std::string_view text);
 

@@ -1,9 +1,7 @@
 #include "PatchReader.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -14,8 +12,6 @@
 #include "hostside/JModuleHostSide.h"
 
 namespace {
-
-bool isIndented(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
 
 const char* kindName(const JObject* value) {
     if (dynamic_cast<const JInteger*>(value)) return "an integer";
@@ -32,15 +28,21 @@ bool fitsDefault(const JObject& given, const JObject& defaultValue) {
     return std::string(kindName(&given)) == kindName(&defaultValue);
 }
 
-// The canvas reaches this far from 0 each way, and no module is larger:
-// drawing works in int device units, scaled, and must not overflow.
-constexpr double canvasLimit = 1000000;
-
-bool parseCoordinate(const JWord& word, double& value) {
-    if (word.quoted || word.text.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(word.text.c_str(), &end);
-    return *end == '\0' && std::isfinite(value) && std::fabs(value) <= canvasLimit;
+// The module and pin number of a MODULE.PIN of the patch.
+bool findPinOf(JPatch& patch, const PatchPin& word, bool isOutput, JModuleObj*& module, int& pin,
+               std::string& reason) {
+    module = patch.find(word.module);
+    if (!module) {
+        reason = "no module named '" + word.module + "'";
+        return false;
+    }
+    pin = isOutput ? JPatch::findOutput(*module, word.pin) : JPatch::findInput(*module, word.pin);
+    if (pin < 0) {
+        reason =
+            "module '" + word.module + "' has no " + (isOutput ? "output" : "input") + " '" + word.pin + "'";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -49,26 +51,15 @@ PatchReader::PatchReader(PatchDocument& document, std::string fileName, std::str
     : document_(document), fileName_(std::move(fileName)), pluginFolder_(std::move(pluginFolder)) {}
 
 bool PatchReader::readLine(std::string_view line, int lineNumber, std::string& error) {
-    std::vector<JWord> words;
+    // A statement ends the module before it even when it does not read.
+    if (startsStatement(line)) endModule();
+    std::optional<PatchStatement> statement;
     std::string reason;
-    bool read = splitWords(line, words, reason);
-    if (read && !words.empty()) {
-        if (isIndented(line) && words.size() != 2) {
-            reason = "expected KEY VALUE";
-            read = false;
-        } else if (isIndented(line)) {
-            std::string warning;
-            read = readEntry(words[0], words[1], reason, warning);
-            if (read && !warning.empty()) warn(lineNumber, warning);
-        } else {
-            applyContent();
-            current_ = nullptr;
-            read = readStatement(words, reason);
-        }
+    if (!readPatchLine(line, current_ != nullptr, statement, reason)) {
+        error = lineError(lineNumber, reason);
+        return false;
     }
-    // The reason may quote the line: its control bytes are shown escaped.
-    if (!read) error = fileName_ + ":" + std::to_string(lineNumber) + ": " + escapeControlBytes(reason);
-    return read;
+    return !statement || apply(PatchLine{lineNumber, std::move(*statement)}, error);
 }
 
 void PatchReader::applyContent() {
@@ -88,25 +79,64 @@ bool PatchReader::readFile(PatchDocument& document, const std::string& path, con
         error = path + ": cannot read the patch: " + std::strerror(errno);
         return false;
     }
-    PatchReader reader(document, path, pluginFolder);
-    std::string line;
-    for (int lineNumber = 1; std::getline(file, line); ++lineNumber)
-        if (!reader.readLine(line, lineNumber, error)) return false;
+    std::string text;
+    for (std::string line; std::getline(file, line);) text += line + "\n";
     if (file.bad()) {
         error = path + ": cannot read the patch: " + std::strerror(errno);
+        return false;
+    }
+    std::vector<PatchLine> lines;
+    PatchTextError textError;
+    const bool read = readPatchText(text, lines, textError);
+    // The lines before one that does not read are applied first: an error
+    // among them is the first one in the file.
+    PatchReader reader(document, path, pluginFolder);
+    for (const PatchLine& line : lines)
+        if (!reader.apply(line, error)) return false;
+    if (!read) {
+        error = reader.lineError(textError.line, textError.reason);
         return false;
     }
     reader.applyContent();
     return true;
 }
 
-bool PatchReader::readStatement(const std::vector<JWord>& words, std::string& reason) {
-    const std::string& keyword = words[0].quoted ? std::string() : words[0].text;
-    if (keyword == "load") return readLoad(words, reason);
-    if (keyword == "module") return readModule(words, reason);
-    if (keyword == "link") return readLink(words, reason);
-    reason = "unknown statement '" + words[0].text + "'";
-    return false;
+bool PatchReader::findPin(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
+                          std::string& reason) {
+    PatchPin named;
+    return readPinWord(word, named, reason) && findPinOf(patch, named, isOutput, module, pin, reason);
+}
+
+bool PatchReader::apply(const PatchLine& line, std::string& error) {
+    std::string reason;
+    if (!applyStatement(line.statement, line.number, reason)) {
+        error = lineError(line.number, reason);
+        return false;
+    }
+    return true;
+}
+
+bool PatchReader::applyStatement(const PatchStatement& statement, int lineNumber, std::string& reason) {
+    if (auto* entry = std::get_if<PatchEntry>(&statement)) {
+        std::string warning;
+        if (!applyEntry(*entry, reason, warning)) return false;
+        if (!warning.empty()) warn(lineNumber, warning);
+        return true;
+    }
+    endModule();
+    if (auto* load = std::get_if<PatchLoad>(&statement)) return applyLoad(*load, reason);
+    if (auto* module = std::get_if<PatchModule>(&statement)) return applyModule(*module, reason);
+    return applyLink(std::get<PatchLink>(statement), reason);
+}
+
+void PatchReader::endModule() {
+    applyContent();
+    current_ = nullptr;
+}
+
+std::string PatchReader::lineError(int lineNumber, const std::string& reason) const {
+    // The reason may quote the line: its control bytes are shown escaped.
+    return fileName_ + ":" + std::to_string(lineNumber) + ": " + escapeControlBytes(reason);
 }
 
 void PatchReader::warn(int lineNumber, const std::string& warning) const {
@@ -114,72 +144,40 @@ void PatchReader::warn(int lineNumber, const std::string& warning) const {
     std::fprintf(stderr, "%s\n", escapeControlBytes(line).c_str());
 }
 
-bool PatchReader::readEntry(const JWord& key, const JWord& value, std::string& reason, std::string& warning) {
-    if (!current_) {
-        reason = "an indented entry outside a module";
+bool PatchReader::applyEntry(const PatchEntry& entry, std::string& reason, std::string& warning) {
+    // readPatchLine reads an entry only in the block of a module that was made.
+    if (JObject* defaultValue = currentDefaults_.get(entry.key);
+        defaultValue && !fitsDefault(*entry.value, *defaultValue)) {
+        reason = "'" + entry.key + "' of " + current_->className() + " takes " + kindName(defaultValue) +
+                 ", not " + kindName(entry.value.get());
         return false;
     }
-    if (key.quoted) {
-        reason = "expected KEY VALUE";
-        return false;
-    }
-    std::unique_ptr<JObject> parsed = parseValue(value, reason);
-    if (!parsed) return false;
-    if (JObject* defaultValue = currentDefaults_.get(key.text);
-        defaultValue && !fitsDefault(*parsed, *defaultValue)) {
-        reason = "'" + key.text + "' of " + current_->className() + " takes " + kindName(defaultValue) +
-                 ", not " + kindName(parsed.get());
-        return false;
-    }
-    warning = settingWarning(current_->className(), currentDefaults_, key.text, *parsed);
-    document_.givenEntries[hostSide(*current_).name()].put(key.text, std::move(parsed));
+    warning = settingWarning(current_->className(), currentDefaults_, entry.key, *entry.value);
+    document_.givenEntries[hostSide(*current_).name()].put(entry.key, std::unique_ptr<JObject>(entry.value->clone()));
     contentPending_ = true;
     return true;
 }
 
-bool PatchReader::readLoad(const std::vector<JWord>& words, std::string& reason) {
-    if (words.size() != 2) {
-        reason = "load takes one plug-in name or path";
-        return false;
-    }
-    const std::string& plugin = words[1].text;
+bool PatchReader::applyLoad(const PatchLoad& load, std::string& reason) {
     std::string failure;
-    if (!loadPlugin(pluginPath(plugin, pluginFolder_), failure)) {
-        reason = "cannot load plug-in '" + plugin + "': " + failure;
+    if (!loadPlugin(pluginPath(load.plugin, pluginFolder_), failure)) {
+        reason = "cannot load plug-in '" + load.plugin + "': " + failure;
         return false;
     }
     for (const std::string& loaded : document_.plugins)
-        if (loaded == plugin) return true;
-    document_.plugins.push_back(plugin);
+        if (loaded == load.plugin) return true;
+    document_.plugins.push_back(load.plugin);
     return true;
 }
 
-bool PatchReader::readModule(const std::vector<JWord>& words, std::string& reason) {
-    if ((words.size() != 3 && words.size() != 7) || words[1].quoted || words[2].quoted) {
-        reason = "module takes NAME CLASS and optionally X Y WIDTH HEIGHT";
-        return false;
-    }
-    double place[4] = {0, 0, 0, 0};
-    bool placed = words.size() == 7;
-    for (int n = 0; placed && n < 4; ++n) {
-        if (!parseCoordinate(words[3 + n], place[n]) || (n >= 2 && place[n] <= 0)) {
-            reason = "bad " +
-                     std::string(n == 0   ? "x"
-                                 : n == 1 ? "y"
-                                 : n == 2 ? "width"
-                                          : "height") +
-                     " '" + words[3 + n].text + "' (a number from -" + std::to_string(int(canvasLimit)) +
-                     " to " + std::to_string(int(canvasLimit)) + "; width and height above 0)";
-            return false;
-        }
-    }
-    JModuleObj* module = document_.patch.add(words[1].text, words[2].text, reason);
+bool PatchReader::applyModule(const PatchModule& statement, std::string& reason) {
+    JModuleObj* module = document_.patch.add(statement.name, statement.className, reason);
     if (!module) return false;
-    if (placed) {
-        module->x = place[0];
-        module->y = place[1];
-        module->width = place[2];
-        module->height = place[3];
+    if (statement.place) {
+        module->x = statement.place->x;
+        module->y = statement.place->y;
+        module->width = statement.place->width;
+        module->height = statement.place->height;
     }
     JOutputStream defaults;
     saveContent(*module, defaults);
@@ -191,40 +189,12 @@ bool PatchReader::readModule(const std::vector<JWord>& words, std::string& reaso
     return true;
 }
 
-bool PatchReader::readLink(const std::vector<JWord>& words, std::string& reason) {
-    if (words.size() != 3) {
-        reason = "link takes MODULE.OUTPUT MODULE.INPUT";
-        return false;
-    }
+bool PatchReader::applyLink(const PatchLink& link, std::string& reason) {
     JModuleObj* from = nullptr;
     JModuleObj* to = nullptr;
     int output = -1, input = -1;
     JPatch& patch = document_.patch;
-    return findPin(patch, words[1], true, from, output, reason) &&
-           findPin(patch, words[2], false, to, input, reason) &&
-           document_.patch.link(*from, output, *to, input, reason);
-}
-
-bool PatchReader::findPin(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
-                          std::string& reason) {
-    size_t dot = word.text.find('.');
-    if (word.quoted || dot == std::string::npos || dot == 0 || dot + 1 == word.text.size()) {
-        reason = "expected MODULE.PIN, not '" + word.text + "'";
-        return false;
-    }
-    // Module names hold no dot, so the first one ends the name.
-    std::string moduleName = word.text.substr(0, dot);
-    std::string pinName = word.text.substr(dot + 1);
-    module = patch.find(moduleName);
-    if (!module) {
-        reason = "no module named '" + moduleName + "'";
-        return false;
-    }
-    pin = isOutput ? JPatch::findOutput(*module, pinName) : JPatch::findInput(*module, pinName);
-    if (pin < 0) {
-        reason =
-            "module '" + moduleName + "' has no " + (isOutput ? "output" : "input") + " '" + pinName + "'";
-        return false;
-    }
-    return true;
+    return findPinOf(patch, link.from, true, from, output, reason) &&
+           findPinOf(patch, link.to, false, to, input, reason) &&
+           patch.link(*from, output, *to, input, reason);
 }

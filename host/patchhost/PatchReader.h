@@ -6,15 +6,13 @@
 
 #include "PatchDocument.h"
 #include "fundor/PatchFormat.h"
+#include "fundor/PatchText.h"
 
-// Reads statements of the patch format into a document, one line at a time:
-//   load NAME|PATH
-//   module NAME CLASS [X Y WIDTH HEIGHT]
-//     KEY VALUE          (indented: an entry of the last module's content)
-//   link MODULE.OUTPUT MODULE.INPUT
-// The patch file and the console both read through it, on the main thread.
-// An entry that is read but will not do what it says (an unknown key, a
-// port out of range) is kept, with a warning on stderr.
+// Applies statements of the patch format (fundor/PatchText.h) to a document:
+// loads the plug-ins, makes the modules, gives them their entries and links
+// them. The patch file and the console both read through it, on the main
+// thread. An entry that is read but will not do what it says (an unknown
+// key, a port out of range) is kept, with a warning on stderr.
 class PatchReader {
 public:
     // fileName names the source in errors; plug-ins named without a path are
@@ -37,15 +35,21 @@ public:
                         std::string& reason);
 
 private:
-    bool readStatement(const std::vector<JWord>& words, std::string& reason);
+    // False with "FILE:LINE: reason" in error.
+    bool apply(const PatchLine& line, std::string& error);
+    bool applyStatement(const PatchStatement& statement, int lineNumber, std::string& reason);
+    // Applies the entries of the module before and closes its block.
+    void endModule();
     // An entry of the current module; warning tells what is wrong with one
     // that is read all the same.
-    bool readEntry(const JWord& key, const JWord& value, std::string& reason, std::string& warning);
+    bool applyEntry(const PatchEntry& entry, std::string& reason, std::string& warning);
+    bool applyLoad(const PatchLoad& load, std::string& reason);
+    bool applyModule(const PatchModule& module, std::string& reason);
+    bool applyLink(const PatchLink& link, std::string& reason);
+    // "FILE:LINE: reason", its control bytes escaped.
+    std::string lineError(int lineNumber, const std::string& reason) const;
     // Writes "FILE:LINE: warning" on stderr.
     void warn(int lineNumber, const std::string& warning) const;
-    bool readLoad(const std::vector<JWord>& words, std::string& reason);
-    bool readModule(const std::vector<JWord>& words, std::string& reason);
-    bool readLink(const std::vector<JWord>& words, std::string& reason);
 
     PatchDocument& document_;
     std::string fileName_;

@@ -1,53 +1,34 @@
 #include "PatchWriter.h"
 
-#include <cmath>
-
 #include "TextFile.h"
 #include "fundor/PatchFormat.h"
+#include "fundor/PatchText.h"
 #include "hostside/JModuleHostSide.h"
 
 namespace {
 
-const std::string contentIndent = "  ";
-
-// A load argument or a module name as a word: bare when it reads back as
-// itself, else quoted.
-std::string asWord(const std::string& text) {
-    std::vector<JWord> words;
-    std::string ignored;
-    bool bare =
-        splitWords(text, words, ignored) && words.size() == 1 && !words[0].quoted && words[0].text == text;
-    return bare ? text : quoteText(text);
-}
-
-// Canvas numbers as a person writes them: 40, not 40.0.
-std::string coordinate(double value) {
-    if (value == std::floor(value) && std::fabs(value) < 1e9)
-        return std::to_string(static_cast<long long>(value));
-    return formatReal(value);
-}
-
 // A pin by its tag when the tag finds that same pin again, else by number.
-std::string pinName(JModuleObj& module, int pin, bool isOutput) {
+PatchPin pinOf(JModuleObj& module, int pin, bool isOutput) {
     std::string tag = (isOutput ? module.outputTag(pin) : module.inputTag(pin)).str();
     int found = isOutput ? JPatch::findOutput(module, tag) : JPatch::findInput(module, tag);
     bool usable = found == pin && tag.find_first_of(" \t\"#") == std::string::npos;
-    return hostSide(module).name() + "." + (usable ? tag : std::to_string(pin));
+    return PatchPin{hostSide(module).name(), usable ? tag : std::to_string(pin)};
 }
 
 bool moduleText(PatchDocument& document, JModuleObj& module, std::string& text, std::string& error) {
-    text = "module " + hostSide(module).name() + " " + module.className() + " " + coordinate(module.x) + " " +
-           coordinate(module.y) + " " + coordinate(module.width) + " " + coordinate(module.height) + "\n";
+    text = moduleLine(hostSide(module).name(), module.className(),
+                      PatchPlace{module.x, module.y, module.width, module.height});
     JOutputStream content;
     saveContent(module, content);
+    const JDictionary& given = document.givenEntries[hostSide(module).name()];
+    for (const std::string& key : given.keys())
+        if (!content.has(key)) content.put(key, formatValue(*given.get(key)));
+    // Checked after the kept entries too: none may be dropped without a word.
     if (!content.refusals().empty()) {
         error = "module '" + hostSide(module).name() + "' cannot be saved: " + content.refusals().front();
         return false;
     }
-    const JDictionary& given = document.givenEntries[hostSide(module).name()];
-    for (const std::string& key : given.keys())
-        if (!content.has(key)) content.put(key, formatValue(*given.get(key)));
-    text += content.text(contentIndent);
+    for (const auto& [key, value] : content.entries()) text += entryLine(key, value);
     return true;
 }
 
@@ -55,15 +36,14 @@ bool moduleText(PatchDocument& document, JModuleObj& module, std::string& text, 
 
 bool patchText(PatchDocument& document, std::string& text, std::string& error) {
     text.clear();
-    for (const std::string& plugin : document.plugins) text += "load " + asWord(plugin) + "\n";
+    for (const std::string& plugin : document.plugins) text += loadLine(plugin);
     for (JModuleObj* module : document.patch.modules()) {
         std::string moduleLines;
         if (!moduleText(document, *module, moduleLines, error)) return false;
         text += moduleLines;
     }
     for (const auto& link : document.patch.links())
-        text += "link " + pinName(*link->from, link->output, true) + " " +
-                pinName(*link->to, link->input, false) + "\n";
+        text += linkLine(pinOf(*link->from, link->output, true), pinOf(*link->to, link->input, false));
     return true;
 }
 

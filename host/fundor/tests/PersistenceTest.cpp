@@ -95,6 +95,19 @@ TEST(PersistenceTest, commentsAndBlankLinesAreSkippedAndRealsKeepTheirKind) {
     EXPECT_EQ(JObject::getInteger(in, "ratio", 7), 7);  // a real is no integer
 }
 
+TEST(PersistenceTest, aWholeRealBeyondTheIntegersReadsBackAsThatReal) {
+    // Written as 4294967296.0: digits beyond int, then the mark of a real.
+    const double reals[] = {4294967296.0, -3e9, 123456789012345.0, 2147483648.0};
+    for (double real : reals) {
+        JOutputStream out;
+        JObject::putReal(out, "value", real);
+        JDictionary in;
+        std::string error;
+        ASSERT_TRUE(in.putLines(out.text(), "saved.patch", error)) << error;
+        EXPECT_EQ(JObject::getReal(in, "value", 0), real) << out.text();
+    }
+}
+
 TEST(PersistenceTest, aValueOrAKeyThatTheFormatCannotWriteIsRefusedAndNothingIsWritten) {
     JOutputStream out;
     JArray list;

@@ -40,6 +40,8 @@ const BadPatch badPatches[] = {
      "module srv XServer\nlink on.out srv.readInput\nlink on.out srv.0\n",
      "8: input srv.readInput takes no more links"},
     {"an unterminated text", "module t Text\n  value \"open\n", "7: unterminated text"},
+    {"a key that could not be saved back", "module t Text\n  val\x01ue \"x\"\n",
+     "7: a key must be one word without spaces, quotes or control bytes"},
     {"a text for an integer setting", "module srv XServer\n  port \"8080\"\n",
      "7: 'port' of XServer takes an integer, not a text"},
     {"an entry outside a module", "  port 80\n", "6: an indented entry outside a module"},

@@ -1,0 +1,225 @@
+#include "fundor/PatchText.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const std::string entryIndent = "  ";
+
+bool isIndented(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+
+bool readCoordinate(const JWord& word, double& value) {
+    if (word.quoted || word.text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(word.text.c_str(), &end);
+    return *end == '\0' && std::isfinite(value) && std::fabs(value) <= canvasLimit;
+}
+
+// x y width height, the words after NAME CLASS.
+bool readPlace(const std::vector<JWord>& words, PatchPlace& place, std::string& reason) {
+    static const char* const names[] = {"x", "y", "width", "height"};
+    double* const coordinates[] = {&place.x, &place.y, &place.width, &place.height};
+    for (int n = 0; n < 4; ++n) {
+        const JWord& word = words[3 + n];
+        if (!readCoordinate(word, *coordinates[n]) || (n >= 2 && *coordinates[n] <= 0)) {
+            const std::string limit = std::to_string(static_cast<int>(canvasLimit));
+            reason = std::string("bad ") + names[n] + " '" + word.text + "' (a number from -" + limit +
+                     " to " + limit + "; width and height above 0)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readLoad(const std::vector<JWord>& words, std::optional<PatchStatement>& statement,
+              std::string& reason) {
+    if (words.size() != 2) {
+        reason = "load takes one plug-in name or path";
+        return false;
+    }
+    statement = PatchLoad{words[1].text};
+    return true;
+}
+
+bool readModule(const std::vector<JWord>& words, std::optional<PatchStatement>& statement,
+                std::string& reason) {
+    if ((words.size() != 3 && words.size() != 7) || words[1].quoted || words[2].quoted) {
+        reason = "module takes NAME CLASS and optionally X Y WIDTH HEIGHT";
+        return false;
+    }
+    PatchModule module{words[1].text, words[2].text, std::nullopt};
+    if (words.size() == 7) {
+        PatchPlace place;
+        if (!readPlace(words, place, reason)) return false;
+        module.place = place;
+    }
+    statement = std::move(module);
+    return true;
+}
+
+bool readLink(const std::vector<JWord>& words, std::optional<PatchStatement>& statement,
+              std::string& reason) {
+    if (words.size() != 3) {
+        reason = "link takes MODULE.OUTPUT MODULE.INPUT";
+        return false;
+    }
+    PatchLink link;
+    if (!readPinWord(words[1], link.from, reason) || !readPinWord(words[2], link.to, reason)) return false;
+    statement = std::move(link);
+    return true;
+}
+
+bool readStatement(const std::vector<JWord>& words, std::optional<PatchStatement>& statement,
+                   std::string& reason) {
+    const std::string& keyword = words[0].quoted ? std::string() : words[0].text;
+    if (keyword == "load") return readLoad(words, statement, reason);
+    if (keyword == "module") return readModule(words, statement, reason);
+    if (keyword == "link") return readLink(words, statement, reason);
+    reason = "unknown statement '" + words[0].text + "'";
+    return false;
+}
+
+bool readEntry(const std::vector<JWord>& words, bool inModule, std::optional<PatchStatement>& statement,
+               std::string& reason) {
+    if (words.size() != 2) {
+        reason = "expected KEY VALUE";
+        return false;
+    }
+    if (!inModule) {
+        reason = "an indented entry outside a module";
+        return false;
+    }
+    if (words[0].quoted) {
+        reason = "expected KEY VALUE";
+        return false;
+    }
+    // Kept keys are saved back; one that could not be written is refused here.
+    if (!isBareKey(words[0].text)) {
+        reason = "a key must be one word without spaces, quotes or control bytes";
+        return false;
+    }
+    std::shared_ptr<const JObject> value = parseValue(words[1], reason);
+    if (!value) return false;
+    statement = PatchEntry{words[0].text, std::move(value)};
+    return true;
+}
+
+// A load argument as a word: bare when it reads back as itself, else quoted.
+// A line break would end the line, whatever splitWords makes of it.
+std::string asWord(const std::string& text) {
+    std::vector<JWord> words;
+    std::string ignored;
+    bool bare = text.find('\n') == std::string::npos && splitWords(text, words, ignored) &&
+                words.size() == 1 && !words[0].quoted && words[0].text == text;
+    return bare ? text : quoteText(text);
+}
+
+// Canvas numbers as a person writes them: 40, not 40.0.
+std::string coordinate(double value) {
+    if (value == std::floor(value) && std::fabs(value) < 1e9)
+        return std::to_string(static_cast<long long>(value));
+    return formatReal(value);
+}
+
+std::string statementLine(const PatchStatement& statement) {
+    if (auto* load = std::get_if<PatchLoad>(&statement)) return loadLine(load->plugin);
+    if (auto* module = std::get_if<PatchModule>(&statement))
+        return moduleLine(module->name, module->className, module->place);
+    if (auto* entry = std::get_if<PatchEntry>(&statement))
+        return entryLine(entry->key, formatValue(*entry->value));
+    const PatchLink& link = std::get<PatchLink>(statement);
+    return linkLine(link.from, link.to);
+}
+
+}  // namespace
+
+bool operator==(const PatchLoad& a, const PatchLoad& b) { return a.plugin == b.plugin; }
+
+bool operator==(const PatchPlace& a, const PatchPlace& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+bool operator==(const PatchModule& a, const PatchModule& b) {
+    return a.name == b.name && a.className == b.className && a.place == b.place;
+}
+
+bool operator==(const PatchEntry& a, const PatchEntry& b) {
+    return a.key == b.key && formatValue(*a.value) == formatValue(*b.value);
+}
+
+bool operator==(const PatchPin& a, const PatchPin& b) { return a.module == b.module && a.pin == b.pin; }
+
+bool operator==(const PatchLink& a, const PatchLink& b) { return a.from == b.from && a.to == b.to; }
+
+bool startsStatement(std::string_view line) {
+    std::vector<JWord> words;
+    std::string ignored;
+    return !isIndented(line) && splitWords(line, words, ignored) && !words.empty();
+}
+
+bool readPatchLine(std::string_view line, bool inModule, std::optional<PatchStatement>& statement,
+                   std::string& reason) {
+    statement.reset();
+    std::vector<JWord> words;
+    if (!splitWords(line, words, reason)) return false;
+    if (words.empty()) return true;
+    if (isIndented(line)) return readEntry(words, inModule, statement, reason);
+    return readStatement(words, statement, reason);
+}
+
+bool readPatchText(std::string_view text, std::vector<PatchLine>& lines, PatchTextError& error) {
+    lines.clear();
+    bool inModule = false;
+    for (int number = 1; !text.empty(); ++number) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        std::optional<PatchStatement> statement;
+        if (!readPatchLine(line, inModule, statement, error.reason)) {
+            error.line = number;
+            return false;
+        }
+        if (!statement) continue;
+        inModule =
+            std::holds_alternative<PatchModule>(*statement) || std::holds_alternative<PatchEntry>(*statement);
+        lines.push_back({number, std::move(*statement)});
+    }
+    return true;
+}
+
+bool readPinWord(const JWord& word, PatchPin& pin, std::string& reason) {
+    const size_t dot = word.text.find('.');
+    if (word.quoted || dot == std::string::npos || dot == 0 || dot + 1 == word.text.size()) {
+        reason = "expected MODULE.PIN, not '" + word.text + "'";
+        return false;
+    }
+    // Module names hold no dot, so the first one ends the name.
+    pin = PatchPin{word.text.substr(0, dot), word.text.substr(dot + 1)};
+    return true;
+}
+
+std::string loadLine(const std::string& plugin) { return "load " + asWord(plugin) + "\n"; }
+
+std::string moduleLine(const std::string& name, const std::string& className,
+                       const std::optional<PatchPlace>& place) {
+    std::string line = "module " + name + " " + className;
+    if (place)
+        line += " " + coordinate(place->x) + " " + coordinate(place->y) + " " + coordinate(place->width) +
+                " " + coordinate(place->height);
+    return line + "\n";
+}
+
+std::string entryLine(const std::string& key, const std::string& value) {
+    return entryIndent + key + " " + value + "\n";
+}
+
+std::string linkLine(const PatchPin& from, const PatchPin& to) {
+    return "link " + from.module + "." + from.pin + " " + to.module + "." + to.pin + "\n";
+}
+
+std::string writePatchText(const std::vector<PatchLine>& lines) {
+    std::string text;
+    for (const PatchLine& line : lines) text += statementLine(line.statement);
+    return text;
+}

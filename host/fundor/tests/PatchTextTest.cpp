@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fundor/PatchText.h"
+
+namespace {
+
+std::vector<PatchLine> readText(const std::string& text) {
+    std::vector<PatchLine> lines;
+    PatchTextError error;
+    EXPECT_TRUE(readPatchText(text, lines, error)) << error.line << ": " << error.reason;
+    return lines;
+}
+
+const char* const aWholePatch =
+    "# a comment\n"
+    "load xserver\n"
+    "load \"my plugins/x.so\"\n"
+    "\n"
+    "module srv XServer 40 -20.5 120 360  # placed\n"
+    "  port 8080\n"
+    "\tratio 2.5\n"
+    "  name \"a \\\"b\\\"\\n\\x01\"\r\n"
+    "module on Integer\n"
+    "link on.out srv.readInput\n";
+
+}  // namespace
+
+TEST(PatchTextTest, aWholePatchReadsAsItsStatementsWithTheirLines) {
+    const std::vector<PatchLine> lines = readText(aWholePatch);
+    ASSERT_EQ(lines.size(), 8u);
+    const int numbers[] = {2, 3, 5, 6, 7, 8, 9, 10};
+    for (size_t n = 0; n < lines.size(); ++n) EXPECT_EQ(lines[n].number, numbers[n]);
+
+    EXPECT_EQ(std::get<PatchLoad>(lines[0].statement).plugin, "xserver");
+    EXPECT_EQ(std::get<PatchLoad>(lines[1].statement).plugin, "my plugins/x.so");
+    const auto& srv = std::get<PatchModule>(lines[2].statement);
+    EXPECT_TRUE(srv == (PatchModule{"srv", "XServer", PatchPlace{40, -20.5, 120, 360}}));
+    EXPECT_EQ(formatValue(*std::get<PatchEntry>(lines[3].statement).value), "8080");
+    EXPECT_EQ(formatValue(*std::get<PatchEntry>(lines[4].statement).value), "2.5");
+    const auto& name = std::get<PatchEntry>(lines[5].statement);
+    EXPECT_EQ(name.key, "name");
+    EXPECT_STREQ(name.value->className(), "JString");
+    EXPECT_EQ(formatValue(*name.value), "\"a \\\"b\\\"\\n\\x01\"");
+    EXPECT_FALSE(std::get<PatchModule>(lines[6].statement).place);
+    EXPECT_TRUE(std::get<PatchLink>(lines[7].statement) ==
+                (PatchLink{PatchPin{"on", "out"}, PatchPin{"srv", "readInput"}}));
+}
+
+TEST(PatchTextTest, aPatchIsWrittenAsAPersonWritesItAndReadsBackTheSame) {
+    const std::vector<PatchLine> lines = readText(aWholePatch);
+    const std::string written = writePatchText(lines);
+    EXPECT_EQ(written,
+              "load xserver\n"
+              "load \"my plugins/x.so\"\n"
+              "module srv XServer 40 -20.5 120 360\n"
+              "  port 8080\n"
+              "  ratio 2.5\n"
+              "  name \"a \\\"b\\\"\\n\\x01\"\n"
+              "module on Integer\n"
+              "link on.out srv.readInput\n");
+    const std::vector<PatchLine> again = readText(written);
+    ASSERT_EQ(again.size(), lines.size());
+    for (size_t n = 0; n < lines.size(); ++n) EXPECT_TRUE(again[n].statement == lines[n].statement) << n;
+}
+
+TEST(PatchTextTest, aValueKeepsItsKindThroughTheText) {
+    // A real stays a real even when it is whole; a load word that would not
+    // read back bare is quoted.
+    const std::string written = writePatchText(readText(
+        "load \"#x\"\nload \"\"\nload \"a\\nb\"\nmodule a Real\n  value +5\n  big 1.23456789012345e14\n"));
+    EXPECT_EQ(
+        written,
+        "load \"#x\"\nload \"\"\nload \"a\\nb\"\nmodule a Real\n  value 5.0\n  big 123456789012345.0\n");
+    EXPECT_EQ(writePatchText(readText(written)), written);
+}
+
+struct BadText {
+    const char* text;
+    int line;
+    const char* reason;
+};
+
+const BadText badTexts[] = {
+    {"modul x Print\n", 1, "unknown statement 'modul'"},
+    {"\"load\" x\n", 1, "unknown statement 'load'"},
+    {"load\n", 1, "load takes one plug-in name or path"},
+    {"load a b\n", 1, "load takes one plug-in name or path"},
+    {"module x\n", 1, "module takes NAME CLASS and optionally X Y WIDTH HEIGHT"},
+    {"module x Print 1 2 3\n", 1, "module takes NAME CLASS and optionally X Y WIDTH HEIGHT"},
+    {"module \"x\" Print\n", 1, "module takes NAME CLASS and optionally X Y WIDTH HEIGHT"},
+    {"module x Print a 0 1 1\n", 1,
+     "bad x 'a' (a number from -1000000 to 1000000; width and height above 0)"},
+    {"module x Print 0 -1000001 1 1\n", 1, "bad y '-1000001' (a number from -1000000"},
+    {"module x Print 0 0 0 1\n", 1, "bad width '0'"},
+    {"module x Print 0 0 1 inf\n", 1, "bad height 'inf'"},
+    {"  value 1\n", 1, "an indented entry outside a module"},
+    {"load x\n  value 1\n", 2, "an indented entry outside a module"},
+    {"module a Print\nlink a.out a.int\n  value 1\n", 3, "an indented entry outside a module"},
+    {"module t Text\n  value\n", 2, "expected KEY VALUE"},
+    {"module t Text\n  value 1 2\n", 2, "expected KEY VALUE"},
+    {"module t Text\n  \"value\" 1\n", 2, "expected KEY VALUE"},
+    {"module t Text\n  value one\n", 2, "bad value 'one' (a number, or a text in double quotes)"},
+    {"module t Text\n  value 2147483648\n", 2, "number out of range '2147483648'"},
+    {"module t Text\n  value \"open\n", 2, "unterminated text"},
+    {"module t Text\n  value \"\\q\"\n", 2, "bad escape \\q in text"},
+    {"module t Text\n  value \"a\"b\n", 2, "a text must be followed by a space"},
+    {"link a.out\n", 1, "link takes MODULE.OUTPUT MODULE.INPUT"},
+    {"link a b.in\n", 1, "expected MODULE.PIN, not 'a'"},
+    {"link .out b.in\n", 1, "expected MODULE.PIN, not '.out'"},
+    {"link a.out b.\n", 1, "expected MODULE.PIN, not 'b.'"},
+    {"link a.out \"b.in\"\n", 1, "expected MODULE.PIN, not 'b.in'"},
+    {"load x\n\n# fine so far\nlo\"ad y\n", 4, "a quote inside a word"},
+};
+
+class ABadPatchText : public testing::TestWithParam<BadText> {};
+
+TEST_P(ABadPatchText, stopsAtItsLineWithTheReasonAndKeepsTheLinesBefore) {
+    const BadText& bad = GetParam();
+    std::vector<PatchLine> lines;
+    PatchTextError error;
+    ASSERT_FALSE(readPatchText(bad.text, lines, error));
+    EXPECT_EQ(error.line, bad.line);
+    EXPECT_EQ(error.reason.rfind(bad.reason, 0), 0u) << error.reason;
+    // What was read before is what the lines before the bad one read to.
+    const std::string text = bad.text;
+    size_t before = 0;
+    for (int n = 1; n < bad.line; ++n) before = text.find('\n', before) + 1;
+    const std::vector<PatchLine> expected = readText(text.substr(0, before));
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t n = 0; n < lines.size(); ++n) {
+        EXPECT_EQ(lines[n].number, expected[n].number);
+        EXPECT_TRUE(lines[n].statement == expected[n].statement);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BadTexts, ABadPatchText, testing::ValuesIn(badTexts),
+                         [](const testing::TestParamInfo<BadText>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+TEST(PatchTextTest, aStatementLineEndsTheModuleBeforeItWhetherOrNotItReads) {
+    const struct {
+        const char* line;
+        bool starts;
+    } cases[] = {{"link x", true},     {"modul", true}, {"  value 1", false}, {"\tlink a.b c.d", false},
+                 {"# comment", false}, {"", false},     {"lo\"ad", false},    {"\"load\"", true}};
+    for (const auto& c : cases) EXPECT_EQ(startsStatement(c.line), c.starts) << c.line;
+}
