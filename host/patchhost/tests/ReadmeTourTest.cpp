@@ -62,7 +62,8 @@ bool hasCurl() {
 
 class ReadmeTour {
 public:
-    ReadmeTour() { replacements_ = {{"build/patchhost", PATCHHOST}, {"/tmp/", folder_.root() + "/"}}; }
+    // In this order: the program's own path may lie under /tmp/ too.
+    ReadmeTour() { replacements_ = {{"/tmp/", folder_.root() + "/"}, {"build/patchhost", PATCHHOST}}; }
     ~ReadmeTour() {
         for (auto& server : servers_) {
             server->signal(SIGINT);
