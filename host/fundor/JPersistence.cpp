@@ -5,7 +5,7 @@
 
 void JOutputStream::put(const std::string& key, std::string value) {
     if (!isBareKey(key)) {
-        refuse(key, "a key must be one word without spaces, quotes or control bytes");
+        refuse(key, bareKeyRule);
         return;
     }
     entries_.emplace_back(key, std::move(value));

@@ -21,6 +21,8 @@ bool splitWords(std::string_view line, std::vector<JWord>& words, std::string& e
 // Whether a saved key reads back as itself: one bare word, with no space,
 // quote or control byte, that does not start a comment.
 bool isBareKey(const std::string& key);
+// Why a key that is not bare is refused, on reading and on saving alike.
+inline constexpr const char* bareKeyRule = "a key must be one word without spaces, quotes or control bytes";
 
 // A text in double quotes, escaped so that splitWords gives it back unchanged.
 std::string quoteText(std::string_view text);

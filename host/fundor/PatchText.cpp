@@ -96,7 +96,7 @@ bool readEntry(const std::vector<JWord>& words, bool inModule, std::optional<Pat
     }
     // Kept keys are saved back; one that could not be written is refused here.
     if (!isBareKey(words[0].text)) {
-        reason = "a key must be one word without spaces, quotes or control bytes";
+        reason = bareKeyRule;
         return false;
     }
     std::shared_ptr<const JObject> value = parseValue(words[1], reason);

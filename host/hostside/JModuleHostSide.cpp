@@ -113,12 +113,6 @@ void JModuleHostSide::setBroadcastObserver(BroadcastObserver observer) {
     observer_ = std::move(observer);
 }
 
-JFocusSet JModuleHostSide::outputSet(int output) const {
-    std::lock_guard<std::mutex> lock(linksMutex_);
-    auto found = outputLinks_.find(output);
-    return found == outputLinks_.end() ? JFocusSet() : found->second;
-}
-
 JFocusSet& JModuleHostSide::inputSet(int input) {
     std::lock_guard<std::mutex> lock(linksMutex_);
     return inputLinks_[input];

@@ -40,9 +40,6 @@ public:
     // Any thread; a broadcast under way may still call the observer it took.
     void setBroadcastObserver(BroadcastObserver observer);
 
-    // A copy of the links on an output, in link order; any thread.
-    JFocusSet outputSet(int output) const;
-
     // JPatch's, on the host's thread. The patch attaches a link to the
     // output of its sender and the input of its receiver. Before it deletes
     // modules it detaches every link of every module, so that no delivery
@@ -67,7 +64,7 @@ private:
     void enterDelivery();
     void leaveDelivery();
 
-    mutable std::mutex linksMutex_;
+    std::mutex linksMutex_;
     std::map<int, JFocusSet> inputLinks_;
     std::map<int, JFocusSet> outputLinks_;
     BroadcastObserver observer_;

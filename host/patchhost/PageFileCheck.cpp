@@ -44,8 +44,8 @@ void reportUnreadablePageFiles(PatchDocument& document) {
         if (failure.empty()) continue;
         std::error_code unknown;
         const std::string folder = std::filesystem::current_path(unknown).string();
-        const std::string line =
-            hostSide(*module).name() + ": cannot open '" + fileName + "', looked for from " + folder + ": " + failure;
+        const std::string line = hostSide(*module).name() + ": cannot open '" + fileName +
+                                 "', looked for from " + folder + ": " + failure;
         std::fprintf(stderr, "%s\n", escapeControlBytes(line).c_str());
     }
 }

@@ -153,7 +153,8 @@ bool PatchReader::applyEntry(const PatchEntry& entry, std::string& reason, std::
         return false;
     }
     warning = settingWarning(current_->className(), currentDefaults_, entry.key, *entry.value);
-    document_.givenEntries[hostSide(*current_).name()].put(entry.key, std::unique_ptr<JObject>(entry.value->clone()));
+    document_.givenEntries[hostSide(*current_).name()].put(entry.key,
+                                                           std::unique_ptr<JObject>(entry.value->clone()));
     contentPending_ = true;
     return true;
 }

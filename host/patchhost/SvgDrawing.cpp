@@ -125,25 +125,6 @@ std::string drawingElement(const JDrawing& d) {
     return std::string();
 }
 
-// The colour the host paints a pin of the kind in, read back from its own
-// painting of a module with that one pin, so the legend cannot drift from it.
-JColor pinColour(int kind) {
-    struct OnePin : JModuleObj {
-        explicit OnePin(int kind) : kind(kind) { inputCount = 1; }
-        int inputType(int) override { return kind; }
-        int kind;
-    } probe(kind);
-    JGraphics graphics;
-    JRegion region;
-    probe.paint(graphics, 0, 0, region, 1);
-    JFRect area = probe.inputArea(0);
-    for (const JDrawing& drawing : graphics.drawings())
-        if (drawing.kind == JDrawing::fillRect && std::abs(drawing.rect.x - area.x) < 1 &&
-            std::abs(drawing.rect.y - area.y) < 1)
-            return drawing.color;
-    return JColor::black;
-}
-
 // Where a link ends: the centre of the pin's square, or the point the module
 // gives when the pin has no place on its face.
 JFPoint pinCentre(const JFRect& area, const JFPoint& point) {
@@ -166,7 +147,7 @@ std::string pinTarget(const JFRect& area, const std::string& tag, int kind, cons
 std::string pinSquare(const JFRect& area, int kind) {
     JRect square(static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(area.y)),
                  static_cast<int>(std::lround(area.width)), static_cast<int>(std::lround(area.height)));
-    return "<rect " + rectAttributes(square) + " fill=\"" + colour(pinColour(kind)) + "\"/>\n";
+    return "<rect " + rectAttributes(square) + " fill=\"" + colour(kindColor(kind)) + "\"/>\n";
 }
 
 std::string pinTargets(JModuleObj& module) {
@@ -217,7 +198,7 @@ std::string legend(Bounds& bounds) {
     int x = bounds.left, y = bounds.bottom + legendGap;
     for (int kind : {JIntegerData::id, JRealData::id, JStringData::id}) {
         JRect swatch(x, y, legendSwatch, legendSwatch);
-        group += "<rect " + rectAttributes(swatch) + " fill=\"" + colour(pinColour(kind)) +
+        group += "<rect " + rectAttributes(swatch) + " fill=\"" + colour(kindColor(kind)) +
                  "\"/>\n<text x=\"" + number(x + legendSwatch + 4) + "\" y=\"" + number(y + legendSwatch) +
                  "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" + kindName(kind) +
                  "</text>\n";

@@ -4,6 +4,7 @@
 
 // Replaces a file's contents with text, whole or not at all: the text goes
 // to a new file beside it, which is then renamed over it, so that a write
-// that fails or is cut off leaves the old file as it was. A new file gets
-// the old one's permissions. False with "PATH: reason".
+// that fails or is cut off leaves the old file as it was. The text keeps the
+// old file's permissions; a file that did not exist gets what the umask
+// leaves. False with "PATH: reason".
 bool writeTextFile(const std::string& path, const std::string& text, std::string& error);

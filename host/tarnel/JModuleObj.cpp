@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "hostside/JModuleHostSide.h"
+#include "tarnel/JValue.h"
 
 int JModuleObj::depth2 = 6;
 
@@ -25,17 +26,7 @@ constexpr int defaultPinSize = 6;
 constexpr int coordinateLimit = 100000;
 constexpr int smallestSize = 1;
 
-// The colour of a pin by the kind of its values; integer pins are black.
-constexpr JColor realPinColor(40, 90, 200);
-constexpr JColor stringPinColor(210, 130, 20);
-
 int toDevice(double value) { return static_cast<int>(std::lround(value)); }
-
-JColor pinColor(int kind) {
-    if (kind == JRealData::id) return realPinColor;
-    if (kind == JStringData::id) return stringPinColor;
-    return JColor::black;
-}
 
 }  // namespace
 
@@ -75,7 +66,7 @@ void JModuleObj::paint(JGraphics g, double a, double b, JRegion&, double c) {
     g.frameRect(extent.x, extent.y, extent.width, extent.height);
     auto drawPin = [&](const JFRect& area, int kind) {
         if (area.width <= 0) return;  // a pin with no place on its face
-        g.setJColor(pinColor(kind));
+        g.setJColor(kindColor(kind));
         g.fillRect(toDevice((area.x + a) * c), toDevice((area.y + b) * c), toDevice(area.width * c),
                    toDevice(area.height * c));
     };

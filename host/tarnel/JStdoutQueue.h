@@ -12,7 +12,8 @@ public:
     // At most this much text waits; a line that does not fit is dropped and
     // counted, and the count takes its place once the reader catches up.
     static constexpr size_t queuedBytesLimit = 4 << 20;
-    // The longest the end of a Writer waits for stdout to take what is queued.
+    // How long the end of a Writer waits for stdout to take what is queued,
+    // before it gives up on the rest.
     static constexpr int drainMilliseconds = 1000;
 
     // Writes one line; the line break is added. Safe from any thread; the
@@ -20,7 +21,8 @@ public:
     static void writeLine(const std::string& line);
 
     // Runs the writer thread for its lifetime; one at a time, made and
-    // ended on the host's thread. The end waits at most drainMilliseconds.
+    // ended on the host's thread. The end waits drainMilliseconds for the
+    // queue to drain, then a moment more for the writer to see it was given up.
     class Writer {
     public:
         Writer();

@@ -14,6 +14,14 @@ int kindOf(const JValue& value) {
     return JStringData::id;
 }
 
+JColor kindColor(int kind) {
+    static constexpr JColor realColor(40, 90, 200);
+    static constexpr JColor stringColor(210, 130, 20);
+    if (kind == JRealData::id) return realColor;
+    if (kind == JStringData::id) return stringColor;
+    return JColor::black;
+}
+
 const char* kindName(int kind) {
     if (kind == JRealData::id) return "real";
     if (kind == JStringData::id) return "string";

@@ -3,6 +3,8 @@
 #include <string>
 #include <variant>
 
+#include "pictel/JColor.h"
+
 class JModuleObj;
 
 // A value of one of the three kinds, as the host handles it outside modules.
@@ -10,6 +12,8 @@ using JValue = std::variant<int, double, std::string>;
 
 // JIntegerData::id, JRealData::id or JStringData::id of the value.
 int kindOf(const JValue& value);
+// The colour the host paints a pin of the kind in; integer pins are black.
+JColor kindColor(int kind);
 // The name of a kind of pin: "integer", "real" or "string".
 const char* kindName(int kind);
 // The value in the patch format: 42, 2.5, "text".

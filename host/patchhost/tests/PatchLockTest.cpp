@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string serverLine(int port) {
+// The lines that load both plug-ins and begin an XServer on the port; a test
+// adds its settings and modules.
+std::string serverPatchStart(int port) {
     return "load xserver\n"
            "load JTextTapObj\n"
            "module srv XServer\n"
@@ -44,7 +46,7 @@ TEST(PatchLock, deliveriesIntoATextModuleNeverRunBesideTheHostReadingAndDrawingI
     constexpr int rounds = 150;
     TempFolder folder;
     int port = freePort();
-    std::string patch = folder.write("race.patch", serverLine(port) +
+    std::string patch = folder.write("race.patch", serverPatchStart(port) +
                                                        "module on Integer\n"
                                                        "  value 1\n"
                                                        "module page JTextTapObj\n"
@@ -75,7 +77,7 @@ TEST(PatchLock, aCloseWhileTheServerThreadWaitsToDeliverEndsAndTheServerStartsAg
     std::string fifo = folder.path("slow.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string log = folder.path("debug.log");
-    std::string patch = folder.write("close.patch", serverLine(port) +
+    std::string patch = folder.write("close.patch", serverPatchStart(port) +
                                                         "  debug 1\n"
                                                         "module on Integer\n"
                                                         "  value 1\n"
@@ -114,7 +116,7 @@ TEST(PatchLock, aCloseWhileTheServerThreadWaitsToDeliverEndsAndTheServerStartsAg
 TEST(PatchLock, aReadInputThatComesBackThroughThePatchStopsTheServerWhichStartsAgain) {
     TempFolder folder;
     int port = freePort();
-    std::string patch = folder.write("back.patch", serverLine(port) + "link srv.int_0 srv.readInput\n");
+    std::string patch = folder.write("back.patch", serverPatchStart(port) + "link srv.int_0 srv.readInput\n");
     auto host = startPatchHost({"run", patch, "--console"});
     host->writeInput("send srv.readInput 1\n");
 
@@ -131,7 +133,7 @@ TEST(PatchLock, aReadInputThatComesBackThroughThePatchStopsTheServerWhichStartsA
 TEST(PatchLock, aLoopOfLinksIsCutOnceWithTheOutputNamedAndTheNextValueStillFlows) {
     TempFolder folder;
     int port = freePort();
-    std::string patch = folder.write("loop.patch", serverLine(port) +
+    std::string patch = folder.write("loop.patch", serverPatchStart(port) +
                                                        "  numberOutputValues 2\n"
                                                        "module on Integer\n"
                                                        "  value 1\n"
