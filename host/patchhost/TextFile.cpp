@@ -33,14 +33,15 @@ bool writeAll(int fd, const std::string& text) {
 bool writeTextFile(const std::string& path, const std::string& text, std::string& error) {
     std::string written = newFileBeside(path);
     struct stat old;
-    mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666;
+    const bool existed = ::stat(path.c_str(), &old) == 0;
+    const mode_t mode = existed ? (old.st_mode & 07777) : 0666;
     int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         error = path + ": cannot write: " + std::strerror(errno);
         return false;
     }
     // An existing file keeps its permissions; a new one gets what the umask leaves.
-    bool whole = (mode == 0666 || ::fchmod(fd, mode) == 0) && writeAll(fd, text) && ::fsync(fd) == 0;
+    bool whole = (!existed || ::fchmod(fd, mode) == 0) && writeAll(fd, text) && ::fsync(fd) == 0;
     int failure = whole ? 0 : errno;
     if (::close(fd) != 0 && whole) {
         whole = false;

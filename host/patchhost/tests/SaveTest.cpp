@@ -85,6 +85,20 @@ TEST(PatchHostSave, theSavedPatchRunsWithTheValuesThatWereWritten) {
               std::string::npos);
 }
 
+TEST(PatchHostSave, aSavedFileKeepsThePermissionsOfTheFileItReplaces) {
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0666)}) {
+        TempFolder folder;
+        std::string original = folder.write("original.patch", everyKind);
+        std::string target = folder.write("old.patch", "# the old file\n");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        auto save = startPatchHost({"save", original, "-o", target});
+        ASSERT_TRUE(exitedCleanly(save->waitForExit(patienceTimeout))) << save->errors();
+        struct stat saved;
+        ASSERT_EQ(::stat(target.c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_mode & 07777, mode) << std::oct << mode;
+    }
+}
+
 // A save whose writing fails: in a folder that cannot be written (which
 // root may still write), or with files limited to no size at all, which
 // holds for root too.
