@@ -105,6 +105,12 @@ bool setProperty(JObject& object, const JWord& word, std::string& reason) {
 
 }  // namespace
 
+const Console::Statement Console::statements[] = {
+    {"send", &Console::send},  {"get", &Console::get},     {"props", &Console::props},
+    {"prop", &Console::prop},  {"watch", &Console::watch}, {"save", &Console::write},
+    {"draw", &Console::write}, {"help", &Console::help},   {"quit", &Console::quit},
+};
+
 Console::Console(PatchDocument& document, const std::string& pluginFolder)
     : document_(document), reader_(document, consoleName, pluginFolder) {}
 
@@ -113,16 +119,14 @@ bool Console::runLine(std::string_view line) {
     std::vector<JWord> words;
     std::string reason;
     bool indented = !line.empty() && (line[0] == ' ' || line[0] == '\t');
-    bool own = false;
-    if (!indented && splitWords(line, words, reason) && !words.empty() && !words[0].quoted) {
-        static const char* const statements[] = {"send", "get",  "props", "prop", "watch",
-                                                 "save", "draw", "help",  "quit"};
-        for (const char* statement : statements) own = own || words[0].text == statement;
-    }
+    const Statement* own = nullptr;
+    if (!indented && splitWords(line, words, reason) && !words.empty() && !words[0].quoted)
+        for (const Statement& statement : statements)
+            if (words[0].text == statement.word) own = &statement;
     std::string error;
     if (own) {
         reader_.applyContent();
-        if (!runStatement(words, reason))
+        if (!(this->*own->run)(words, reason))
             error = std::string(consoleName) + ":" + std::to_string(lineNumber_) + ": " + reason;
     } else if (reader_.readLine(line, lineNumber_, error)) {
         // An entry typed at the console takes effect at once.
@@ -133,22 +137,14 @@ bool Console::runLine(std::string_view line) {
     return !quit_;
 }
 
-bool Console::runStatement(const std::vector<JWord>& words, std::string& reason) {
-    const std::string& statement = words[0].text;
-    if (statement == "send") return send(words, reason);
-    if (statement == "get") return get(words, reason);
-    if (statement == "props") return props(words, reason);
-    if (statement == "prop") return prop(words, reason);
-    if (statement == "watch") return watch(words, reason);
-    if (statement == "help") {
-        for (const char* line : helpLines) printLine(line);
-        return true;
-    }
-    if (statement == "quit") {
-        quit_ = true;
-        return true;
-    }
-    return write(words, reason);
+bool Console::help(const std::vector<JWord>&, std::string&) {
+    for (const char* line : helpLines) printLine(line);
+    return true;
+}
+
+bool Console::quit(const std::vector<JWord>&, std::string&) {
+    quit_ = true;
+    return true;
 }
 
 bool Console::send(const std::vector<JWord>& words, std::string& reason) {

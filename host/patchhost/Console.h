@@ -26,14 +26,22 @@ public:
     bool runLine(std::string_view line);
 
 private:
-    // A console statement; false with the reason. Sets quit_ for quit.
-    bool runStatement(const std::vector<JWord>& words, std::string& reason);
+    // A console statement by its first word and what runs it: false with the reason.
+    struct Statement {
+        const char* word;
+        bool (Console::*run)(const std::vector<JWord>& words, std::string& reason);
+    };
+    static const Statement statements[];
+
     bool send(const std::vector<JWord>& words, std::string& reason);
     bool get(const std::vector<JWord>& words, std::string& reason);
     bool props(const std::vector<JWord>& words, std::string& reason);
     bool prop(const std::vector<JWord>& words, std::string& reason);
     bool watch(const std::vector<JWord>& words, std::string& reason);
     bool write(const std::vector<JWord>& words, std::string& reason);
+    bool help(const std::vector<JWord>& words, std::string& reason);
+    // Sets quit_: runLine gives false from then on.
+    bool quit(const std::vector<JWord>& words, std::string& reason);
     JModuleObj* findModule(const JWord& word, std::string& reason);
 
     PatchDocument& document_;
