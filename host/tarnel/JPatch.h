@@ -8,9 +8,10 @@
 #include "tarnel/JValue.h"
 
 // A patch: the modules, each under a name, and the links between them.
-// It owns both. Made and changed on the host's thread; deliveries may run
-// on any thread meanwhile. start(), send() and the destructor take the patch
-// lock themselves; whoever calls into modules otherwise holds it.
+// It owns both. Made on the host's thread, and changed holding the patch
+// lock (on the host's thread, or a thread of the canvas); deliveries may run
+// on any thread meanwhile. start(), send(), remove() and the destructor take
+// the patch lock themselves; whoever calls into modules otherwise holds it.
 class JPatch {
 public:
     JPatch() = default;
