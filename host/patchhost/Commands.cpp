@@ -68,7 +68,7 @@ void printClass(JModuleObj& module) {
     for (int n = 0; n < module.outputCount; ++n)
         std::printf("  output %d %s %s\n", n, module.outputTag(n).str().c_str(),
                     kindName(module.outputType(n)));
-    for (int n : JPatch::outputsPastCount(module))
+    for (int n : module.outputsPastCount())
         std::printf("  output %d %s %s\n", n, module.outputTag(n).str().c_str(),
                     kindName(module.outputType(n)));
     JOutputStream settings;
