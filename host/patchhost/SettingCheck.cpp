@@ -1,33 +1,15 @@
 #include "SettingCheck.h"
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
+
+#include "Suggestions.h"
 
 namespace {
 
 // A port number travels to the listener as its low 16 bits.
 constexpr int lowestPort = 1;
 constexpr int highestPort = 65535;
-
-// The number of single-character insertions, deletions and replacements
-// that turn one text into the other.
-size_t editDistance(const std::string& from, const std::string& to) {
-    // One row of the table at a time: row[j] is the distance from the
-    // prefix of from read so far to the first j characters of to.
-    std::vector<size_t> row(to.size() + 1);
-    std::iota(row.begin(), row.end(), 0);
-    for (size_t i = 1; i <= from.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= to.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[to.size()];
-}
 
 std::string unknownKeyWarning(const std::string& className, const JDictionary& defaults,
                               const std::string& key) {
