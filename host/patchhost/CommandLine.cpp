@@ -8,13 +8,12 @@
 
 const char* const usageText =
     "usage: patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]\n"
-    "                           [--log FILE] [--watch NAME]... [--console] [--plugins DIR]\n"
-    "       patchhost draw PATCH -o FILE.svg [--plugins DIR]\n"
-    "       patchhost save PATCH -o FILE [--plugins DIR]\n"
-    "       patchhost classes [PATCH] [--plugins DIR]\n"
+    "                           [--log FILE] [--watch NAME]... [--console] [--plugins DIR]...\n"
+    "       patchhost draw PATCH -o FILE.svg [--plugins DIR]...\n"
+    "       patchhost save PATCH -o FILE [--plugins DIR]...\n"
+    "       patchhost classes [PATCH] [--plugins DIR]...\n"
     "       patchhost --version\n"
-    "--plugins DIR may be given more than once: plug-ins are looked for in each, in order,\n"
-    "then in plugins/ beside the program.\n";
+    "Plug-ins are looked for in every --plugins DIR, in order, then in plugins/ beside the program.\n";
 
 namespace {
 

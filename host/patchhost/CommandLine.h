@@ -5,10 +5,10 @@
 
 // What the command line asks for:
 //   patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]
-//                       [--log FILE] [--watch NAME]... [--console] [--plugins DIR]
-//   patchhost draw PATCH -o FILE.svg [--plugins DIR]
-//   patchhost save PATCH -o FILE [--plugins DIR]
-//   patchhost classes [PATCH] [--plugins DIR]
+//                       [--log FILE] [--watch NAME]... [--console] [--plugins DIR]...
+//   patchhost draw PATCH -o FILE.svg [--plugins DIR]...
+//   patchhost save PATCH -o FILE [--plugins DIR]...
+//   patchhost classes [PATCH] [--plugins DIR]...
 struct PatchHostOptions {
     std::string command;
     std::string patchFile;
