@@ -21,10 +21,10 @@ std::string unknownKeyWarning(const std::string& className, const JDictionary& d
     return className + " has no setting '" + key + "' (did you mean '" + nearest + "'?)";
 }
 
-std::string portWarning(int port) {
+std::string portWarning(const std::string& className, int port) {
     const auto listened = static_cast<unsigned short>(port);
     const std::string where = listened == 0 ? "a port the system picks" : "port " + std::to_string(listened);
-    return "XServer port " + std::to_string(port) + " is outside " + std::to_string(lowestPort) + " to " +
+    return className + " port " + std::to_string(port) + " is outside " + std::to_string(lowestPort) + " to " +
            std::to_string(highestPort) + ": the server will listen on " + where;
 }
 
@@ -34,8 +34,8 @@ std::string settingWarning(const std::string& className, const JDictionary& defa
                            const JObject& value) {
     if (!defaults.get(key)) return unknownKeyWarning(className, defaults, key);
     auto* number = dynamic_cast<const JInteger*>(&value);
-    if (className == "XServer" && key == "port" && number &&
-        (number->value < lowestPort || number->value > highestPort))
-        return portWarning(number->value);
+    // Any module's "port" reaches a listener of the host's sockets.
+    if (key == "port" && number && (number->value < lowestPort || number->value > highestPort))
+        return portWarning(className, number->value);
     return std::string();
 }
