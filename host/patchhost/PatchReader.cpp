@@ -44,7 +44,7 @@ std::vector<std::string> tagsOf(JModuleObj& module, bool outputs) {
 std::string pinSuggestion(JModuleObj& module, const PatchPin& word, bool isOutput) {
     const int other = isOutput ? JPatch::findInput(module, word.pin) : JPatch::findOutput(module, word.pin);
     if (other >= 0)
-        return " ('" + word.pin + "' is an" + (isOutput ? " input" : " output") + " of '" + word.module +
+        return " ('" + word.pin + (isOutput ? "' is an input" : "' is an output") + " of '" + word.module +
                "')";
     return didYouMean(word.pin, tagsOf(module, isOutput));
 }
