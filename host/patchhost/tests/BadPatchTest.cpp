@@ -66,7 +66,7 @@ const BadPatch badPatches[] = {
 
 class ABadPatch : public testing::TestWithParam<BadPatch> {};
 
-TEST_P(ABadPatch, isRefusedWithItsFileLineAndReasonAndNothingStarts) {
+TEST_P(ABadPatch, isRefusedWithFileLineAndReason) {
     const BadPatch& bad = GetParam();
     TempFolder folder;
     std::string patch = folder.write("bad.patch", std::string(goodStart) + bad.lines);

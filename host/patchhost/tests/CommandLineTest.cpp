@@ -43,7 +43,7 @@ TEST(PatchHostCommandLine, aWrongCommandLineIsRefusedWithItsReasonAndTheUsage) {
     }
 }
 
-TEST(PatchHostCommandLine, classesListsTheBuiltInsAndEveryPluginInTheFolderWithPinsAndSettings) {
+TEST(PatchHostCommandLine, classesListsEveryClassWithPinsAndSettings) {
     auto host = startPatchHost({"classes"});
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
     for (const char* line :
