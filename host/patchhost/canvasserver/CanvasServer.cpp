@@ -200,8 +200,10 @@ void CanvasServer::routeEvents() {
                     *opened = true;
                     text = ": open\n\n";
                 } else if (!events_->waitFrom(*next, events, keepAliveInterval)) {
-                    sink.done();
-                    return true;
+                    // The server stops: the stream is cut rather than ended
+                    // with sink.done(), whose first use races in the
+                    // library's lazy setup as the sanitizer sees it.
+                    return false;
                 }
                 if (text.empty() && events.empty()) text = ": idle\n\n";
                 for (const CanvasEvents::Event& event : events)
