@@ -1,11 +1,9 @@
 #include "Console.h"
 
-#include <cstdio>
-
 #include "PatchWriter.h"
 #include "SvgDrawing.h"
 #include "Watch.h"
-#include "fundor/ControlBytes.h"
+#include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JValue.h"
 
@@ -133,7 +131,7 @@ bool Console::runLine(std::string_view line) {
         reader_.applyContent();
         error.clear();
     }
-    if (!error.empty()) std::fprintf(stderr, "%s\n", escapeControlBytes(error).c_str());
+    if (!error.empty()) JLineQueue::standardError().writeLine(error);
     return !quit_;
 }
 

@@ -1,8 +1,8 @@
 #include "ListenerReport.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "fundor/JLineQueue.h"
 #include "fundor/JThread.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JModuleObj.h"
@@ -25,15 +25,14 @@ std::string clientAddress(const std::string& bindAddress) {
 void tellWhereToConnect(JModuleObj* module, const std::string& name, const JListenerResult& result) {
     const std::string listening = withPort(result.address, result.port);
     if (!module || std::strcmp(module->className(), "XServer") != 0) {
-        std::fprintf(stderr, "%s listens on %s\n", name.c_str(), listening.c_str());
+        JLineQueue::standardError().writeLine(name + " listens on " + listening);
         return;
     }
     const std::string base = "http://" + withPort(clientAddress(result.address), result.port);
-    std::fprintf(stderr,
-                 "%s (XServer) listens on %s. Open %s/h\n"
-                 "  or try: curl --http0.9 '%s/set?i0=42&r0=2.5&s0=hello'\n"
-                 "          curl --http0.9 %s/a\n",
-                 name.c_str(), listening.c_str(), base.c_str(), base.c_str(), base.c_str());
+    JLineQueue& messages = JLineQueue::standardError();
+    messages.writeLine(name + " (XServer) listens on " + listening + ". Open " + base + "/h");
+    messages.writeLine("  or try: curl --http0.9 '" + base + "/set?i0=42&r0=2.5&s0=hello'");
+    messages.writeLine("          curl --http0.9 " + base + "/a");
 }
 
 }  // namespace
@@ -51,8 +50,9 @@ void ListenerReport::report(const JListenerResult& result) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (result.error != 0) {
         told_.erase(name);
-        std::fprintf(stderr, "%s: cannot listen on %s: %s\n", name.c_str(),
-                     withPort(result.address, result.port).c_str(), std::strerror(result.error));
+        JLineQueue::standardError().writeLine(name + ": cannot listen on " +
+                                              withPort(result.address, result.port) + ": " +
+                                              std::strerror(result.error));
         return;
     }
     auto told = told_.find(name);
