@@ -19,6 +19,8 @@ constexpr int streamPollMilliseconds = 100;
 // stream was ready to take; a writer stuck longer is inside a write that
 // may never come back (a paused terminal).
 constexpr auto writeAtOnceWait = std::chrono::milliseconds(100);
+// How much of the queue the writer takes at a time: a pipe's default size.
+constexpr size_t writeBatchBytes = 64 << 10;
 
 // Whether the descriptor takes a write now. A pipe that polls writable takes
 // PIPE_BUF bytes without blocking.
@@ -27,6 +29,16 @@ int pollWritable(int fd, int timeoutMilliseconds) {
     int ready = ::poll(&out, 1, timeoutMilliseconds);
     if (ready > 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL))) return -1;
     return ready;
+}
+
+// How much of the text from the position one write takes: at most PIPE_BUF
+// bytes, ending at a line break where one lies within them, so that a line
+// never mixes with those of the other stream when both go to one pipe.
+size_t wholeLinesLength(const std::string& text, size_t from) {
+    size_t length = std::min<size_t>(text.size() - from, PIPE_BUF);
+    if (from + length == text.size()) return length;
+    size_t lineEnd = text.rfind('\n', from + length - 1);
+    return lineEnd != std::string::npos && lineEnd >= from ? lineEnd + 1 - from : length;
 }
 
 }  // namespace
@@ -100,31 +112,33 @@ void JLineQueue::writeOut(const std::string& text) {
         ssize_t written;
         {
             std::lock_guard<std::timed_mutex> hold(writing_);
-            written = ::write(fd_, text.data() + done, std::min<size_t>(text.size() - done, PIPE_BUF));
+            written = ::write(fd_, text.data() + done, wholeLinesLength(text, done));
         }
         if (written < 0 && errno != EINTR && errno != EAGAIN) return;
         if (written > 0) done += static_cast<size_t>(written);
     }
 }
 
-// Writes what is queued; once the queue is empty after a gap, the count of
-// the lines dropped, so that it is not lost when no line follows.
+// Writes what is queued, many lines to a write; once the queue is empty
+// after a gap, the count of the lines dropped, so that it is not lost when
+// no line follows.
 void JLineQueue::runWriter() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return !texts_.empty() || dropped_ > 0 || ending_; });
         if (givenUp_) break;
         std::string text;
-        if (!texts_.empty()) {
-            text = std::move(texts_.front());
+        while (!texts_.empty() && text.size() < writeBatchBytes) {
+            text += texts_.front();
+            queuedBytes_ -= texts_.front().size();
             texts_.pop_front();
-            queuedBytes_ -= text.size();
-        } else if (dropped_ > 0) {
-            text = droppedNotice();
-            dropped_ = 0;
-        } else {
-            break;
         }
+        // Lines are dropped only while some wait, so the gap is after the last.
+        if (texts_.empty() && dropped_ > 0) {
+            text += droppedNotice();
+            dropped_ = 0;
+        }
+        if (text.empty()) break;
         lock.unlock();
         writeOut(text);
         lock.lock();
