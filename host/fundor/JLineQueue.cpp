@@ -22,11 +22,13 @@ constexpr auto writeAtOnceWait = std::chrono::milliseconds(100);
 // How much of the queue the writer takes at a time: a pipe's default size.
 constexpr size_t writeBatchBytes = 64 << 10;
 
-// Whether the descriptor takes a write now. A pipe that polls writable takes
-// PIPE_BUF bytes without blocking.
+// Whether the descriptor takes a write within the timeout: 1 when it does,
+// 0 when not yet, -1 when it never will (an error, a reader that has gone).
+// A pipe that polls writable takes PIPE_BUF bytes without blocking.
 int pollWritable(int fd, int timeoutMilliseconds) {
     pollfd out = {fd, POLLOUT, 0};
     int ready = ::poll(&out, 1, timeoutMilliseconds);
+    if (ready < 0) return errno == EINTR ? 0 : -1;
     if (ready > 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL))) return -1;
     return ready;
 }
@@ -107,8 +109,8 @@ void JLineQueue::writeOut(const std::string& text) {
     size_t done = 0;
     while (done < text.size() && !givenUp_) {
         int ready = pollWritable(fd_, streamPollMilliseconds);
-        if (ready < 0 && errno != EINTR) return;
-        if (ready <= 0) continue;
+        if (ready < 0) return;
+        if (ready == 0) continue;
         ssize_t written;
         {
             std::lock_guard<std::timed_mutex> hold(writing_);

@@ -32,9 +32,11 @@ public:
     // threads never mix. Never waits for the stream while Writers run.
     void writeLine(const std::string& line);
 
-    // Writes the line, escaped, only when the stream takes it at once, and
-    // never waits for the stream or for a thread that does: the last words
-    // of a process that ends with _exit. Uses no stdio.
+    // Writes the line, escaped, only when the stream takes it at once: the
+    // last words of a process that ends with _exit. It never waits for the
+    // stream, and for the writer thread only a moment (100 ms), in case it
+    // is in the middle of a write; it uses no stdio, whose lock a thread
+    // blocked on the stream may hold. Safe from any thread.
     void writeAtOnce(const std::string& line);
 
     // Runs the writer threads of both queues for its lifetime; one at a

@@ -37,8 +37,7 @@ TEST_P(DroppedLines, areCountedInALineAfterTheLastLineThatFoundRoom) {
         << host.text(STDERR_FILENO);
 
     if (GetParam() == Reading::onceTheRunEnds) host.closeInput();
-    EXPECT_TRUE(host.waitForText(STDOUT_FILENO, droppedNoticeEnd + "\n", patienceTimeout))
-        << host.text(STDOUT_FILENO).size();
+    EXPECT_TRUE(host.waitForText(STDOUT_FILENO, droppedNoticeEnd + "\n", patienceTimeout));
     host.closeInput();
     EXPECT_TRUE(host.readToEnd(STDOUT_FILENO, patienceTimeout));
     EXPECT_TRUE(exitedCleanly(host.waitForExit(patienceTimeout))) << host.text(STDERR_FILENO);
