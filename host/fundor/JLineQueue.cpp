@@ -43,6 +43,17 @@ size_t wholeLinesLength(const std::string& text, size_t from) {
     return lineEnd != std::string::npos && lineEnd >= from ? lineEnd + 1 - from : length;
 }
 
+// Takes the mutex if it is free within writeAtOnceWait. (A timed mutex
+// would do, but not every sanitizer sees its timed lock.)
+bool lockForAMoment(std::mutex& mutex) {
+    const auto end = std::chrono::steady_clock::now() + writeAtOnceWait;
+    while (!mutex.try_lock()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 }  // namespace
 
 JLineQueue& JLineQueue::standardOutput() {
@@ -85,8 +96,9 @@ void JLineQueue::writeLine(const std::string& line) {
 
 void JLineQueue::writeAtOnce(const std::string& line) {
     std::string text = escapeControlBytes(line).substr(0, PIPE_BUF - 1) + "\n";
-    std::unique_lock<std::timed_mutex> hold(writing_, writeAtOnceWait);
-    if (!hold.owns_lock() || pollWritable(fd_, 0) <= 0) return;
+    if (!lockForAMoment(writing_)) return;
+    std::lock_guard<std::mutex> hold(writing_, std::adopt_lock);
+    if (pollWritable(fd_, 0) <= 0) return;
     [[maybe_unused]] ssize_t written = ::write(fd_, text.data(), text.size());
 }
 
@@ -113,7 +125,7 @@ void JLineQueue::writeOut(const std::string& text) {
         if (ready == 0) continue;
         ssize_t written;
         {
-            std::lock_guard<std::timed_mutex> hold(writing_);
+            std::lock_guard<std::mutex> hold(writing_);
             written = ::write(fd_, text.data() + done, wholeLinesLength(text, done));
         }
         if (written < 0 && errno != EINTR && errno != EAGAIN) return;

@@ -82,5 +82,5 @@ private:
     // Held by whoever writes to the stream's descriptor, only for a write
     // that the stream was just seen ready to take, so that writeAtOnce never
     // finds the room it saw taken by the writer.
-    std::timed_mutex writing_;
+    std::mutex writing_;
 };
