@@ -22,17 +22,27 @@ std::string clientAddress(const std::string& bindAddress) {
     return bindAddress;
 }
 
+// The advice of a module may run over several lines: each is written as a
+// line of its own.
+void writeEachLine(const std::string& text) {
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        JLineQueue::standardError().writeLine(text.substr(start, end - start));
+    JLineQueue::standardError().writeLine(text.substr(start));
+}
+
+// The module says what a person can do with its listener; the host knows
+// only where it listens.
 void tellWhereToConnect(JModuleObj* module, const std::string& name, const JListenerResult& result) {
     const std::string listening = withPort(result.address, result.port);
-    if (!module || std::strcmp(module->className(), "XServer") != 0) {
+    const std::string advice =
+        module ? module->whereToConnect(JString(withPort(clientAddress(result.address), result.port))).str()
+               : std::string();
+    if (advice.empty()) {
         JLineQueue::standardError().writeLine(name + " listens on " + listening);
         return;
     }
-    const std::string base = "http://" + withPort(clientAddress(result.address), result.port);
-    JLineQueue& messages = JLineQueue::standardError();
-    messages.writeLine(name + " (XServer) listens on " + listening + ". Open " + base + "/h");
-    messages.writeLine("  or try: curl --http0.9 '" + base + "/set?i0=42&r0=2.5&s0=hello'");
-    messages.writeLine("          curl --http0.9 " + base + "/a");
+    writeEachLine(name + " (" + module->className() + ") listens on " + listening + ". " + advice);
 }
 
 }  // namespace

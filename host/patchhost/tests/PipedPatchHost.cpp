@@ -79,9 +79,9 @@ bool PipedPatchHost::readSome(int stream, std::chrono::steady_clock::time_point 
     int& fd = pipes_[stream];
     if (fd < 0) return false;
     auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-    if (left <= 0) return false;
     pollfd pipe = {fd, POLLIN, 0};
-    if (::poll(&pipe, 1, static_cast<int>(left)) <= 0) return true;
+    if (::poll(&pipe, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0)
+        return steady_clock::now() < deadline;
     char buffer[65536];
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got > 0) {

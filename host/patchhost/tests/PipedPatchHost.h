@@ -39,7 +39,7 @@ public:
 
 private:
     // Takes what the stream's pipe has, waiting until the deadline; false
-    // once it has ended or the deadline passed.
+    // once it has ended, or the deadline passed with nothing to take.
     bool readSome(int stream, std::chrono::steady_clock::time_point deadline);
 
     pid_t pid_ = -1;
