@@ -1,6 +1,7 @@
 #include "PageFileCheck.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,9 +25,13 @@ std::string fileNameOf(JModuleObj& module) {
     return std::string();
 }
 
-// Why the file cannot be opened for reading, or an empty reason. Without
-// waiting: a FIFO that nobody writes to would hold an open for reading.
+// Why the text module cannot read the file, or an empty reason. What is no
+// regular file it does not open, nor does this: a FIFO that nobody writes to
+// would hold an open for reading.
 std::string openFailure(const std::string& fileName) {
+    struct stat named;
+    if (::stat(fileName.c_str(), &named) != 0) return std::strerror(errno);
+    if (!S_ISREG(named.st_mode)) return "not a regular file";
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     ::close(fd);
