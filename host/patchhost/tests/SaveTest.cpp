@@ -1,8 +1,10 @@
 // `patchhost save`: a patch written back loads to the same patch.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "TestSupport.h"
@@ -167,18 +169,56 @@ TEST_P(AFailedSave, leavesTheOldFileByteForByteAndNothingElseAndSaysWhy) {
     EXPECT_EQ(names, std::vector<std::string>{"old.patch"}) << GetParam().what;
 }
 
-// The size limits come with SIGXFSZ at its default, which would end the program.
+// SIGXFSZ is ignored here: a sanitizer's runtime writes a file of its own
+// before the program begins. The limit that comes while the program runs,
+// with the signal at its default, is the console's case below.
 const FailedSave failedSaves[] = {
     {"a read-only file in a folder that cannot be written", "OfAReadOnlyFileInAFolderThatCannotBeWritten",
      "chmod 0400 \"$1/old.patch\"; chmod 0500 \"$1\"; shift; asPermissionsSay \"$@\""},
-    {"files limited to no size", "WithFilesLimitedToNoSize", "ulimit -f 0; shift; exec \"$@\""},
+    {"files limited to no size", "WithFilesLimitedToNoSize", "trap '' XFSZ; ulimit -f 0; shift; exec \"$@\""},
     {"files limited to less than the patch", "WithFilesLimitedToLessThanThePatch",
-     "ulimit -f 1; shift; exec \"$@\""},
+     "trap '' XFSZ; ulimit -f 1; shift; exec \"$@\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, AFailedSave, testing::ValuesIn(failedSaves),
                          [](const testing::TestParamInfo<FailedSave>& info) {
                              return std::string(info.param.testName);
+                         });
+
+// A limit on the size of files set on the running program, with SIGXFSZ at
+// its default: a save at the console fails with a message, leaves the old
+// file whole and nothing beside it, and the run goes on to its orderly end.
+class ASizeLimitedRun : public testing::TestWithParam<rlim_t> {};
+
+TEST_P(ASizeLimitedRun, failsTheSaveAndGoesOn) {
+    TempFolder folder;
+    const std::string old = "# the old file\n";
+    std::string target = folder.write("old.patch", old);
+    std::string original = folder.write(
+        "original.patch", replaced(everyKind, "port 8080", "port " + std::to_string(freePort())));
+    auto host = startPatchHost({"run", original, "--console"});
+    host->writeInput("get n.out\n");
+    ASSERT_TRUE(host->waitForLine("n.out -7", patienceTimeout)) << host->errors();
+    const rlimit limit{GetParam(), RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(host->pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+
+    host->writeInput("save " + target + "\n");
+    EXPECT_TRUE(host->waitForErrorText(target + ": cannot write: File too large\n", patienceTimeout))
+        << host->errors();
+    host->writeInput("quit\n");
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    EXPECT_EQ(folder.read("old.patch"), old);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"old.patch", "original.patch"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ASizeLimitedRun, testing::Values(0, 512),
+                         [](const testing::TestParamInfo<rlim_t>& info) {
+                             return info.param == 0 ? std::string("OfNoSize")
+                                                    : std::string("OfLessThanThePatch");
                          });
 
 }  // namespace
