@@ -145,7 +145,10 @@ TEST(StartMessages, APageFileThatCannotBeOpenedIsNamedWithTheFolderItWasLookedFo
                                      "module fifo JTextTapObj\n"
                                      "  fileName \"page.fifo\"\n"
                                      "module found JTextTapObj\n"
-                                     "  fileName \"page.patch\"\n");
+                                     "  fileName \"page.patch\"\n"
+                                     "load " FILE_NAMER_PLUGIN
+                                     "\n"
+                                     "module other FileNamer\n");
     auto host = startPatchHost({"run", patch}, folder.root());
     const std::string from = std::filesystem::canonical(folder.root()).string();
     EXPECT_TRUE(host->waitForErrorText(
@@ -154,6 +157,9 @@ TEST(StartMessages, APageFileThatCannotBeOpenedIsNamedWithTheFolderItWasLookedFo
         << host->errors();
     EXPECT_TRUE(host->waitForErrorText(
         "fifo: cannot open 'page.fifo', looked for from " + from + ": not a regular file\n", patienceTimeout))
+        << host->errors();
+    EXPECT_TRUE(host->waitForErrorText("other: cannot open 'named-by-a-plugin.txt', looked for from " + from,
+                                       patienceTimeout))
         << host->errors();
     stop(*host);
     EXPECT_EQ(host->errors().find("found:"), std::string::npos) << host->errors();
