@@ -29,9 +29,7 @@ public:
     int outputType(int) override { return JStringData::id; }
 
     void engine(int, JLinkObj& link) override {
-        int enabled = 0;
-        link.access(JIntegerData(enabled));
-        if (enabled == 0) return;
+        if (link.fetch<int>() == 0) return;
         std::FILE* stream = std::fopen(fifo_, "r");
         if (!stream) return;
         std::string read;
@@ -40,9 +38,7 @@ public:
         text_ = JString(read);
         broadcast(0);
     }
-    void access(int, JLinkObj&, const JDataType& data) override {
-        static_cast<JString&>(static_cast<const JStringData&>(data)) = text_;
-    }
+    void access(int, JLinkObj&, const JDataType& data) override { handOut(data, text_); }
 
 protected:
     void writeContent(JOutputStream& out) override {
@@ -59,6 +55,6 @@ private:
     JString text_;
 };
 
-[[maybe_unused]] char* registered = FifoReader().Register();
-
 }  // namespace
+
+REGISTER_MODULE(FifoReader);
