@@ -102,6 +102,7 @@ JModuleObj* JPatch::add(const std::string& name, std::unique_ptr<JModuleObj> mod
     }
     hostSide(*module).setName(name);
     order_.push_back(module.get());
+    byName_.emplace(name, module.get());
     owned_.push_back(std::move(module));
     return order_.back();
 }
@@ -111,6 +112,7 @@ void JPatch::remove(JModuleObj& module) {
     // Out of the patch before anything waits: the close and the wait let go
     // of the patch lock, and meanwhile the patch is the others' to change.
     order_.erase(std::find(order_.begin(), order_.end(), &module));
+    byName_.erase(hostSide(module).name());
     for (auto link = links_.begin(); link != links_.end();) {
         if ((*link)->from != &module && (*link)->to != &module) {
             ++link;
@@ -142,9 +144,8 @@ bool JPatch::unlink(JModuleObj& from, int output, JModuleObj& to, int input) {
 }
 
 JModuleObj* JPatch::find(const std::string& name) const {
-    for (JModuleObj* module : order_)
-        if (hostSide(*module).name() == name) return module;
-    return nullptr;
+    auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : found->second;
 }
 
 bool JPatch::link(JModuleObj& from, int output, JModuleObj& to, int input, std::string& error) {
