@@ -95,7 +95,8 @@ public:
     // failed send closes the connection at once; otherwise it is left to
     // run, which closes it once its next listener is open.
     int handleRequest();
-    // Whether the text holds two line-break characters in a row.
+    // Whether the text holds two line-break characters in a row, after the
+    // CR LF pairs that may come before the request line.
     static bool requestComplete(const char* text);
     // The path of the request line in a chunk, up to a space or a line
     // break; empty when there is none.
@@ -195,6 +196,9 @@ public:
     // query for Route::setValues (server thread; takes valueLock for the
     // copies, never across a broadcast).
     std::string replyTo(xservertext::Route route, const JString& path);
+    // The "/json" reply, after the query of a "/json?QUERY" path has been
+    // applied as a "/set?" query is.
+    std::string valuesJsonReply(std::string_view path);
 
     // Ends the server thread whatever serverState says and waits for it
     // (host's thread, holding stateLock), which leaves the server stopped.
