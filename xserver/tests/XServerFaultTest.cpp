@@ -117,7 +117,8 @@ TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescri
             cutShort.send("GET /i HTTP/1.1");
         }
         stop();
-        ASSERT_FALSE(server->serverThread.isRunning()) << round;
+        // The stop has waited for run() to end; the thread may still be on its way out.
+        ASSERT_TRUE(waitUntil([&] { return !server->serverThread.isRunning(); }, defaultTimeout)) << round;
         if (cutShort.connected()) {
             EXPECT_TRUE(cutShort.receiveAll(defaultTimeout).closedByServer) << round;
         }

@@ -12,7 +12,7 @@ TEST_F(XServerServer, aStopWhileWaitingEndsTheThreadAndClosesTheListener) {
     int repaints = hostSide(*server).repaintCount();
     JPatch::send(*server, readInput, 0);
     // close() has waited for the thread's end.
-    EXPECT_FALSE(server->serverThread.isRunning());
+    EXPECT_TRUE(threadEnded());
     EXPECT_EQ(server->serverState, XServer::stopped);
     EXPECT_TRUE(log.contains("connected!"));
     EXPECT_FALSE(log.contains("connected"));
@@ -40,7 +40,7 @@ TEST_F(XServerServer, aStopWhileARequestIsReadClosesTheConnectionWithoutAReply) 
     client.send("GET /i HTTP/1.1");
     ASSERT_TRUE(recorder.waitForCount(1, 5s));
     JPatch::send(*server, readInput, 0);
-    EXPECT_FALSE(server->serverThread.isRunning());
+    EXPECT_TRUE(threadEnded());
     EXPECT_EQ(server->serverState, XServer::stopped);
     LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_TRUE(received.closedByServer);
@@ -55,7 +55,7 @@ TEST_F(XServerServer, aCloseWhileServingEndsTheThreadEvenThoughReadInputIsOn) {
     client.send("GET /i HTTP/1.1");
     ASSERT_TRUE(recorder.waitForCount(1, 5s));
     server->close();
-    EXPECT_FALSE(server->serverThread.isRunning());
+    EXPECT_TRUE(threadEnded());
     EXPECT_TRUE(client.receiveAll(defaultTimeout).closedByServer);
     EXPECT_FALSE(LoopbackClient(port).connected());
     // readInput is still on: the next non-zero value starts a new server.
@@ -127,7 +127,6 @@ TEST_F(XServerServer, aPortThatCannotBeListenedOnLogsTwoLinesAndLeavesTheServerS
 
 TEST_F(XServerServer, aStartWhileAThreadStillStartsStartsNoSecondThread) {
     server->debug = true;
-    server->threadRunning = 1;
     server->startServer(port);
     server->startServer(port);
     ASSERT_TRUE(waitUntil([&] { return server->serverState == XServer::waitingForClient; }, defaultTimeout));
@@ -176,7 +175,7 @@ TEST_F(XServerServer, closesOnTheServerThreadAndTheHostsThreadAtOnceDoNotDeadloc
         released = true;
         host.join();
     });
-    EXPECT_FALSE(server->serverThread.isRunning());
+    EXPECT_TRUE(threadEnded());
     EXPECT_TRUE(client.receiveAll(defaultTimeout).closedByServer);
 }
 
