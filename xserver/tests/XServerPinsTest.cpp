@@ -18,6 +18,8 @@ using Broadcasts = std::vector<JRecorder::Broadcast>;
 // then makes them.
 class SwitchRecorder : public XServer {
 public:
+    // The thread calls the module's virtual operations: it ends before this class goes.
+    ~SwitchRecorder() override { endServerThread(); }
     void startServer(int port) override {
         calls.push_back("start " + std::to_string(port));
         XServer::startServer(port);
