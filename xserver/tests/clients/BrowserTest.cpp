@@ -94,23 +94,37 @@ TEST_F(ChromiumClient, fetchesJsonAndSetsValuesThroughJsonFromThePagesScript) {
                               "\"string\":[\"patch\",\"caf%C3%A9\",\"\",\"\"]}}\n");
 }
 
-// A browser that holds the page open keeps connections of its own to the
+// A page that reloads itself every second, as the demo's page once did.
+const char* const reloadingPagePatch = R"(load xserver
+load JTextTapObj
+module on Integer
+  value 1
+module page JTextTapObj
+  fileName ")" SOURCE_DIR R"(/xserver/tests/clients/reloading_page.html"
+module srv XServer
+  port PORT
+  numberOutputValues 3
+link on.out page.enabled
+link page.text srv.templateText
+link on.out srv.readInput
+)";
+
+// A browser that holds a page open keeps connections of its own to the
 // server, on which it sends nothing; everyone else still gets in.
-TEST_F(ChromiumClient, withThePageHeldOpenCurlAScriptAndASecondBrowserGetIn) {
+TEST_F(ChromiumClient, withAPageHeldOpenCurlAScriptAndASecondBrowserGetIn) {
     std::string curl;
     requireProgram("curl", curl);
-    ServedPatch served(valuesPatch);
+    ServedPatch served(reloadingPagePatch);
     ASSERT_TRUE(served.ready()) << served.host().errors();
     ChildProcess holder(python, {clientScript("chromium_page.py"), "hold", chromedriver, chromium,
                                  profile.root(), served.url("/h")});
     ASSERT_TRUE(holder.waitForLine("holding", browserTimeout)) << holder.output() << holder.errors();
 
-    using namespace servedValues;
     for (int n = 0; n < 30; ++n) {
         ClientRun got = runClient(
             curl, {"--silent", "--show-error", "--max-time", "10", "--http0.9", served.url("/i")}, 20s);
         EXPECT_TRUE(got.succeeded()) << n << ": " << got.errors;
-        EXPECT_EQ(got.output, integers) << n;
+        EXPECT_EQ(got.output, "0,0,0,0,0,0,0,0,0,0") << n;
     }
     ClientRun script =
         runClient(python, {clientScript("http_clients.py"), "http.client-new", served.url(""), "30"}, 60s);
@@ -122,7 +136,7 @@ TEST_F(ChromiumClient, withThePageHeldOpenCurlAScriptAndASecondBrowserGetIn) {
                                   secondProfile.root(), served.url("/h")},
                                  browserTimeout);
     EXPECT_TRUE(second.succeeded()) << second.output << second.errors;
-    EXPECT_NE(second.output.find("i0=7 r0=0.250000 s0=patch"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("XML Server demo"), std::string::npos) << second.output;
 
     holder.closeInput();
     EXPECT_TRUE(holder.waitForExit(browserTimeout).has_value());

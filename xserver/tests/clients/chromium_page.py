@@ -7,7 +7,8 @@ HTTP interface with the standard library only.
         presses the button and waits until the page holds every EXPECTED_TEXT;
         prints "shown", or what went wrong and exits 1
     chromium_page.py hold CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL
-        opens the page, prints "holding" and keeps it open until stdin ends
+        opens a page that reloads itself; at its first reload prints "holding",
+        then keeps it open until stdin ends
     chromium_page.py fetch CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL PATH...
         opens the page, then fetches each PATH from its script; prints for each
         the status, the Content-Type and the body, tab-separated, on one line
@@ -132,7 +133,18 @@ def press(driver, url, button_text, *expected_texts):
 
 
 def hold(driver, url):
+    # After a page reloads itself, Chromium opens connections ahead of need
+    # to its origin and sends nothing on them: holding begins at the first
+    # reload.
     driver.session_call("POST", "/url", {"url": url})
+    loaded = "return performance.timeOrigin"
+    first = driver.session_call("POST", "/execute/sync", {"script": loaded, "args": []})
+    deadline = time.monotonic() + RENDER_TIMEOUT
+    while driver.session_call("POST", "/execute/sync", {"script": loaded, "args": []}) == first:
+        if time.monotonic() > deadline:
+            print("the page did not reload")
+            return 1
+        time.sleep(0.05)
     print("holding", flush=True)
     sys.stdin.read()
     return 0
