@@ -111,10 +111,11 @@ TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescri
             if (round % 2 == 0) {
                 ASSERT_EQ(get("/i"), integers) << round;
             }
+            // A connection is a client once its first byte has come.
             cutShort = LoopbackClient::whenListening(port, defaultTimeout);
+            cutShort.send("GET /i HTTP/1.1");
             ASSERT_TRUE(waitUntil([&] { return server->serverState == XServer::serving; }, defaultTimeout))
                 << round;
-            cutShort.send("GET /i HTTP/1.1");
         }
         stop();
         // The stop has waited for run() to end; the thread may still be on its way out.

@@ -197,15 +197,16 @@ TEST_F(XServerServer, anExceptionFromThePatchIsLoggedAndItsConnectionClosedAtOnc
 
 TEST_F(XServerServer, theFourHundredthReceivePassEndsTheRequestWithoutAReply) {
     start();
+    // The empty line that made it a client was its first pass.
     LoopbackClient client = connectedClient();
-    for (size_t n = 1; n <= 399; ++n) {
+    for (size_t n = 1; n <= 398; ++n) {
         ASSERT_TRUE(client.send("a"));
         ASSERT_TRUE(recorder.waitForCount(n, 5s)) << n;
     }
     LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_TRUE(received.closedByServer);
     EXPECT_EQ(received.text, "");
-    EXPECT_EQ(triggers(), 399u);
+    EXPECT_EQ(triggers(), 398u);
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
 }
 
@@ -235,7 +236,7 @@ TEST_P(XServerSilentClient, isClosedUnansweredAndNoEarlierQueryIsAppliedAgain) {
     EXPECT_EQ(get("/set?i0=5"), "values set");
     recorder.clear();
     {
-        LoopbackClient client = connectedClient();
+        LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
         if (closesAtOnce) client.shutdownSending();
         LoopbackClient::Received received = client.receiveAll(defaultTimeout);
         EXPECT_TRUE(received.closedByServer);
