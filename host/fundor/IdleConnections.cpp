@@ -11,10 +11,6 @@
 
 namespace {
 
-// How many connections may wait aside at once: a browser keeps up to six
-// to one server, and a few browsers may have the page open.
-constexpr std::size_t maxIdleConnections = 16;
-
 // The poll timeout that waits at least until `until`.
 int millisecondsUntil(IdleConnections::Clock::time_point until, IdleConnections::Clock::time_point now) {
     if (until <= now) return 0;
@@ -73,7 +69,7 @@ void IdleConnections::takeNewConnections(int listenerFd) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // none left
         }
-        if (waiting_.size() >= maxIdleConnections) {
+        if (waiting_.size() >= maxWaiting) {
             ::close(waiting_.front().fd);
             waiting_.pop_front();
         }

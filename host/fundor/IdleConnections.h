@@ -18,6 +18,9 @@
 class IdleConnections {
 public:
     using Clock = std::chrono::steady_clock;
+    // How many may wait at once: a browser keeps up to six to one server,
+    // and a few browsers may have a page of it open.
+    static constexpr std::size_t maxWaiting = 16;
 
     IdleConnections() = default;
     IdleConnections(IdleConnections&& other) noexcept;

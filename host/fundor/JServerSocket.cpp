@@ -60,7 +60,7 @@ void allowAddressReuse(int fd) {
 
 // A new socket bound to the host's bind address and the port, or -1 with
 // the reason in errno.
-int boundSocket(unsigned short port) {
+int socketBoundTo(unsigned short port) {
     sockaddr_storage address;
     socklen_t length = 0;
     if (!bindAddress(port, address, length)) {
@@ -85,6 +85,21 @@ unsigned short boundPort(int fd) {
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
     if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
     return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+}
+
+// As socketBoundTo, but port 0 too is bound by number, to the port that a
+// first socket got from the system and holds meanwhile: a socket that the
+// system bound to a port of its choice does not keep other binds off the
+// port once it stops listening, even when it allows no reuse.
+int boundSocket(unsigned short port) {
+    if (port != 0) return socketBoundTo(port);
+    const int picker = socketBoundTo(0);
+    if (picker < 0) return -1;
+    const int fd = socketBoundTo(boundPort(picker));
+    const int error = errno;
+    ::close(picker);
+    errno = error;
+    return fd;
 }
 
 // The listener that owner kept on the port, or a new one bound to it; null,
