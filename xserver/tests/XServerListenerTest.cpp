@@ -1,6 +1,6 @@
 // The listener between requests: a client that connects again the moment its
-// reply has ended is served, the port is free soon after a stop, and a
-// listener that cannot be opened again stops the server.
+// reply has ended is served, the port is free soon after a stop, and no
+// other program takes it while a request is served.
 #include "XServerServerFixture.h"
 
 TEST_F(XServerServer, aClientThatConnectsAgainAtOnceAfterEachReplyIsNeverRefused) {
@@ -33,19 +33,15 @@ TEST_F(XServerServer, aStoppedServerLeavesThePortToOtherProgramsAndStartsAgainOn
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
 }
 
-TEST_F(XServerServer, aListenerThatCannotBeOpenedAgainStopsTheServerAndTheNextValueStartsIt) {
+TEST_F(XServerServer, anotherProgramCannotTakeThePortWhileARequestIsServed) {
     start();
-    {
+    for (int round = 0; round < 3; ++round) {
         LoopbackClient client = connectedClient();
         SharingListener other(port);
-        ASSERT_TRUE(other.listening());
+        EXPECT_FALSE(other.listening()) << round;
         client.send(requestLine("/i"));
-        EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
-        ASSERT_TRUE(log.waitFor("listen", defaultTimeout));
-        EXPECT_TRUE(threadEnded());
-        EXPECT_EQ(server->serverState, XServer::stopped);
-        EXPECT_FALSE(server->acceptPending);
+        EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0") << round;
     }
-    start();
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
+    EXPECT_FALSE(log.contains("got exception"));
 }
