@@ -105,8 +105,8 @@ TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescri
     for (int round = 0; round < 500; ++round) {
         start();
         LoopbackClient cutShort;
-        // A stop while listening waits out the thread's pause between two
-        // accepts; only every tenth round takes that road, to keep the test short.
+        // Every tenth round stops the server while it listens; the others
+        // while it serves a request cut short.
         if (round % 10 != 0) {
             if (round % 2 == 0) {
                 ASSERT_EQ(get("/i"), integers) << round;

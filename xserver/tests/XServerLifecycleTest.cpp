@@ -169,7 +169,7 @@ TEST_F(XServerServer, closesOnTheServerThreadAndTheHostsThreadAtOnceDoNotDeadloc
     client.send(requestLine("/set?i0=1"));
     ASSERT_TRUE(waitUntil([&] { return arrived.load(); }, defaultTimeout));
     expectFinishes("the two closes", [&] {
-        // The host's close holds stateLock while it waits for the server thread.
+        // The host's close waits for the server thread, which closes the server itself.
         std::thread host([&] { server->close(); });
         waitUntil([&] { return server->serverState == XServer::stopped; }, defaultTimeout);
         released = true;
