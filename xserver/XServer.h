@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "XServerSwitch.h"
 #include "fundor/JCriticalSection.h"
@@ -72,6 +73,10 @@ public:
     JFPoint inputPoint(int input, JLinkObj& link) override;
     JFPoint outputPoint(int output, JLinkObj& link) override;
     void engine(int input, JLinkObj& link) override;
+    // requestTrigger, past the outputs that outputCount offers.
+    std::vector<int> outputsPastCount() override;
+    // The page to open and two requests to try, for the host's banner.
+    JString whereToConnect(const JString& address) override;
 
     // Starts the server on port, on either thread, unless it is on. A thread
     // that still runs (serving, or ending after a stop) serves the new start
@@ -127,13 +132,6 @@ public:
     // A heap copy of text, which the caller frees with delete[] right after
     // handing it on.
     static char* duplicateString(const char* text);
-
-    // Pin geometry (host's thread): a row of pins along one face
-    // (XServerPinTable.h), the area of a pin on its row and the point where
-    // a link meets it.
-    struct PinRow;
-    JFRect rowArea(int pin, const PinRow& row);
-    JFPoint rowPoint(int pin, JLinkObj& link, const PinRow& row);
 
 protected:
     void writeContent(JOutputStream& out) override;

@@ -37,12 +37,7 @@ public:
     static int findInput(JModuleObj& module, const std::string& tagOrNumber);
     static int findOutput(JModuleObj& module, const std::string& tagOrNumber);
 
-    // Outputs past outputCount that the module still has: each has a tag of
-    // its own and a place on the face (an XServer's requestTrigger, output
-    // 300). A link may start at them. Looked for up to a fixed number, so a
-    // module answers outputTag and outputArea for any number.
-    static std::vector<int> outputsPastCount(JModuleObj& module);
-    // An output below outputCount, or one of outputsPastCount.
+    // An output below outputCount, or one of the module's outputsPastCount().
     static bool hasOutput(JModuleObj& module, int output);
 
     // Every source module sends its value once, in the order added.
