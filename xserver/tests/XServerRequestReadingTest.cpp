@@ -51,7 +51,8 @@ protected:
 TEST_F(XServerRequestReading, aRequestSplitAnywhereGetsTheWholeReply) {
     JPatch::send(*server, firstIntInput, 4);
     JPatch::send(*server, templateInput, std::string("page"));
-    const std::string page = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Type: text/html\r\nConnection: close\r\n\r\npage";
+    const std::string page =
+        "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Type: text/html\r\nConnection: close\r\n\r\npage";
     const struct {
         std::string request;
         std::string reply;
@@ -79,8 +80,9 @@ TEST_F(XServerRequestReading, aRequestLineWithoutAVersionRoutesAsItsVersionedFor
     EXPECT_EQ(servertest::replyTo(port, "GET /i\r\n\r\n"), "7,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(servertest::replyTo(port, "GET /set?s0=abc\r\n\r\n"), "values set");
     EXPECT_EQ(outputString(0), "abc");
-    EXPECT_EQ(servertest::replyTo(port, "GET /h\n\n"),
-              "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Type: text/html\r\nConnection: close\r\n\r\np");
+    EXPECT_EQ(
+        servertest::replyTo(port, "GET /h\n\n"),
+        "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Type: text/html\r\nConnection: close\r\n\r\np");
 }
 
 TEST_F(XServerRequestReading, aLongRequestIsAnsweredAtOnceAsAShortOne) {

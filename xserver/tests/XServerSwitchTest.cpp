@@ -144,7 +144,8 @@ public:
         broadcast(0);
     }
     void access(int, JLinkObj&, const JDataType& data) override {
-        if (data.type() == JIntegerData::id) static_cast<int&>(static_cast<const JIntegerData&>(data)) = value_;
+        if (data.type() == JIntegerData::id)
+            static_cast<int&>(static_cast<const JIntegerData&>(data)) = value_;
     }
 
 private:

@@ -50,7 +50,8 @@ TEST(TheDemo, servesThePageReadFromItsFileAndPrintsWhatAClientSets) {
         EXPECT_TRUE(host->waitForLine(line, patienceTimeout)) << line << "\n" << host->output();
     page = exchange(port, "GET /h HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(page.has_value());
-    for (const char* cell : {"<td id=\"i0\">42</td>", "<td id=\"r0\">2.500000</td>", "<td id=\"s0\">hello</td>"})
+    for (const char* cell :
+         {"<td id=\"i0\">42</td>", "<td id=\"r0\">2.500000</td>", "<td id=\"s0\">hello</td>"})
         EXPECT_NE(page->find(cell), std::string::npos) << cell << "\n" << *page;
 
     host->signal(SIGINT);
