@@ -1,12 +1,11 @@
 #include "Console.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "PatchWriter.h"
 #include "SvgDrawing.h"
 #include "Watch.h"
-#include "fundor/ControlBytes.h"
+#include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JValue.h"
 
@@ -151,7 +150,7 @@ bool Console::runLine(std::string_view line) {
         reader_.applyContent();
         error.clear();
     }
-    if (!error.empty()) std::fprintf(stderr, "%s\n", escapeControlBytes(error).c_str());
+    if (!error.empty()) JLineQueue::standardError().writeLine(error);
     return !quit_;
 }
 
