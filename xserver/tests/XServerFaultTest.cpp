@@ -112,9 +112,9 @@ TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescri
                 ASSERT_EQ(get("/i"), integers) << round;
             }
             cutShort = LoopbackClient::whenListening(port, defaultTimeout);
+            cutShort.send("GET /i HTTP/1.1");
             ASSERT_TRUE(waitUntil([&] { return server->serverState == XServer::serving; }, defaultTimeout))
                 << round;
-            cutShort.send("GET /i HTTP/1.1");
         }
         stop();
         ASSERT_FALSE(server->serverThread.isRunning()) << round;

@@ -33,19 +33,11 @@ TEST_F(XServerServer, aStoppedServerLeavesThePortToOtherProgramsAndStartsAgainOn
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
 }
 
-TEST_F(XServerServer, aListenerThatCannotBeOpenedAgainStopsTheServerAndTheNextValueStartsIt) {
+TEST_F(XServerServer, anotherProgramCannotTakeThePortWhileAClientIsServed) {
     start();
-    {
-        LoopbackClient client = connectedClient();
-        SharingListener other(port);
-        ASSERT_TRUE(other.listening());
-        client.send(requestLine("/i"));
-        EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
-        ASSERT_TRUE(log.waitFor("listen", defaultTimeout));
-        EXPECT_TRUE(threadEnded());
-        EXPECT_EQ(server->serverState, XServer::stopped);
-        EXPECT_FALSE(server->acceptPending);
-    }
-    start();
+    LoopbackClient client = connectedClient("G");
+    EXPECT_FALSE(SharingListener(port).listening());
+    client.send(requestLine("/i").substr(1));
+    EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
 }
