@@ -226,7 +226,11 @@ TEST_F(XServerServer, aConnectionLostWhileReadingIsAnsweredOnceThenClosed) {
 class XServerSilentClient : public XServerServer, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override { JSocket::settings().clientTimeoutSeconds = 0.2; }
-    void TearDown() override { JSocket::settings().clientTimeoutSeconds = 5.0; }
+    // The settings are the server thread's to read until it has ended.
+    void TearDown() override {
+        server->endServerThread();
+        JSocket::settings().clientTimeoutSeconds = 5.0;
+    }
 };
 
 TEST_P(XServerSilentClient, isClosedUnansweredAndNoEarlierQueryIsAppliedAgain) {
