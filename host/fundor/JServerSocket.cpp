@@ -126,7 +126,8 @@ std::shared_ptr<JSocketDescriptor> clientConnection(int fd) {
     // closed (or for at most 200 ms, the kernel's ceiling).
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
-    auto connection = std::make_shared<JSocketDescriptor>(fd, Clock::now() + seconds(s.requestTimeoutSeconds));
+    auto connection =
+        std::make_shared<JSocketDescriptor>(fd, Clock::now() + seconds(s.requestTimeoutSeconds));
     JSocketDescriptor::remember(connection);
     return connection;
 }
@@ -210,9 +211,9 @@ bool JServerSocket::accept(JSocket& client) {
     auto d = descriptor();
     if (!d || d->closed) return false;
     std::lock_guard<std::mutex> lock(d->acceptMutex);
-    const int fd = d->idle.takeFirstRequest(d->fd, Clock::now() + acceptWait,
-                                            seconds(settings().clientTimeoutSeconds),
-                                            [&d] { return d->closed.load(); });
+    const int fd =
+        d->idle.takeFirstRequest(d->fd, Clock::now() + acceptWait, seconds(settings().clientTimeoutSeconds),
+                                 [&d] { return d->closed.load(); });
     if (fd < 0) return false;
     auto connection = clientConnection(fd);
     d->lastClient = connection;

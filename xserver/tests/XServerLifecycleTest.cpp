@@ -36,8 +36,7 @@ TEST_F(XServerServer, aStopThatComesWhileTheServerStillStartsIsNotLost) {
 TEST_F(XServerServer, aStopWhileARequestIsReadClosesTheConnectionWithoutAReply) {
     server->debug = true;
     start();
-    LoopbackClient client = connectedClient();
-    client.send("GET /i HTTP/1.1");
+    LoopbackClient client = connectedClient("GET /i HTTP/1.1");
     ASSERT_TRUE(recorder.waitForCount(1, 5s));
     JPatch::send(*server, readInput, 0);
     EXPECT_TRUE(threadEnded());
@@ -51,8 +50,7 @@ TEST_F(XServerServer, aStopWhileARequestIsReadClosesTheConnectionWithoutAReply) 
 
 TEST_F(XServerServer, aCloseWhileServingEndsTheThreadEvenThoughReadInputIsOn) {
     start();
-    LoopbackClient client = connectedClient();
-    client.send("GET /i HTTP/1.1");
+    LoopbackClient client = connectedClient("GET /i HTTP/1.1");
     ASSERT_TRUE(recorder.waitForCount(1, 5s));
     server->close();
     EXPECT_TRUE(threadEnded());
@@ -74,8 +72,7 @@ TEST_F(XServerServer, aResetWhileWaitingEndsTheThreadAndTheNextValueStartsAgain)
 
 TEST_F(XServerServer, aResetWhileServingDropsTheConnectionAndTheServerListensAgain) {
     start();
-    LoopbackClient client = connectedClient();
-    client.send("GET /i HTTP/1.1");
+    LoopbackClient client = connectedClient("GET /i HTTP/1.1");
     ASSERT_TRUE(recorder.waitForCount(1, 5s));
     server->reset();
     LoopbackClient::Received received = client.receiveAll(defaultTimeout);
@@ -86,9 +83,9 @@ TEST_F(XServerServer, aResetWhileServingDropsTheConnectionAndTheServerListensAga
 
 TEST_F(XServerServer, aSecondClientIsRefusedWhileOneIsServed) {
     start();
-    LoopbackClient first = connectedClient();
+    LoopbackClient first = connectedClient("G");
     EXPECT_FALSE(LoopbackClient(port).connected());
-    first.send(requestLine("/i"));
+    first.send(requestLine("/i").substr(1));
     EXPECT_EQ(first.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
     // The next listener opens on the same port.
     EXPECT_EQ(get("/r"),
@@ -97,7 +94,7 @@ TEST_F(XServerServer, aSecondClientIsRefusedWhileOneIsServed) {
 
 TEST_F(XServerServer, twoRequestsNeedTwoConnections) {
     start();
-    LoopbackClient client = connectedClient();
+    LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
     client.send(requestLine("/i") + requestLine("/s"));
     LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_EQ(received.text, "0,0,0,0,0,0,0,0,0,0");
@@ -197,24 +194,23 @@ TEST_F(XServerServer, anExceptionFromThePatchIsLoggedAndItsConnectionClosedAtOnc
 
 TEST_F(XServerServer, theFourHundredthReceivePassEndsTheRequestWithoutAReply) {
     start();
-    // The empty line that made it a client was its first pass.
-    LoopbackClient client = connectedClient();
-    for (size_t n = 1; n <= 398; ++n) {
+    LoopbackClient client = connectedClient("a");
+    ASSERT_TRUE(recorder.waitForCount(1, 5s));
+    for (size_t n = 2; n <= 399; ++n) {
         ASSERT_TRUE(client.send("a"));
         ASSERT_TRUE(recorder.waitForCount(n, 5s)) << n;
     }
     LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_TRUE(received.closedByServer);
     EXPECT_EQ(received.text, "");
-    EXPECT_EQ(triggers(), 398u);
+    EXPECT_EQ(triggers(), 399u);
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
 }
 
 TEST_F(XServerServer, aConnectionLostWhileReadingIsAnsweredOnceThenClosed) {
     JPatch::send(*server, firstIntInput, 3);
     start();
-    LoopbackClient client = connectedClient();
-    client.send("GET /i HTTP/1.1");
+    LoopbackClient client = connectedClient("GET /i HTTP/1.1");
     client.shutdownSending();
     LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_EQ(received.text, "3,0,0,0,0,0,0,0,0,0");
@@ -223,7 +219,9 @@ TEST_F(XServerServer, aConnectionLostWhileReadingIsAnsweredOnceThenClosed) {
 }
 
 // A connection that brought no byte is closed unanswered: above all an
-// earlier "/set?" query is not applied again.
+// earlier "/set?" query is not applied again. One that ends its side is
+// served as a client that sent nothing; one that only waits is closed after
+// the client timeout without ever being the client.
 class XServerSilentClient : public XServerServer, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override { JSocket::settings().clientTimeoutSeconds = 0.2; }

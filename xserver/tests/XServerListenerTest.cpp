@@ -33,15 +33,12 @@ TEST_F(XServerServer, aStoppedServerLeavesThePortToOtherProgramsAndStartsAgainOn
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
 }
 
-TEST_F(XServerServer, anotherProgramCannotTakeThePortWhileARequestIsServed) {
+TEST_F(XServerServer, anotherProgramCannotTakeThePortWhileAClientIsServed) {
     start();
-    for (int round = 0; round < 3; ++round) {
-        LoopbackClient client = connectedClient();
-        SharingListener other(port);
-        EXPECT_FALSE(other.listening()) << round;
-        client.send(requestLine("/i"));
-        EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0") << round;
-    }
+    LoopbackClient client = connectedClient("G");
+    EXPECT_FALSE(SharingListener(port).listening());
+    client.send(requestLine("/i").substr(1));
+    EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
     EXPECT_FALSE(log.contains("got exception"));
 }

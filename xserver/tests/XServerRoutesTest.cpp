@@ -79,8 +79,9 @@ TEST_F(XServerServer, aLongPageAndLongValuesAreSentWhole) {
 TEST_F(XServerServer, aRequestSentOneCharacterAtATimeFiresTheTriggerForEveryChunkAndRoutesByItsFirstLine) {
     start();
     const std::string request = "GET /i HTTP/1.0\r\n";
-    LoopbackClient client = connectedClient();
-    for (size_t n = 0; n < request.size(); ++n) {
+    LoopbackClient client = connectedClient(request.substr(0, 1));
+    ASSERT_TRUE(recorder.waitForCount(1, 5s));
+    for (size_t n = 1; n < request.size(); ++n) {
         ASSERT_TRUE(client.send(request.substr(n, 1)));
         ASSERT_TRUE(recorder.waitForCount(n + 1, 5s)) << n;
     }

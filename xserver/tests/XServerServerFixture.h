@@ -88,17 +88,12 @@ class XServerServer : public ::testing::Test {
 protected:
     void start() { ASSERT_TRUE(startOn(*server)); }
     std::string get(const std::string& path) { return servertest::replyTo(port, requestLine(path)); }
-    // A client that is being served. A connection becomes a client only once
-    // it has sent a byte; this one has sent an empty line, which may come
-    // before a request and changes nothing of it. The broadcasts are cleared
-    // once that line has fired requestTrigger.
-    LoopbackClient connectedClient() {
+    // A client that has begun its request with `first` and is being served:
+    // a connection is the server's client once its first byte has come.
+    LoopbackClient connectedClient(const std::string& first) {
         LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
-        recorder.clear();
-        client.send("\r\n");
+        EXPECT_TRUE(client.send(first));
         EXPECT_TRUE(waitUntil([&] { return server->serverState == XServer::serving; }, defaultTimeout));
-        EXPECT_TRUE(recorder.waitForCount(1, defaultTimeout));
-        recorder.clear();
         return client;
     }
     // The broadcasts of the value outputs, without requestTrigger's.
