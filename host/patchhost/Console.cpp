@@ -1,11 +1,11 @@
 #include "Console.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "PatchWriter.h"
 #include "SvgDrawing.h"
 #include "Watch.h"
-#include "fundor/ControlBytes.h"
+#include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JValue.h"
 
@@ -103,6 +103,23 @@ bool setProperty(JObject& object, const JWord& word, std::string& reason) {
     return false;
 }
 
+// What a refused value of a setting may still do: the property sheet keeps
+// an integer within its range, but a patch file's entry is taken as written.
+std::string beyondTheSheet(JModuleObj& module, const std::string& name, const JWord& word) {
+    int value = 0;
+    JOutputStream settings;
+    saveContent(module, settings);
+    const auto& entries = settings.entries();
+    const bool saved =
+        std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
+    if (!parseInteger(word, value) || !saved) return std::string();
+    std::string note = ": that is the property sheet's range, a patch file's `" + name + " " + word.text +
+                       "` is taken as written";
+    // A server listens on the port it was started on.
+    if (name == "port") note += "; a port change takes effect at the next start";
+    return note;
+}
+
 }  // namespace
 
 const Console::Statement Console::statements[] = {
@@ -111,8 +128,8 @@ const Console::Statement Console::statements[] = {
     {"draw", &Console::write}, {"help", &Console::help},   {"quit", &Console::quit},
 };
 
-Console::Console(PatchDocument& document, const std::string& pluginFolder)
-    : document_(document), reader_(document, consoleName, pluginFolder) {}
+Console::Console(PatchDocument& document, const std::vector<std::string>& pluginFolders)
+    : document_(document), reader_(document, consoleName, pluginFolders) {}
 
 bool Console::runLine(std::string_view line) {
     ++lineNumber_;
@@ -133,7 +150,7 @@ bool Console::runLine(std::string_view line) {
         reader_.applyContent();
         error.clear();
     }
-    if (!error.empty()) std::fprintf(stderr, "%s\n", escapeControlBytes(error).c_str());
+    if (!error.empty()) JLineQueue::standardError().writeLine(error);
     return !quit_;
 }
 
@@ -205,7 +222,10 @@ bool Console::prop(const std::vector<JWord>& words, std::string& reason) {
     for (int n = 0; n < properties.size(); ++n) {
         auto* property = dynamic_cast<JProperty*>(&properties[n]);
         if (!property || property->getName() != words[2].text.c_str()) continue;
-        if (!setProperty(*property, words[3], reason)) return false;
+        if (!setProperty(*property, words[3], reason)) {
+            reason += beyondTheSheet(*module, words[2].text, words[3]);
+            return false;
+        }
         if (module->updateProperty(*property)) return true;
         reason = hostSide(*module).name() + " did not take " + words[2].text;
         return false;

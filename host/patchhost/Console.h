@@ -20,7 +20,7 @@
 // ends nothing.
 class Console {
 public:
-    Console(PatchDocument& document, const std::string& pluginFolder);
+    Console(PatchDocument& document, const std::vector<std::string>& pluginFolders);
 
     // Runs the next line; false once it was quit.
     bool runLine(std::string_view line);

@@ -1,32 +1,26 @@
 #include "PageFileCheck.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "fundor/ControlBytes.h"
+#include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
 
 namespace {
 
-// The module's fileName setting, or an empty name.
-std::string fileNameOf(JModuleObj& module) {
-    JArray properties = module.getProperties();
-    for (int n = 0; n < properties.size(); ++n)
-        if (auto* text = dynamic_cast<JStringProperty*>(&properties[n]);
-            text && text->getName() == "fileName")
-            return text->value.str();
-    return std::string();
-}
-
-// Why the file cannot be opened for reading, or an empty reason. Without
-// waiting: a FIFO that nobody writes to would hold an open for reading.
+// Why the file cannot be opened for reading, or an empty reason. What is no
+// regular file is not opened, which the text module refuses too: a FIFO that
+// nobody writes to would hold an open for reading.
 std::string openFailure(const std::string& fileName) {
+    struct stat named;
+    if (::stat(fileName.c_str(), &named) != 0) return std::strerror(errno);
+    if (!S_ISREG(named.st_mode)) return "not a regular file";
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     ::close(fd);
@@ -37,8 +31,7 @@ std::string openFailure(const std::string& fileName) {
 
 void reportUnreadablePageFiles(PatchDocument& document) {
     for (JModuleObj* module : document.patch.modules()) {
-        if (std::strcmp(module->className(), "JTextTapObj") != 0) continue;
-        const std::string fileName = fileNameOf(*module);
+        const std::string fileName = module->fileToRead().str();
         if (fileName.empty()) continue;
         const std::string failure = openFailure(fileName);
         if (failure.empty()) continue;
@@ -46,6 +39,6 @@ void reportUnreadablePageFiles(PatchDocument& document) {
         const std::string folder = std::filesystem::current_path(unknown).string();
         const std::string line = hostSide(*module).name() + ": cannot open '" + fileName +
                                  "', looked for from " + folder + ": " + failure;
-        std::fprintf(stderr, "%s\n", escapeControlBytes(line).c_str());
+        JLineQueue::standardError().writeLine(line);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tarnel/JModuleObj.h"
@@ -37,12 +38,7 @@ public:
     static int findInput(JModuleObj& module, const std::string& tagOrNumber);
     static int findOutput(JModuleObj& module, const std::string& tagOrNumber);
 
-    // Outputs past outputCount that the module still has: each has a tag of
-    // its own and a place on the face (an XServer's requestTrigger, output
-    // 300). A link may start at them. Looked for up to a fixed number, so a
-    // module answers outputTag and outputArea for any number.
-    static std::vector<int> outputsPastCount(JModuleObj& module);
-    // An output below outputCount, or one of outputsPastCount.
+    // An output below outputCount, or one of the module's outputsPastCount().
     static bool hasOutput(JModuleObj& module, int output);
 
     // Every source module sends its value once, in the order added.
@@ -55,5 +51,7 @@ public:
 private:
     std::vector<std::unique_ptr<JModuleObj>> owned_;
     std::vector<JModuleObj*> order_;
+    // The modules by name, so that finding one does not walk the patch.
+    std::unordered_map<std::string, JModuleObj*> byName_;
     std::vector<std::shared_ptr<JLinkObj>> links_;
 };

@@ -31,10 +31,11 @@ TEST(TheDemo, servesThePageReadFromItsFileAndPrintsWhatAClientSets) {
     // relative file name is found.
     auto host = startPatchHost({"run", path}, SOURCE_DIR);
     std::string base = "http://127.0.0.1:" + std::to_string(port);
-    ASSERT_TRUE(host->waitForErrorText("Open " + base + "/h\n", patienceTimeout)) << host->errors();
+    // The last of the three lines that tell where to connect.
+    ASSERT_TRUE(host->waitForErrorText("curl --http0.9 " + base + "/a\n", patienceTimeout)) << host->errors();
+    EXPECT_NE(host->errors().find("Open " + base + "/h\n"), std::string::npos);
     EXPECT_NE(host->errors().find("curl --http0.9 '" + base + "/set?i0=42&r0=2.5&s0=hello'"),
               std::string::npos);
-    EXPECT_NE(host->errors().find("curl --http0.9 " + base + "/a"), std::string::npos);
     EXPECT_TRUE(host->waitForLine("shown.string \"hello from the patch\"", patienceTimeout))
         << host->output();
 
@@ -55,6 +56,21 @@ TEST(TheDemo, servesThePageReadFromItsFileAndPrintsWhatAClientSets) {
 
     host->signal(SIGINT);
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+}
+
+TEST(TheDemo, runsWithItsServerOnThePortThatMakeRunIsGiven) {
+    const std::string port = std::to_string(freePort());
+    // The commands of the recipe as make would run them, run here by a
+    // shell that becomes the program, so that a signal reaches it.
+    ChildProcess recipe(MAKE_COMMAND, {"-n", "-s", "--no-print-directory", "-C", SOURCE_DIR, "demo",
+                                       "PORT=" + port, std::string("PATCHHOST=") + PATCHHOST});
+    ASSERT_TRUE(exitedCleanly(recipe.waitForExit(patienceTimeout))) << recipe.errors();
+    ChildProcess demo("/bin/sh", {"-c", recipe.output()}, SOURCE_DIR);
+    EXPECT_TRUE(demo.waitForErrorText("srv (XServer) listens on 127.0.0.1:" + port + ".", patienceTimeout))
+        << recipe.output() << demo.errors();
+    EXPECT_EQ(exchange(std::stoi(port), "GET /i HTTP/1.0\r\n\r\n"), "0,0,0,0,0,0,0,0,0,0");
+    demo.signal(SIGINT);
+    EXPECT_TRUE(exitedCleanly(demo.waitForExit(patienceTimeout))) << demo.errors();
 }
 
 }  // namespace
