@@ -71,6 +71,8 @@ bench: build
 	@build/bench/texttap-read-benchmark
 	@echo
 	@build/bench/texttap-patchhost-benchmark
+	@echo
+	@build/bench/patch-size-benchmark
 
 fuzz:
 	cmake -S . -B build-fuzz $(CMAKE_FLAGS) $(FUZZ_CMAKE_FLAGS)

@@ -102,14 +102,14 @@ JModuleObj* JPatch::add(const std::string& name, std::unique_ptr<JModuleObj> mod
     }
     hostSide(*module).setName(name);
     order_.push_back(module.get());
+    byName_.emplace(name, module.get());
     owned_.push_back(std::move(module));
     return order_.back();
 }
 
 JModuleObj* JPatch::find(const std::string& name) const {
-    for (JModuleObj* module : order_)
-        if (hostSide(*module).name() == name) return module;
-    return nullptr;
+    auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : found->second;
 }
 
 bool JPatch::link(JModuleObj& from, int output, JModuleObj& to, int input, std::string& error) {

@@ -34,9 +34,7 @@ protected:
     std::string replyToBytes(const std::string& request) {
         recorder.clear();
         LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
-        client.send(request.substr(0, 1));
-        EXPECT_TRUE(recorder.waitForCount(1, defaultTimeout));
-        for (size_t n = 1; n < requestEnd(request); ++n) {
+        for (size_t n = 0; n < requestEnd(request); ++n) {
             client.send(request.substr(n, 1));
             EXPECT_TRUE(recorder.waitForCount(n + 1, defaultTimeout)) << n;
         }
