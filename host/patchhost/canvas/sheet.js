@@ -1,0 +1,166 @@
+// A module's property sheet, built from /api/modules/NAME/sheet: a number
+// field within the property's range, a switch for a yes/no property, a text
+// field otherwise, each named after its property. A field applies when it
+// changes (Enter, or leaving it). An Integer, Real or Text module's value
+// is the field "value", and applying it sends the value into the patch.
+import {fetchSheet} from "./api.js";
+
+const panel = document.getElementById("sheet-panel");
+let openName = null;
+
+function isOn(value) {
+  return value === true || value === 1 || value === "1" || value === "yes";
+}
+
+// A switch sends back the kind of value the host gave.
+function switchValue(given, on) {
+  if (typeof given === "boolean") return on;
+  if (typeof given === "number") return on ? 1 : 0;
+  return on ? "yes" : "no";
+}
+
+function numberField(property, step) {
+  const input = document.createElement("input");
+  input.type = "number";
+  input.step = step;
+  if (property.min !== undefined) input.min = property.min;
+  if (property.max !== undefined) input.max = property.max;
+  input.value = property.value;
+  return input;
+}
+
+function fieldFor(property) {
+  if (property.type === "integer") return numberField(property, "1");
+  if (property.type === "real") return numberField(property, "any");
+  const input = document.createElement("input");
+  if (property.type === "switch") {
+    input.type = "checkbox";
+    input.className = "switch";
+    input.checked = isOn(property.value);
+  } else {
+    input.type = "text";
+    input.value = property.value;
+  }
+  return input;
+}
+
+function fieldValue(input, property) {
+  if (property.type === "switch") return switchValue(property.value, input.checked);
+  if (property.type === "integer") return Number.parseInt(input.value, 10);
+  if (property.type === "real") return Number.parseFloat(input.value);
+  return input.value;
+}
+
+function showValue(input, property) {
+  if (property.type === "switch") input.checked = isOn(property.value);
+  else input.value = property.value;
+}
+
+// The module's value as a field: a number for int and real, text otherwise.
+function valueProperty(value) {
+  const type = {int: "integer", real: "real"}[value.kind] ?? "text";
+  return {name: "value", type, value: value.value, isValue: true};
+}
+
+// The sheet's fields, the module's value in place of a property of its name.
+function sheetProperties(sheet) {
+  const properties = sheet.properties.filter((property) => !(sheet.value && property.name === "value"));
+  if (sheet.value) properties.push(valueProperty(sheet.value));
+  return properties;
+}
+
+function reason(input, property) {
+  if (Number.isNaN(fieldValue(input, property))) return `${property.name}: not a number`;
+  return `${property.name}: ${input.validationMessage}`;
+}
+
+// actions: {property(module, name, value), value(module, value), refused(text)};
+// each of the first two returns a promise that rejects with the host's reason.
+function field(name, property, actions) {
+  const label = document.createElement("label");
+  const caption = document.createElement("span");
+  caption.textContent = property.name;
+  const input = fieldFor(property);
+  input.name = property.name;
+  let applied = fieldValue(input, property);
+  const apply = async () => {
+    const value = fieldValue(input, property);
+    if (value === applied) return;
+    if (!input.checkValidity() || Number.isNaN(value)) {
+      actions.refused(reason(input, property));
+      return;
+    }
+    try {
+      if (property.isValue) await actions.value(name, value);
+      else await actions.property(name, property.name, value);
+      applied = value;
+    } catch (failure) {
+      actions.refused(`${property.name}: ${failure.message}`);
+    }
+  };
+  input.addEventListener("change", apply);
+  input.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      apply();
+    }
+  });
+  input.update = (latest) => {
+    property.value = latest.value;
+    applied = fieldValue({value: String(latest.value), checked: isOn(latest.value)}, property);
+    if (document.activeElement !== input) showValue(input, property);
+  };
+  label.append(caption, input);
+  return label;
+}
+
+function build(sheet, actions) {
+  const form = document.createElement("form");
+  form.className = "sheet";
+  form.setAttribute("data-sheet", sheet.name);
+  form.addEventListener("submit", (event) => event.preventDefault());
+  const heading = document.createElement("h2");
+  heading.textContent = sheet.name;
+  const close = document.createElement("button");
+  close.type = "button";
+  close.className = "sheet-close";
+  close.textContent = "\u00d7";
+  close.title = "Close";
+  close.addEventListener("click", closeSheet);
+  form.append(close, heading, ...sheetProperties(sheet).map((property) => field(sheet.name, property, actions)));
+  return form;
+}
+
+export async function openSheet(name, actions) {
+  const sheet = await fetchSheet(name);
+  openName = name;
+  panel.replaceChildren(build(sheet, actions));
+  panel.hidden = false;
+}
+
+export function closeSheet() {
+  openName = null;
+  panel.hidden = true;
+  panel.replaceChildren();
+}
+
+// After a change in the patch: the open sheet shows the host's values, but
+// leaves the field being edited alone; a removed module's sheet closes.
+export async function refreshSheet(exists) {
+  if (openName === null) return;
+  if (!exists(openName)) {
+    closeSheet();
+    return;
+  }
+  const name = openName;
+  let sheet;
+  try {
+    sheet = await fetchSheet(name);
+  } catch {
+    return;
+  }
+  if (openName !== name) return;
+  for (const property of sheetProperties(sheet)) {
+    panel.querySelector(`[name="${CSS.escape(property.name)}"]`)?.update(property);
+  }
+}
