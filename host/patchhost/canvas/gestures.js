@@ -27,7 +27,8 @@ export function attachGestures(actions) {
     gesture = null;
   });
   svg.addEventListener("dblclick", (event) => {
-    const module = event.target.closest("[data-module]");
+    // The canvas captured the pointer, so the event's target is the canvas.
+    const module = document.elementFromPoint(event.clientX, event.clientY)?.closest("[data-module]");
     if (module) actions.openSheet(module.getAttribute("data-module"));
   });
   svg.addEventListener("wheel", (event) => {

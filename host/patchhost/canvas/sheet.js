@@ -120,6 +120,7 @@ function build(sheet, actions) {
   form.setAttribute("data-sheet", sheet.name);
   form.addEventListener("submit", (event) => event.preventDefault());
   const heading = document.createElement("h2");
+  heading.className = "sheet-heading";
   heading.textContent = sheet.name;
   const close = document.createElement("button");
   close.type = "button";
@@ -127,7 +128,8 @@ function build(sheet, actions) {
   close.textContent = "\u00d7";
   close.title = "Close";
   close.addEventListener("click", closeSheet);
-  form.append(close, heading, ...sheetProperties(sheet).map((property) => field(sheet.name, property, actions)));
+  heading.append(close);
+  form.append(heading, ...sheetProperties(sheet).map((property) => field(sheet.name, property, actions)));
   return form;
 }
 
