@@ -145,11 +145,13 @@ function linkElement(link) {
   return node;
 }
 
-function markSelection() {
+// A selection that the drawn patch no longer has is dropped, unless it is
+// one just made of a module that the canvas has still to draw.
+function markSelection(dropMissing = true) {
   for (const node of svg.querySelectorAll(".selected")) node.classList.remove("selected");
   const node = selectedElement();
   if (node) node.classList.add("selected");
-  else selection = null;
+  else if (dropMissing) selection = null;
 }
 
 function selectedElement() {
@@ -182,6 +184,22 @@ export function drawPatch(patch) {
   linkLayer.replaceChildren(...links.map((link) => link.element));
   if (offset) moveModule(offset.name, offset.dx, offset.dy);
   markSelection();
+}
+
+// One module changed (moved, repainted with new pins): only it and its
+// links are drawn again. False when the canvas does not have it yet.
+export function replaceModule(module) {
+  const old = moduleNodes.get(module.name);
+  if (!old) return false;
+  modules.set(module.name, module);
+  for (const key of [...outputs.keys()]) if (splitPin(key)[0] === module.name) outputs.delete(key);
+  if (offset && offset.name === module.name && (module.x !== offset.from.x || module.y !== offset.from.y))
+    offset = null;
+  old.replaceWith(moduleElement(module));
+  for (const link of linksOfModule.get(module.name) ?? []) placeLink(link);
+  if (offset && offset.name === module.name) moveModule(offset.name, offset.dx, offset.dy);
+  markSelection(false);
+  return true;
 }
 
 export function hasModule(name) {
@@ -231,7 +249,7 @@ export function endMove() {
 
 export function select(kind, key) {
   selection = kind ? {kind, key} : null;
-  markSelection();
+  markSelection(false);
 }
 
 export function selected() {

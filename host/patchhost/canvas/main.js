@@ -46,12 +46,12 @@ function markFirstDraw() {
   performance.mark("canvas-drawn");
 }
 
-// Sends an edit; a refusal is said on the page with the host's reason.
+// Sends an edit; a refusal is said on the page with the host's reason. The
+// canvas shows the edit when its event comes back, as every other tab does.
 async function send(request, done) {
   try {
     const reply = await request();
     if (done) say(done(reply));
-    await refresh();
     return reply;
   } catch (failure) {
     refuse(failure.message);
@@ -107,8 +107,17 @@ const toolbarActions = {
 
 attachGestures(gestureActions);
 attachToolbar(toolbarActions);
+// A patch event that names one module that the canvas has spares the refetch.
+function patchChanged(data) {
+  if (data.module && !fetching && canvas.replaceModule(data.module)) {
+    refreshSheet(canvas.hasModule);
+    return;
+  }
+  refresh();
+}
+
 listen({
-  patch: refresh,
+  patch: patchChanged,
   face: (data) => canvas.setFace(data.module, data.face),
   value: (data) => canvas.setValue(data.pin, data.value),
   log: (data) => appendLog(data.line),

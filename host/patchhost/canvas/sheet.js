@@ -1,23 +1,12 @@
 // A module's property sheet, built from /api/modules/NAME/sheet: a number
-// field within the property's range, a switch for a yes/no property, a text
-// field otherwise, each named after its property. A field applies when it
+// field within the property's range, a switch for a yes/no property (a list
+// for a choice of more), a text field otherwise, each named after its property. A field applies when it
 // changes (Enter, or leaving it). An Integer, Real or Text module's value
 // is the field "value", and applying it sends the value into the patch.
 import {fetchSheet} from "./api.js";
 
 const panel = document.getElementById("sheet-panel");
 let openName = null;
-
-function isOn(value) {
-  return value === true || value === 1 || value === "1" || value === "yes";
-}
-
-// A switch sends back the kind of value the host gave.
-function switchValue(given, on) {
-  if (typeof given === "boolean") return on;
-  if (typeof given === "number") return on ? 1 : 0;
-  return on ? "yes" : "no";
-}
 
 function numberField(property, step) {
   const input = document.createElement("input");
@@ -29,31 +18,51 @@ function numberField(property, step) {
   return input;
 }
 
+// A switch of two labels (no and yes) is a switch; of more, a list.
+function isToggle(property) {
+  return property.type === "switch" && (property.labels ?? []).length === 2;
+}
+
+function choiceField(property) {
+  const select = document.createElement("select");
+  (property.labels ?? []).forEach((label, index) => {
+    const option = document.createElement("option");
+    option.value = String(property.min + index);
+    option.textContent = label;
+    select.append(option);
+  });
+  select.value = String(property.value);
+  return select;
+}
+
 function fieldFor(property) {
+  if (isToggle(property)) {
+    const input = document.createElement("input");
+    input.type = "checkbox";
+    input.className = "switch";
+    input.title = property.labels.join(" / ");
+    input.checked = property.value === property.max;
+    return input;
+  }
+  if (property.type === "switch") return choiceField(property);
   if (property.type === "integer") return numberField(property, "1");
   if (property.type === "real") return numberField(property, "any");
   const input = document.createElement("input");
-  if (property.type === "switch") {
-    input.type = "checkbox";
-    input.className = "switch";
-    input.checked = isOn(property.value);
-  } else {
-    input.type = "text";
-    input.value = property.value;
-  }
+  input.type = "text";
+  input.value = property.value;
   return input;
 }
 
 function fieldValue(input, property) {
-  if (property.type === "switch") return switchValue(property.value, input.checked);
-  if (property.type === "integer") return Number.parseInt(input.value, 10);
+  if (isToggle(property)) return input.checked ? property.max : property.min;
+  if (property.type === "switch" || property.type === "integer") return Number.parseInt(input.value, 10);
   if (property.type === "real") return Number.parseFloat(input.value);
   return input.value;
 }
 
 function showValue(input, property) {
-  if (property.type === "switch") input.checked = isOn(property.value);
-  else input.value = property.value;
+  if (isToggle(property)) input.checked = property.value === property.max;
+  else input.value = String(property.value);
 }
 
 // The module's value as a field: a number for int and real, text otherwise.
@@ -107,7 +116,7 @@ function field(name, property, actions) {
   });
   input.update = (latest) => {
     property.value = latest.value;
-    applied = fieldValue({value: String(latest.value), checked: isOn(latest.value)}, property);
+    applied = latest.value;
     if (document.activeElement !== input) showValue(input, property);
   };
   label.append(caption, input);
