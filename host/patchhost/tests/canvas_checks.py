@@ -13,10 +13,10 @@ import sys
 import time
 import urllib.request
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 from webdriver import ELEMENT_KEY, browser  # noqa: E402
 
-WAIT = 20.0
+WAIT = 10.0
 RED = "#dc2828"
 GREEN = "#28aa3c"
 CONTROL = "\ue009"
