@@ -5,6 +5,7 @@
 # make bench    build and run the benchmarks: one report of figures and ratios, no verdict
 # make fuzz     build the fuzzers with clang (build-fuzz/), run each for FUZZ_SECONDS (default 60)
 # make picture  draw examples/demo.svg, the picture of the demo in the README
+# make screenshot  take examples/canvas.png, the README's picture of the canvas, in headless Chromium
 # make install PREFIX=DIR   the program and the plug-ins into DIR (default /usr/local)
 
 JOBS := $(shell nproc)
@@ -16,7 +17,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_CMAKE_FLAGS := -DCMAKE_CXX_COMPILER=clang++ -DFUZZING=ON -DBUILD_TESTING=OFF \
   -DSANITIZE=fuzzer-no-link,address,undefined
 
-.PHONY: all build configure program run test test-asan test-tsan bench fuzz picture install clean
+.PHONY: all build configure program run test test-asan test-tsan bench fuzz picture screenshot install clean
 
 all: build
 
@@ -55,6 +56,8 @@ bench: build
 	@build/bench/texttap-read-benchmark
 	@echo
 	@build/bench/texttap-patchhost-benchmark
+	@echo
+	@python3 bench/canvas/canvas-benchmark.py build/patchhost
 
 fuzz:
 	cmake -S . -B build-fuzz $(CMAKE_FLAGS) $(FUZZ_CMAKE_FLAGS)
@@ -63,6 +66,9 @@ fuzz:
 
 picture: program
 	build/patchhost draw examples/demo.patch -o examples/demo.svg
+
+screenshot: program
+	python3 examples/canvas-screenshot.py build/patchhost examples/canvas.png
 
 install: program
 	cmake --install build --prefix $(PREFIX)

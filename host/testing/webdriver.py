@@ -87,6 +87,10 @@ class Driver:
         """Runs the script's body in the page and gives what it returns."""
         return self.session_call("POST", "/execute/sync", {"script": script, "args": list(arguments)})
 
+    def execute_async(self, script, *arguments):
+        """Runs the script's body, which calls its last argument with the result."""
+        return self.session_call("POST", "/execute/async", {"script": script, "args": list(arguments)})
+
     def perform(self, *sources):
         """W3C actions: each source a {"type", "id", "actions", ...} dictionary."""
         self.session_call("POST", "/actions", {"actions": list(sources)})

@@ -39,11 +39,14 @@ function refresh() {
   return fetching;
 }
 
-// The first draw is marked for the benchmarks (performance.getEntriesByName).
+// The first draw is marked for the benchmarks (performance.getEntriesByName):
+// "canvas-drawn" once it is in the page, "canvas-shown" after the frame that
+// lays it out and paints it.
 function markFirstDraw() {
   if (drawnOnce) return;
   drawnOnce = true;
   performance.mark("canvas-drawn");
+  requestAnimationFrame(() => setTimeout(() => performance.mark("canvas-shown")));
 }
 
 // Sends an edit; a refusal is said on the page with the host's reason. The

@@ -1,0 +1,55 @@
+"""make screenshot: the README's picture of the canvas (examples/canvas.png),
+taken with headless Chromium of the demo in `patchhost edit`, after a
+client's "/set?" and with the sheet of the server open.
+
+    canvas-screenshot.py PATCHHOST OUT.png
+"""
+import base64
+import os
+import shutil
+import sys
+import tempfile
+import time
+import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "host", "testing"))
+from edited_patch import EditedPatch, demo_patch, free_port  # noqa: E402
+from webdriver import browser  # noqa: E402
+
+WAIT = 20.0
+
+
+def wait_for(driver, script):
+    deadline = time.monotonic() + WAIT
+    while not driver.execute(script):
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"the canvas never satisfied: {script}")
+        time.sleep(0.05)
+
+
+def main(patchhost, out):
+    server_port = free_port()
+    with tempfile.TemporaryDirectory(prefix="canvas-screenshot-") as profile, \
+            EditedPatch(patchhost, demo_patch(server_port)) as edited, \
+            browser(shutil.which("chromedriver"), shutil.which("chromium"), profile) as driver:
+        driver.session_call("POST", "/window/rect", {"width": 1180, "height": 760})
+        driver.open(edited.url)
+        wait_for(driver, "return document.querySelectorAll('[data-link]').length === 7")
+        with urllib.request.urlopen(f"http://127.0.0.1:{server_port}/set?i0=42&r0=2.5&s0=hello") as reply:
+            reply.read()
+        wait_for(driver, "return document.querySelector('[data-pin=\"srv.int_0\"][data-value]')"
+                         ".dataset.value === '42'")
+        frame = driver.find('[data-module="srv"] .frame')
+        driver.perform({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                        "actions": [{"type": "pointerMove", "origin": frame, "x": 0, "y": 0},
+                                    {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0},
+                                    {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0},
+                                    {"type": "pointerMove", "origin": "viewport", "x": 900, "y": 600}]})
+        wait_for(driver, "return !!document.querySelector('[data-sheet=\"srv\"]')")
+        with open(out, "wb") as picture:
+            picture.write(base64.b64decode(driver.session_call("GET", "/screenshot")))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
