@@ -11,6 +11,10 @@ install(TARGETS patchhost fundor pictel tarnel
   RUNTIME DESTINATION ${HOST_INSTALL_DIR}
   LIBRARY DESTINATION ${HOST_INSTALL_DIR})
 install(TARGETS ${host_plugins} LIBRARY DESTINATION ${HOST_INSTALL_DIR}/plugins)
+# The canvas's page, beside the program as in the build folder.
+if(EXISTS ${PROJECT_SOURCE_DIR}/host/patchhost/canvas)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/patchhost/canvas/ DESTINATION ${HOST_INSTALL_DIR}/canvas)
+endif()
 install(CODE "
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
   file(CREATE_LINK ../${HOST_INSTALL_DIR}/patchhost \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/patchhost\" SYMBOLIC)

@@ -1,5 +1,6 @@
 #include "hostside/JModuleHostSide.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -14,6 +15,14 @@ namespace {
 // Deliveries nested deeper than this on one thread are a loop of links
 // without a break; going on would overflow the thread's stack.
 constexpr int deliveryDepthLimit = 1000;
+
+std::mutex hostObserversMutex;
+std::shared_ptr<const JModuleHostSide::HostObservers> hostObservers;
+
+std::shared_ptr<const JModuleHostSide::HostObservers> currentHostObservers() {
+    std::lock_guard<std::mutex> lock(hostObserversMutex);
+    return hostObservers;
+}
 
 }  // namespace
 
@@ -105,7 +114,18 @@ void JModuleHostSide::broadcast(JModuleObj& module, int output) {
     // Delivered from a copy of the list and without the lock, so a receiver
     // may broadcast back into this module, on this thread or another.
     if (observer) observer(module, output);
+    if (auto host = currentHostObservers(); host && host->broadcast) host->broadcast(module, output);
     if (deliveries) deliveries->deliverAll();
+}
+
+void JModuleHostSide::setHostObservers(std::shared_ptr<const HostObservers> observers) {
+    std::lock_guard<std::mutex> lock(hostObserversMutex);
+    hostObservers = std::move(observers);
+}
+
+void JModuleHostSide::countRepaint(JModuleObj& module) {
+    ++repaints_;
+    if (auto host = currentHostObservers(); host && host->repainted) host->repainted(module);
 }
 
 void JModuleHostSide::setBroadcastObserver(BroadcastObserver observer) {
@@ -126,6 +146,15 @@ void JModuleHostSide::attachOutput(const std::shared_ptr<JLinkObj>& link) {
 void JModuleHostSide::attachInput(const std::shared_ptr<JLinkObj>& link) {
     std::lock_guard<std::mutex> lock(linksMutex_);
     inputLinks_[link->input].links.push_back(link);
+}
+
+void JModuleHostSide::detach(const std::shared_ptr<JLinkObj>& link) {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    for (auto* pins : {&inputLinks_, &outputLinks_})
+        for (auto& [pin, set] : *pins) {
+            auto& links = set.links;
+            links.erase(std::remove(links.begin(), links.end(), link), links.end());
+        }
 }
 
 void JModuleHostSide::detachAll() {

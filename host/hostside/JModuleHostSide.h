@@ -40,6 +40,17 @@ public:
     // Any thread; a broadcast under way may still call the observer it took.
     void setBroadcastObserver(BroadcastObserver observer);
 
+    // What sees every repaint and every broadcast of every module, beside
+    // each module's own observer: the canvas. Either may be empty.
+    // repainted is called on the repainting thread, which may hold no lock
+    // at all; broadcast as a module's observer is. Any thread; a call under
+    // way may still use the observers it took, which it keeps alive.
+    struct HostObservers {
+        std::function<void(JModuleObj& module)> repainted;
+        BroadcastObserver broadcast;
+    };
+    static void setHostObservers(std::shared_ptr<const HostObservers> observers);
+
     // JPatch's, on the host's thread. The patch attaches a link to the
     // output of its sender and the input of its receiver. Before it deletes
     // modules it detaches every link of every module, so that no delivery
@@ -47,6 +58,7 @@ public:
     // wait lets go of the patch lock, which such a delivery may wait for.
     void attachOutput(const std::shared_ptr<JLinkObj>& link);
     void attachInput(const std::shared_ptr<JLinkObj>& link);
+    void detach(const std::shared_ptr<JLinkObj>& link);
     void detachAll();
     void waitForDeliveries();
 
@@ -57,7 +69,7 @@ private:
     class NestedBroadcast;
 
     JFocusSet& inputSet(int input);
-    void countRepaint() { ++repaints_; }
+    void countRepaint(JModuleObj& module);
     // What JModuleObj::broadcast() does: see there.
     void broadcast(JModuleObj& module, int output);
     // Deliveries into the module that a broadcast has begun and not ended.

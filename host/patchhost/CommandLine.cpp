@@ -9,6 +9,7 @@
 const char* const usageText =
     "usage: patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]\n"
     "                           [--log FILE] [--watch NAME]... [--console] [--plugins DIR]\n"
+    "       patchhost edit PATCH [--canvas ADDR:PORT] [the options of run]\n"
     "       patchhost draw PATCH -o FILE.svg [--plugins DIR]\n"
     "       patchhost save PATCH -o FILE [--plugins DIR]\n"
     "       patchhost classes [PATCH] [--plugins DIR]\n";
@@ -36,11 +37,28 @@ bool parseSeconds(const std::string& text, double& seconds) {
 bool takes(const std::string& command, const std::string& option) {
     static const std::map<std::string, std::string> optionsOf = {
         {"run", " --bind --client-timeout --request-timeout --log --watch --console --plugins "},
+        {"edit", " --canvas --bind --client-timeout --request-timeout --log --watch --console --plugins "},
         {"draw", " -o --plugins "},
         {"save", " -o --plugins "},
         {"classes", " --plugins "},
     };
     return optionsOf.at(command).find(" " + option + " ") != std::string::npos;
+}
+
+// ADDR:PORT, an IPv6 address in brackets: [::1]:8090.
+bool parseCanvasAddress(const std::string& text, PatchHostOptions& options) {
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos) return false;
+    std::string address = text.substr(0, colon);
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']')
+        address = address.substr(1, address.size() - 2);
+    const std::string port = text.substr(colon + 1);
+    char* end = nullptr;
+    long number = std::strtol(port.c_str(), &end, 10);
+    if (port.empty() || *end != '\0' || number < 0 || number > 65535 || !isAddress(address)) return false;
+    options.canvasAddress = address;
+    options.canvasPort = static_cast<int>(number);
+    return true;
 }
 
 bool readOption(const std::string& option, const std::string& value, PatchHostOptions& options,
@@ -57,6 +75,10 @@ bool readOption(const std::string& option, const std::string& value, PatchHostOp
             option == "--client-timeout" ? options.clientTimeoutSeconds : options.requestTimeoutSeconds;
         if (!parseSeconds(value, seconds))
             error = option + " takes seconds from 0.001 to 86400, not '" + value + "'";
+    } else if (option == "--canvas") {
+        if (!parseCanvasAddress(value, options))
+            error =
+                "--canvas takes ADDR:PORT, a numeric address and a port from 0 to 65535, not '" + value + "'";
     } else if (option == "--log") {
         options.logFile = value;
     } else {
@@ -76,8 +98,8 @@ bool parseCommandLine(const std::vector<std::string>& arguments, const std::stri
         return false;
     }
     options.command = arguments[0];
-    if (options.command != "run" && options.command != "draw" && options.command != "save" &&
-        options.command != "classes") {
+    if (options.command != "run" && options.command != "edit" && options.command != "draw" &&
+        options.command != "save" && options.command != "classes") {
         error = "unknown command '" + options.command + "'";
         return false;
     }

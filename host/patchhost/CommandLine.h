@@ -6,6 +6,7 @@
 // What the command line asks for:
 //   patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]
 //                       [--log FILE] [--watch NAME]... [--console] [--plugins DIR]
+//   patchhost edit PATCH [--canvas ADDR:PORT] [the options of run]
 //   patchhost draw PATCH -o FILE.svg [--plugins DIR]
 //   patchhost save PATCH -o FILE [--plugins DIR]
 //   patchhost classes [PATCH] [--plugins DIR]
@@ -20,6 +21,9 @@ struct PatchHostOptions {
     std::string logFile;
     std::vector<std::string> watched;
     bool console = false;
+    // Where edit serves the canvas; port 0 picks a free one.
+    std::string canvasAddress = "127.0.0.1";
+    int canvasPort = 8090;
 };
 
 // Reads the arguments after the program name; false with the reason.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Console.h"
+#include "EditHistory.h"
 #include "ListenerReport.h"
 #include "PageFileCheck.h"
 #include "PatchReader.h"
@@ -15,6 +16,7 @@
 #include "StopSignals.h"
 #include "SvgDrawing.h"
 #include "Watch.h"
+#include "canvasserver/CanvasServer.h"
 #include "fundor/ControlBytes.h"
 #include "fundor/JPlugin.h"
 #include "fundor/JSocket.h"
@@ -25,17 +27,19 @@
 
 namespace {
 
-// Sends the debug log to a file (--log) while it lives.
+// Sends the debug log to a file (--log), and a copy of each line where
+// copyTo says, while it lives.
 class DebugLogFile {
 public:
+    using Sink = JComponent::Sink;
+
     DebugLogFile() = default;
     DebugLogFile(const DebugLogFile&) = delete;
     DebugLogFile& operator=(const DebugLogFile&) = delete;
     ~DebugLogFile() {
-        if (!file_) return;
         // Once the sink is replaced no thread is writing through the old one.
-        JComponent::setDebugSink(nullptr);
-        std::fclose(file_);
+        if (file_ || copy_) JComponent::setDebugSink(nullptr);
+        if (file_) std::fclose(file_);
     }
 
     bool open(const std::string& path, std::string& error) {
@@ -44,16 +48,28 @@ public:
             error = path + ": cannot open the log: " + std::strerror(errno);
             return false;
         }
-        std::FILE* file = file_;
-        JComponent::setDebugSink([file](const std::string& line) {
-            std::fputs((line + "\n").c_str(), file);
-            std::fflush(file);
-        });
+        install();
         return true;
     }
 
+    void copyTo(Sink copy) {
+        copy_ = std::move(copy);
+        install();
+    }
+
 private:
+    void install() {
+        std::FILE* file = file_ ? file_ : stderr;
+        Sink copy = copy_;
+        JComponent::setDebugSink([file, copy](const std::string& line) {
+            std::fputs((line + "\n").c_str(), file);
+            std::fflush(file);
+            if (copy) copy(line);
+        });
+    }
+
     std::FILE* file_ = nullptr;
+    Sink copy_;
 };
 
 int reportError(const std::string& error) {
@@ -107,10 +123,19 @@ int runCommand(const PatchHostOptions& options) {
         if (!module) return reportError("--watch: no module named '" + name + "'");
         watchModule(*module);
     }
+    // Gone before the document, which the canvas's threads read.
+    EditHistory history(document);
+    std::unique_ptr<CanvasServer> canvas;
+    if (options.command == "edit") {
+        canvas =
+            std::make_unique<CanvasServer>(document, history, options.patchFile, canvasFolderOfProgram());
+        if (!canvas->start(options.canvasAddress, options.canvasPort, error)) return reportError(error);
+        log.copyTo(canvas->logLines());
+    }
     std::unique_ptr<Console> console;
     LineHandler lines;
     if (options.console) {
-        console = std::make_unique<Console>(document, options.pluginFolder);
+        console = std::make_unique<Console>(document, history, options.pluginFolder);
         lines = [&console](std::string_view line) { return console->runLine(line); };
     }
     reportUnreadablePageFiles(document);

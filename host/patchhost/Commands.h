@@ -10,6 +10,7 @@ constexpr int usageError = 2;
 
 // Runs the patch until SIGINT, SIGTERM, or quit or end of input with
 // --console; then deletes every module (servers stop, their threads end).
+// For edit, serves the canvas meanwhile.
 int runCommand(const PatchHostOptions& options);
 int drawCommand(const PatchHostOptions& options);
 int saveCommand(const PatchHostOptions& options);

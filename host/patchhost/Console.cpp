@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "PatchWriter.h"
+#include "PropertyWords.h"
 #include "SvgDrawing.h"
 #include "Watch.h"
 #include "fundor/ControlBytes.h"
@@ -18,6 +19,9 @@ const char* const helpLines[] = {
     "get MODULE.OUTPUT         print the output's value",
     "props MODULE              list the module's properties",
     "prop MODULE NAME VALUE    change a property, within its range",
+    "unlink FROM.OUT TO.IN     remove a link",
+    "remove MODULE             remove a module and its links",
+    "move MODULE X Y           move a module on the canvas",
     "watch NAME                print the module's broadcasts from now on",
     "save FILE, draw FILE      write the patch, or its SVG picture",
     "help                      this list",
@@ -30,22 +34,6 @@ const char* valueKindName(int kind) {
     if (kind == JRealData::id) return "a real";
     if (kind == JStringData::id) return "a text";
     return "an integer";
-}
-
-// A value of the given kind from its word; a text may be quoted or bare.
-bool valueOfWord(const JWord& word, int kind, JValue& value) {
-    if (word.quoted && kind == JStringData::id) {
-        value = word.text;
-        return true;
-    }
-    return !word.quoted && parseJValue(kind, word.text, value);
-}
-
-bool parseInteger(const JWord& word, int& value) {
-    JValue parsed;
-    if (!valueOfWord(word, JIntegerData::id, parsed)) return false;
-    value = std::get<int>(parsed);
-    return true;
 }
 
 std::string labelOf(JObject& label) {
@@ -68,51 +56,17 @@ std::string propertyLine(JObject& object) {
     return std::string();
 }
 
-// Puts the word into the property as the host's property sheet would, which
-// keeps a value within the range the module offers.
-bool setProperty(JObject& object, const JWord& word, std::string& reason) {
-    if (auto* number = dynamic_cast<JIntegerProperty*>(&object)) {
-        int value = 0;
-        if (!parseInteger(word, value) || value < number->minimum || value > number->maximum) {
-            reason = number->getName().str() + " takes an integer from " + std::to_string(number->minimum) +
-                     " to " + std::to_string(number->maximum) + ", not '" + word.text + "'";
-            return false;
-        }
-        number->value = value;
-        return true;
-    }
-    if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object)) {
-        for (int n = 0; n < choice->labels.size(); ++n)
-            if (!word.quoted && labelOf(choice->labels[n]) == word.text) {
-                choice->value = n;
-                return true;
-            }
-        int value = 0;
-        if (!parseInteger(word, value) || value < 0 || value >= choice->labels.size()) {
-            reason = choice->getName().str() + " takes a label or its number, not '" + word.text + "'";
-            return false;
-        }
-        choice->value = value;
-        return true;
-    }
-    if (auto* text = dynamic_cast<JStringProperty*>(&object)) {
-        text->value = JString(word.text);
-        return true;
-    }
-    reason = "a property of an unknown kind";
-    return false;
-}
-
 }  // namespace
 
 const Console::Statement Console::statements[] = {
-    {"send", &Console::send},  {"get", &Console::get},     {"props", &Console::props},
-    {"prop", &Console::prop},  {"watch", &Console::watch}, {"save", &Console::write},
-    {"draw", &Console::write}, {"help", &Console::help},   {"quit", &Console::quit},
+    {"send", &Console::send},  {"get", &Console::get},       {"props", &Console::props},
+    {"prop", &Console::prop},  {"unlink", &Console::unlink}, {"remove", &Console::remove},
+    {"move", &Console::move},  {"watch", &Console::watch},   {"save", &Console::write},
+    {"draw", &Console::write}, {"help", &Console::help},     {"quit", &Console::quit},
 };
 
-Console::Console(PatchDocument& document, const std::string& pluginFolder)
-    : document_(document), reader_(document, consoleName, pluginFolder) {}
+Console::Console(PatchDocument& document, EditHistory& history, const std::string& pluginFolder)
+    : document_(document), history_(history), reader_(document, consoleName, pluginFolder) {}
 
 bool Console::runLine(std::string_view line) {
     ++lineNumber_;
@@ -131,6 +85,7 @@ bool Console::runLine(std::string_view line) {
     } else if (reader_.readLine(line, lineNumber_, error)) {
         // An entry typed at the console takes effect at once.
         reader_.applyContent();
+        history_.changed();
         error.clear();
     }
     if (!error.empty()) std::fprintf(stderr, "%s\n", escapeControlBytes(error).c_str());
@@ -199,19 +154,33 @@ bool Console::prop(const std::vector<JWord>& words, std::string& reason) {
         reason = "prop takes MODULE NAME VALUE";
         return false;
     }
-    JModuleObj* module = findModule(words[1], reason);
-    if (!module) return false;
-    JArray properties = module->getProperties();
-    for (int n = 0; n < properties.size(); ++n) {
-        auto* property = dynamic_cast<JProperty*>(&properties[n]);
-        if (!property || property->getName() != words[2].text.c_str()) continue;
-        if (!setProperty(*property, words[3], reason)) return false;
-        if (module->updateProperty(*property)) return true;
-        reason = hostSide(*module).name() + " did not take " + words[2].text;
+    return history_.perform(propertyEdit(words[1].text, words[2].text, words[3]), reason);
+}
+
+bool Console::unlink(const std::vector<JWord>& words, std::string& reason) {
+    if (words.size() != 3) {
+        reason = "unlink takes FROM.OUTPUT TO.INPUT";
         return false;
     }
-    reason = "module '" + hostSide(*module).name() + "' has no property '" + words[2].text + "'";
-    return false;
+    return history_.perform(unlinkEdit(words[1], words[2]), reason);
+}
+
+bool Console::remove(const std::vector<JWord>& words, std::string& reason) {
+    if (words.size() != 2) {
+        reason = "remove takes MODULE";
+        return false;
+    }
+    return history_.perform(removeModuleEdit(words[1].text), reason);
+}
+
+bool Console::move(const std::vector<JWord>& words, std::string& reason) {
+    JValue x, y;
+    if (words.size() != 4 || !valueOfWord(words[2], JRealData::id, x) ||
+        !valueOfWord(words[3], JRealData::id, y)) {
+        reason = "move takes MODULE X Y";
+        return false;
+    }
+    return history_.perform(moveEdit(words[1].text, std::get<double>(x), std::get<double>(y)), reason);
 }
 
 bool Console::watch(const std::vector<JWord>& words, std::string& reason) {

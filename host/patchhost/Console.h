@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "EditHistory.h"
 #include "PatchDocument.h"
 #include "PatchReader.h"
 
@@ -12,15 +13,19 @@
 //   get MODULE.OUTPUT         print "MODULE.OUTPUT VALUE"
 //   props MODULE              print the module's properties, one a line
 //   prop MODULE NAME VALUE    change a property through updateProperty
+//   unlink FROM.OUT TO.IN     remove a link
+//   remove MODULE             remove a module and its links
+//   move MODULE X Y           move a module on the canvas
 //   watch NAME                print the module's broadcasts from now on
 //   save FILE, draw FILE      write the patch, or its SVG picture
 //   help                      list these statements
 //   quit
 // Replies go to stdout, errors to stderr as "console:LINE: reason"; an error
-// ends nothing.
+// ends nothing. prop, unlink, remove and move are edits of the history,
+// which the canvas can undo; the history hears of patch statements too.
 class Console {
 public:
-    Console(PatchDocument& document, const std::string& pluginFolder);
+    Console(PatchDocument& document, EditHistory& history, const std::string& pluginFolder);
 
     // Runs the next line; false once it was quit.
     bool runLine(std::string_view line);
@@ -37,6 +42,9 @@ private:
     bool get(const std::vector<JWord>& words, std::string& reason);
     bool props(const std::vector<JWord>& words, std::string& reason);
     bool prop(const std::vector<JWord>& words, std::string& reason);
+    bool unlink(const std::vector<JWord>& words, std::string& reason);
+    bool remove(const std::vector<JWord>& words, std::string& reason);
+    bool move(const std::vector<JWord>& words, std::string& reason);
     bool watch(const std::vector<JWord>& words, std::string& reason);
     bool write(const std::vector<JWord>& words, std::string& reason);
     bool help(const std::vector<JWord>& words, std::string& reason);
@@ -45,6 +53,7 @@ private:
     JModuleObj* findModule(const JWord& word, std::string& reason);
 
     PatchDocument& document_;
+    EditHistory& history_;
     PatchReader reader_;
     int lineNumber_ = 0;
     bool quit_ = false;

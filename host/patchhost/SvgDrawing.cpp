@@ -185,8 +185,8 @@ std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
 }
 
 std::string linkLine(JLinkObj& link, Bounds& bounds) {
-    JFPoint from = pinCentre(link.from->outputArea(link.output), link.from->outputPoint(link.output, link));
-    JFPoint to = pinCentre(link.to->inputArea(link.input), link.to->inputPoint(link.input, link));
+    JFPoint from = outputCentre(*link.from, link.output, link);
+    JFPoint to = inputCentre(*link.to, link.input, link);
     bounds.add(static_cast<int>(from.x), static_cast<int>(from.y));
     bounds.add(static_cast<int>(to.x), static_cast<int>(to.y));
     return "<line x1=\"" + number(from.x) + "\" y1=\"" + number(from.y) + "\" x2=\"" + number(to.x) +
@@ -209,6 +209,19 @@ std::string legend(Bounds& bounds) {
 }
 
 }  // namespace
+
+JFPoint inputCentre(JModuleObj& module, int input, JLinkObj& link) {
+    return pinCentre(module.inputArea(input), module.inputPoint(input, link));
+}
+
+JFPoint outputCentre(JModuleObj& module, int output, JLinkObj& link) {
+    return pinCentre(module.outputArea(output), module.outputPoint(output, link));
+}
+
+std::string moduleSvg(JModuleObj& module) {
+    Bounds bounds;
+    return moduleGroup(module, bounds);
+}
 
 std::string patchSvg(JPatch& patch) {
     Bounds bounds;

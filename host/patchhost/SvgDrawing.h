@@ -14,5 +14,13 @@
 // its frame is the rect of class "frame". Called on the main thread.
 std::string patchSvg(JPatch& patch);
 
+// One module's group of patchSvg, alone: what the canvas shows as its face.
+std::string moduleSvg(JModuleObj& module);
+
+// Where a link on the pin ends in the picture: the centre of the pin's
+// square, or the module's point for the link when the pin has no square.
+JFPoint inputCentre(JModuleObj& module, int input, JLinkObj& link);
+JFPoint outputCentre(JModuleObj& module, int output, JLinkObj& link);
+
 // Writes patchSvg to a file; false with the reason.
 bool writeSvgFile(JPatch& patch, const std::string& path, std::string& error);

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     // This thread calls into modules only while it holds the patch lock; it
     // lets go of it while it waits (for input, a signal, a thread).
     JPatchLock::Hold patch;
-    if (options.command == "run") return runCommand(options);
+    if (options.command == "run" || options.command == "edit") return runCommand(options);
     if (options.command == "draw") return drawCommand(options);
     if (options.command == "save") return saveCommand(options);
     return classesCommand(options);

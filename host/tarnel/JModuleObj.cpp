@@ -126,7 +126,7 @@ void JModuleObj::engine(int, JLinkObj&) {}
 
 void JModuleObj::broadcast(int output) { hostSide_->broadcast(*this, output); }
 
-void JModuleObj::repaint() { hostSide_->countRepaint(); }
+void JModuleObj::repaint() { hostSide_->countRepaint(*this); }
 
 JFocusSet& JModuleObj::inputSet(int input) { return hostSide_->inputSet(input); }
 

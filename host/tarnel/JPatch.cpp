@@ -123,6 +123,41 @@ JModuleObj* JPatch::add(const std::string& name, std::unique_ptr<JModuleObj> mod
     return order_.back();
 }
 
+void JPatch::remove(JModuleObj& module) {
+    JPatchLock::Hold patch;
+    // Out of the patch before anything waits: the close and the wait let go
+    // of the patch lock, and meanwhile the patch is the others' to change.
+    order_.erase(std::find(order_.begin(), order_.end(), &module));
+    for (auto link = links_.begin(); link != links_.end();) {
+        if ((*link)->from != &module && (*link)->to != &module) {
+            ++link;
+            continue;
+        }
+        hostSide(*(*link)->from).detach(*link);
+        hostSide(*(*link)->to).detach(*link);
+        link = links_.erase(link);
+    }
+    {
+        JPatchLock::BusyIn busy(hostSide(module).name());
+        module.close();
+    }
+    hostSide(module).waitForDeliveries();
+    owned_.erase(std::find_if(owned_.begin(), owned_.end(), [&](const std::unique_ptr<JModuleObj>& owned) {
+        return owned.get() == &module;
+    }));
+}
+
+bool JPatch::unlink(JModuleObj& from, int output, JModuleObj& to, int input) {
+    auto found = std::find_if(links_.begin(), links_.end(), [&](const auto& link) {
+        return link->from == &from && link->output == output && link->to == &to && link->input == input;
+    });
+    if (found == links_.end()) return false;
+    hostSide(from).detach(*found);
+    hostSide(to).detach(*found);
+    links_.erase(found);
+    return true;
+}
+
 JModuleObj* JPatch::find(const std::string& name) const {
     for (JModuleObj* module : order_)
         if (hostSide(*module).name() == name) return module;

@@ -24,12 +24,19 @@ public:
     JModuleObj* add(const std::string& name, const std::string& className, std::string& error);
     // Takes a module made elsewhere (a test's own); null when the name is taken.
     JModuleObj* add(const std::string& name, std::unique_ptr<JModuleObj> module, std::string& error);
+    // Takes the module and its links out of the patch, closes it (its
+    // server stops, its threads end), waits for the deliveries under way
+    // into it, then deletes it. Takes the patch lock, and lets go of it while
+    // it waits, as the destructor does.
+    void remove(JModuleObj& module);
     JModuleObj* find(const std::string& name) const;
     const std::vector<JModuleObj*>& modules() const { return order_; }
 
     // Links an output to an input. Refused, with the reason, when a pin does
     // not exist, the kinds differ or the input takes no more links.
     bool link(JModuleObj& from, int output, JModuleObj& to, int input, std::string& error);
+    // Removes the link from output to input; false when there is none.
+    bool unlink(JModuleObj& from, int output, JModuleObj& to, int input);
     const std::vector<std::shared_ptr<JLinkObj>>& links() const { return links_; }
 
     // The number of an input or output given by its tag or its number; -1

@@ -1,0 +1,268 @@
+#include "PatchEdits.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "PatchReader.h"
+#include "PropertyWords.h"
+#include "hostside/JModuleHostSide.h"
+#include "tarnel/JHostModules.h"
+#include "tarnel/JProperty.h"
+
+namespace {
+
+JModuleObj* findModule(JPatch& patch, const std::string& name, std::string& reason) {
+    JModuleObj* module = patch.find(name);
+    if (!module) reason = "no module named '" + name + "'";
+    return module;
+}
+
+// A link by the names of its ends and their pin numbers.
+struct LinkEnds {
+    std::string from;
+    int output;
+    std::string to;
+    int input;
+};
+
+bool linkByEnds(JPatch& patch, const LinkEnds& ends, std::string& reason) {
+    JModuleObj* from = findModule(patch, ends.from, reason);
+    JModuleObj* to = from ? findModule(patch, ends.to, reason) : nullptr;
+    return to && patch.link(*from, ends.output, *to, ends.input, reason);
+}
+
+class LinkEdit : public PatchEdit {
+public:
+    LinkEdit(JWord from, JWord to, bool linking)
+        : from_(std::move(from)), to_(std::move(to)), linking_(linking) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        JModuleObj *from = nullptr, *to = nullptr;
+        int output = -1, input = -1;
+        JPatch& patch = document.patch;
+        if (!PatchReader::findPin(patch, from_, true, from, output, reason) ||
+            !PatchReader::findPin(patch, to_, false, to, input, reason))
+            return false;
+        if (linking_ && !patch.link(*from, output, *to, input, reason)) return false;
+        if (!linking_ && !patch.unlink(*from, output, *to, input)) {
+            reason = "no link from " + from_.text + " to " + to_.text;
+            return false;
+        }
+        undo = std::make_unique<LinkEdit>(from_, to_, !linking_);
+        return true;
+    }
+
+private:
+    JWord from_, to_;
+    bool linking_;
+};
+
+class MoveEdit : public PatchEdit {
+public:
+    MoveEdit(std::string name, double x, double y) : name_(std::move(name)), x_(x), y_(y) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        JModuleObj* module = findModule(document.patch, name_, reason);
+        if (!module || !withinPlaceRange(*module, reason)) return false;
+        undo = std::make_unique<MoveEdit>(name_, module->x, module->y);
+        module->x = x_;
+        module->y = y_;
+        module->repaint();
+        return true;
+    }
+    std::string changedModule() const override { return name_; }
+
+private:
+    // The range that the module's x and y properties offer.
+    bool withinPlaceRange(JModuleObj& module, std::string& reason) const {
+        JArray properties = module.getProperties();
+        for (int n = 0; n < properties.size(); ++n) {
+            auto* place = dynamic_cast<JIntegerProperty*>(&properties[n]);
+            if (!place || (place->getName() != "x" && place->getName() != "y")) continue;
+            double value = place->getName() == "x" ? x_ : y_;
+            if (!std::isfinite(value) || value < place->minimum || value > place->maximum) {
+                reason = place->getName().str() + " takes a number from " + std::to_string(place->minimum) +
+                         " to " + std::to_string(place->maximum);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string name_;
+    double x_, y_;
+};
+
+class PropertyEdit : public PatchEdit {
+public:
+    PropertyEdit(std::string module, std::string property, JWord value)
+        : module_(std::move(module)), property_(std::move(property)), value_(std::move(value)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        JModuleObj* module = findModule(document.patch, module_, reason);
+        if (!module) return false;
+        JArray properties = module->getProperties();
+        for (int n = 0; n < properties.size(); ++n) {
+            auto* property = dynamic_cast<JProperty*>(&properties[n]);
+            if (!property || property->getName() != property_.c_str()) continue;
+            JWord before = propertyWord(*property);
+            if (!setPropertyWord(*property, value_, reason)) return false;
+            if (!module->updateProperty(*property)) {
+                reason = module_ + " did not take " + property_;
+                return false;
+            }
+            undo = std::make_unique<PropertyEdit>(module_, property_, before);
+            return true;
+        }
+        reason = "module '" + module_ + "' has no property '" + property_ + "'";
+        return false;
+    }
+    std::string changedModule() const override { return module_; }
+
+private:
+    std::string module_, property_;
+    JWord value_;
+};
+
+class ValueEdit : public PatchEdit {
+public:
+    ValueEdit(std::string module, JValue value) : module_(std::move(module)), value_(std::move(value)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        JModuleObj* module = findModule(document.patch, module_, reason);
+        if (!module) return false;
+        auto* source = dynamic_cast<JSourceObj*>(module);
+        if (!source) {
+            reason = module_ + " is not an Integer, Real or Text module";
+            return false;
+        }
+        JValue value = value_;
+        int kind = kindOf(source->value());
+        if (kind == JRealData::id && kindOf(value) == JIntegerData::id) value = double(std::get<int>(value));
+        if (kindOf(value) != kind) {
+            reason = module_ + " takes " +
+                     (kind == JIntegerData::id ? "an integer"
+                      : kind == JRealData::id  ? "a real"
+                                               : "a text");
+            return false;
+        }
+        undo = std::make_unique<ValueEdit>(module_, source->value());
+        source->setValue(value);
+        source->repaint();
+        source->send();
+        return true;
+    }
+    std::string changedModule() const override { return module_; }
+
+private:
+    std::string module_;
+    JValue value_;
+};
+
+// What a removed module takes with it, for its undo to bring back.
+struct RemovedModule {
+    JFRect place;
+    JDictionary content;
+    JDictionary givenEntries;
+    std::vector<LinkEnds> links;
+};
+
+class RemoveModuleEdit : public PatchEdit {
+public:
+    explicit RemoveModuleEdit(std::string name) : name_(std::move(name)) {}
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override;
+
+private:
+    std::string name_;
+};
+
+class AddModuleEdit : public PatchEdit {
+public:
+    AddModuleEdit(std::string className, std::string name, RemovedModule state)
+        : className_(std::move(className)), name_(std::move(name)), state_(std::move(state)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        JModuleObj* module = document.patch.add(name_, className_, reason);
+        if (!module) return false;
+        module->x = state_.place.x;
+        module->y = state_.place.y;
+        if (state_.place.width > 0) {
+            module->width = state_.place.width;
+            module->height = state_.place.height;
+        }
+        if (!state_.content.keys().empty()) loadContent(*module, state_.content);
+        document.givenEntries[name_] = state_.givenEntries;
+        for (const LinkEnds& ends : state_.links) {
+            std::string refused;
+            // A link whose other end has gone meanwhile stays away.
+            linkByEnds(document.patch, ends, refused);
+        }
+        undo = std::make_unique<RemoveModuleEdit>(name_);
+        return true;
+    }
+
+private:
+    std::string className_, name_;
+    RemovedModule state_;
+};
+
+bool RemoveModuleEdit::apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) {
+    JModuleObj* module = findModule(document.patch, name_, reason);
+    if (!module) return false;
+    RemovedModule state;
+    state.place = JFRect(module->x, module->y, module->width, module->height);
+    JOutputStream content;
+    saveContent(*module, content);
+    state.content.putAll(content);
+    state.givenEntries = document.givenEntries[name_];
+    for (const auto& link : document.patch.links())
+        if (link->from == module || link->to == module)
+            state.links.push_back(
+                {hostSide(*link->from).name(), link->output, hostSide(*link->to).name(), link->input});
+    std::string className = module->className();
+    document.patch.remove(*module);
+    document.givenEntries.erase(name_);
+    undo = std::make_unique<AddModuleEdit>(className, name_, std::move(state));
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<PatchEdit> addModuleEdit(std::string className, std::string name, double x, double y) {
+    RemovedModule state;
+    state.place = JFRect(x, y, 0, 0);
+    return std::make_unique<AddModuleEdit>(std::move(className), std::move(name), std::move(state));
+}
+
+std::unique_ptr<PatchEdit> removeModuleEdit(std::string name) {
+    return std::make_unique<RemoveModuleEdit>(std::move(name));
+}
+
+std::unique_ptr<PatchEdit> linkEdit(JWord from, JWord to) {
+    return std::make_unique<LinkEdit>(std::move(from), std::move(to), true);
+}
+
+std::unique_ptr<PatchEdit> unlinkEdit(JWord from, JWord to) {
+    return std::make_unique<LinkEdit>(std::move(from), std::move(to), false);
+}
+
+std::unique_ptr<PatchEdit> moveEdit(std::string name, double x, double y) {
+    return std::make_unique<MoveEdit>(std::move(name), x, y);
+}
+
+std::unique_ptr<PatchEdit> propertyEdit(std::string module, std::string property, JWord value) {
+    return std::make_unique<PropertyEdit>(std::move(module), std::move(property), std::move(value));
+}
+
+std::unique_ptr<PatchEdit> valueEdit(std::string module, JValue value) {
+    return std::make_unique<ValueEdit>(std::move(module), std::move(value));
+}
+
+std::string freeModuleName(const JPatch& patch, const std::string& className) {
+    std::string stem;
+    for (unsigned char c : className)
+        if (std::isalnum(c) || c == '_') stem += static_cast<char>(std::tolower(c));
+    if (stem.empty()) stem = "module";
+    for (int n = 1;; ++n)
+        if (!patch.find(stem + std::to_string(n))) return stem + std::to_string(n);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The events of the canvas, for every open tab: one sequence that any
+// thread posts to and each tab's stream reads at its own pace. It keeps the
+// last eventsKept events; a stream that falls further behind skips what it
+// missed and gets a "patch" event instead, which makes its page fetch the
+// whole patch again. Never blocks a poster beyond its own short lock.
+class CanvasEvents {
+public:
+    struct Event {
+        std::string name;
+        // The data line: JSON text without line breaks.
+        std::string data;
+    };
+
+    static constexpr size_t eventsKept = 4096;
+
+    // Any thread.
+    void post(std::string name, std::string data);
+    // The number of the next event to be posted: where a new stream starts.
+    uint64_t next() const;
+    // Waits up to timeout for events from number next on, moves them into
+    // events and next past them. False once closed.
+    bool waitFrom(uint64_t& next, std::vector<Event>& events, std::chrono::milliseconds timeout);
+    // Ends every wait, now and later: the server is stopping.
+    void close();
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<Event> kept_;
+    // The number of kept_.front().
+    uint64_t first_ = 0;
+    bool closed_ = false;
+};

@@ -1,0 +1,203 @@
+#include "CanvasServer.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "../PatchWriter.h"
+#include "EditRequest.h"
+#include "PatchJson.h"
+#include "fundor/JPatchLock.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// A stream of events sends at least this often, so that a closed tab is
+// noticed and no proxy drops an idle stream.
+constexpr std::chrono::milliseconds keepAliveInterval{10000};
+
+std::string addressAndPort(const std::string& address, int port) {
+    bool isV6 = address.find(':') != std::string::npos;
+    return (isV6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
+}
+
+void reply(httplib::Response& response, const json& body) {
+    response.set_content(jsonText(body), "application/json");
+}
+
+void refuse(httplib::Response& response, int status, const std::string& reason) {
+    response.status = status;
+    reply(response, {{"error", reason}});
+}
+
+// The body as JSON; discarded (with a 400 given) when it is not.
+json bodyOf(const httplib::Request& request, httplib::Response& response) {
+    json body = json::parse(request.body, nullptr, false);
+    if (body.is_discarded()) refuse(response, 400, "the body is not JSON");
+    return body;
+}
+
+// Why the library refused a request, by its status.
+std::string refusalReason(int status) {
+    if (status == 404) return "not found";
+    if (status == 413)
+        return "the body is larger than " + std::to_string(CanvasServer::largestBody) + " bytes";
+    return "the request was refused (" + std::to_string(status) + ")";
+}
+
+// Only SO_REUSEADDR: the library's default, SO_REUSEPORT, would let a
+// second canvas listen on a port that one uses already.
+void reuseAddressOnly(socket_t socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+}  // namespace
+
+std::string canvasFolderOfProgram() {
+    std::error_code failure;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
+    return (program.parent_path() / "canvas").string();
+}
+
+CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::string patchFile,
+                           std::string pageFolder)
+    : document_(document),
+      history_(history),
+      patchFile_(std::move(patchFile)),
+      pageFolder_(std::move(pageFolder)),
+      events_(std::make_shared<CanvasEvents>()),
+      server_(std::make_unique<httplib::Server>()) {
+    server_->new_task_queue = [] { return new httplib::ThreadPool(connectionThreads); };
+    server_->set_socket_options(reuseAddressOnly);
+    server_->set_payload_max_length(largestBody);
+    route();
+    history_.setListener([this](const std::string& changedModule) {
+        JModuleObj* module = changedModule.empty() ? nullptr : document_.patch.find(changedModule);
+        events_->post("patch", module ? jsonText({{"module", moduleJson(*module)}}) : "{}");
+    });
+    faces_ = std::make_unique<FaceWatch>(document_.patch, *events_);
+}
+
+CanvasServer::~CanvasServer() {
+    history_.setListener(nullptr);
+    faces_.reset();
+    // The server's threads may be waiting for the patch lock.
+    JPatchLock::LetGo waiting;
+    events_->close();
+    server_->stop();
+    if (listening_.joinable()) listening_.join();
+}
+
+std::function<void(const std::string& line)> CanvasServer::logLines() const {
+    std::shared_ptr<CanvasEvents> events = events_;
+    return [events](const std::string& line) { events->post("log", jsonText({{"line", line}})); };
+}
+
+bool CanvasServer::start(const std::string& address, int port, std::string& error) {
+    errno = 0;
+    int bound = port;
+    bool listening =
+        port == 0 ? (bound = server_->bind_to_any_port(address)) > 0 : server_->bind_to_port(address, port);
+    if (!listening) {
+        error = "canvas: cannot listen on " + addressAndPort(address, port) + ": " +
+                (errno ? std::strerror(errno) : "no such address");
+        return false;
+    }
+    if (!server_->set_mount_point("/", pageFolder_))
+        std::fprintf(stderr, "canvas: the page's files are missing: no folder %s\n", pageFolder_.c_str());
+    listening_ = std::thread([this] { server_->listen_after_bind(); });
+    std::fprintf(stderr, "canvas: http://%s/\n", addressAndPort(address, bound).c_str());
+    return true;
+}
+
+void CanvasServer::route() {
+    // A refusal that the library gives (413, 404) says why in JSON too.
+    server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        if (response.body.empty()) refuse(response, response.status, refusalReason(response.status));
+    });
+    server_->set_exception_handler([](const httplib::Request&, httplib::Response& response,
+                                      std::exception_ptr) { refuse(response, 500, "the request failed"); });
+    server_->Get("/api/patch", [this](const httplib::Request&, httplib::Response& response) {
+        JPatchLock::Hold patch;
+        reply(response, patchJson(document_.patch));
+    });
+    server_->Get(R"(/api/modules/([^/]+)/sheet)", [this](const httplib::Request& request,
+                                                         httplib::Response& response) {
+        JPatchLock::Hold patch;
+        JModuleObj* module = document_.patch.find(request.matches[1]);
+        if (!module)
+            return refuse(response, 404, "no module named '" + std::string(request.matches[1]) + "'");
+        reply(response, sheetJson(*module));
+    });
+    routeEdits();
+    routeEvents();
+}
+
+void CanvasServer::routeEdits() {
+    server_->Post("/api/edit", [this](const httplib::Request& request, httplib::Response& response) {
+        json body = bodyOf(request, response);
+        if (body.is_discarded()) return;
+        JPatchLock::Hold patch;
+        std::string name, reason;
+        std::unique_ptr<PatchEdit> edit = editOfRequest(body, document_.patch, name, reason);
+        if (!edit || !history_.perform(std::move(edit), reason)) return refuse(response, 400, reason);
+        json done = {{"ok", true}};
+        if (!name.empty()) done["name"] = name;
+        reply(response, done);
+    });
+    auto replay = [this](bool (EditHistory::*step)(std::string&)) {
+        return [this, step](const httplib::Request&, httplib::Response& response) {
+            std::string reason;
+            if (!(history_.*step)(reason)) return refuse(response, 409, reason);
+            reply(response, {{"ok", true}});
+        };
+    };
+    server_->Post("/api/undo", replay(&EditHistory::undo));
+    server_->Post("/api/redo", replay(&EditHistory::redo));
+    server_->Post("/api/save", [this](const httplib::Request&, httplib::Response& response) {
+        JPatchLock::Hold patch;
+        std::string reason;
+        if (!writePatchFile(document_, patchFile_, reason)) return refuse(response, 409, reason);
+        reply(response, {{"ok", true}});
+    });
+}
+
+void CanvasServer::routeEvents() {
+    auto streams = std::make_shared<std::atomic<int>>(0);
+    server_->Get("/api/events", [this, streams](const httplib::Request&, httplib::Response& response) {
+        if (++*streams > mostStreams) {
+            --*streams;
+            return refuse(response, 503, "too many streams of events");
+        }
+        // Where this stream is in the events; the first call opens it at once.
+        auto next = std::make_shared<uint64_t>(events_->next());
+        auto opened = std::make_shared<bool>(false);
+        response.set_header("Cache-Control", "no-cache");
+        response.set_chunked_content_provider(
+            "text/event-stream",
+            [this, next, opened](size_t, httplib::DataSink& sink) {
+                std::string text;
+                std::vector<CanvasEvents::Event> events;
+                if (!*opened) {
+                    *opened = true;
+                    text = ": open\n\n";
+                } else if (!events_->waitFrom(*next, events, keepAliveInterval)) {
+                    sink.done();
+                    return true;
+                }
+                if (text.empty() && events.empty()) text = ": idle\n\n";
+                for (const CanvasEvents::Event& event : events)
+                    text += "event: " + event.name + "\ndata: " + event.data + "\n\n";
+                return sink.write(text.data(), text.size());
+            },
+            [streams](bool) { --*streams; });
+    });
+}

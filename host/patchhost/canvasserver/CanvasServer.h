@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "../EditHistory.h"
+#include "../PatchDocument.h"
+#include "CanvasEvents.h"
+#include "FaceWatch.h"
+
+namespace httplib {
+class Server;
+}
+
+// The canvas of `patchhost edit`: an HTTP server (cpp-httplib) with the
+// page's files, the JSON API and the stream of events (README, "The
+// canvas"). It has threads of its own, one per connection, which call into
+// the patch only holding the patch lock. Made and destroyed on the main
+// thread, after the document and before it goes.
+class CanvasServer {
+public:
+    // Request bodies larger than this are refused with 413.
+    static constexpr size_t largestBody = 64 * 1024;
+    // The connections served at once, streams of events among them.
+    static constexpr int connectionThreads = 64;
+    // Streams of events open at once; more are refused with 503, so that
+    // the API keeps threads to answer on.
+    static constexpr int mostStreams = 32;
+
+    // patchFile is where save writes; pageFolder holds the page's files.
+    CanvasServer(PatchDocument& document, EditHistory& history, std::string patchFile,
+                 std::string pageFolder);
+    ~CanvasServer();
+    CanvasServer(const CanvasServer&) = delete;
+    CanvasServer& operator=(const CanvasServer&) = delete;
+
+    // Listens on address:port (port 0 picks a free one), then serves on its
+    // own threads and prints "canvas: http://ADDR:PORT/" on stderr. False
+    // with "canvas: cannot listen on ADDR:PORT: reason" in error.
+    bool start(const std::string& address, int port, std::string& error);
+
+    // What the debug log gives a copy of each line to: it posts the line as
+    // a "log" event. Any thread; it may outlive the server.
+    std::function<void(const std::string& line)> logLines() const;
+
+private:
+    void route();
+    void routeEdits();
+    void routeEvents();
+
+    PatchDocument& document_;
+    EditHistory& history_;
+    std::string patchFile_;
+    std::string pageFolder_;
+    std::shared_ptr<CanvasEvents> events_;
+    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<FaceWatch> faces_;
+    std::thread listening_;
+};
+
+// The folder "canvas" beside the running program, links resolved: where the
+// build and an install both put the page's files.
+std::string canvasFolderOfProgram();

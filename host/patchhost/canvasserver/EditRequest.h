@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "../PatchEdits.h"
+
+// The edit that a POST /api/edit body asks for (README, "The canvas"): null
+// with the reason when the body is not one of the operations. Checks the
+// shape only; the edit itself checks modules, pins and ranges when applied.
+// An "add" is given its name here: call it holding the patch lock, and
+// apply the edit before letting go of it. name is the new module's.
+std::unique_ptr<PatchEdit> editOfRequest(const nlohmann::ordered_json& body, const JPatch& patch,
+                                         std::string& name, std::string& reason);

@@ -1,0 +1,77 @@
+#include "FaceWatch.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "../SvgDrawing.h"
+#include "PatchJson.h"
+#include "fundor/JPatchLock.h"
+#include "hostside/JModuleHostSide.h"
+
+// The modules waiting to be drawn again, by name. Shared with the repaint
+// observer, which may still run on another thread after the watch is gone.
+struct FaceWatch::Repaints {
+    std::mutex mutex;
+    std::condition_variable asked;
+    std::set<std::string> names;
+    bool stopping = false;
+};
+
+FaceWatch::FaceWatch(JPatch& patch, CanvasEvents& events)
+    : patch_(patch), events_(events), repaints_(std::make_shared<Repaints>()) {
+    auto observers = std::make_shared<JModuleHostSide::HostObservers>();
+    std::weak_ptr<Repaints> repaints = repaints_;
+    observers->repainted = [repaints](JModuleObj& module) {
+        auto waiting = repaints.lock();
+        if (!waiting) return;
+        {
+            std::lock_guard<std::mutex> lock(waiting->mutex);
+            waiting->names.insert(hostSide(module).name());
+        }
+        waiting->asked.notify_one();
+    };
+    // Called under the patch lock, which the destructor holds when it takes
+    // the observers away: no call outlives the watch.
+    observers->broadcast = [&events](JModuleObj& module, int output) {
+        nlohmann::ordered_json value = {{"pin", outputPinName(module, output)},
+                                        {"value", formatJValue(readOutput(module, output))}};
+        events.post("value", jsonText(value));
+    };
+    JModuleHostSide::setHostObservers(observers);
+    painter_ = std::thread([this] { paintUntilStopped(); });
+}
+
+FaceWatch::~FaceWatch() {
+    JModuleHostSide::setHostObservers(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(repaints_->mutex);
+        repaints_->stopping = true;
+    }
+    repaints_->asked.notify_one();
+    // The painter may be waiting for the patch lock.
+    JPatchLock::LetGo waiting;
+    painter_.join();
+}
+
+void FaceWatch::paintUntilStopped() {
+    Repaints& repaints = *repaints_;
+    for (;;) {
+        std::set<std::string> names;
+        {
+            std::unique_lock<std::mutex> lock(repaints.mutex);
+            repaints.asked.wait(lock, [&] { return repaints.stopping || !repaints.names.empty(); });
+            if (repaints.stopping) return;
+            names.swap(repaints.names);
+        }
+        {
+            JPatchLock::Hold patch;
+            for (const std::string& name : names)
+                if (JModuleObj* module = patch_.find(name))
+                    events_.post("face", jsonText({{"module", name}, {"face", moduleSvg(*module)}}));
+        }
+        std::unique_lock<std::mutex> lock(repaints.mutex);
+        repaints.asked.wait_for(lock, paintInterval, [&] { return repaints.stopping; });
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <thread>
+
+#include "CanvasEvents.h"
+#include "tarnel/JPatch.h"
+
+// Turns what the modules do into the canvas's events while it lives: a
+// module that asks to be repainted gets its face drawn again and posted as
+// "face" (repaints of one module close together are drawn once, at most
+// every paintInterval), and every broadcast posts its output's value as
+// "value". It takes the host's observers (hostside/JModuleHostSide.h).
+// Made and destroyed on the main thread holding the patch lock; its
+// painter thread draws holding it.
+class FaceWatch {
+public:
+    static constexpr std::chrono::milliseconds paintInterval{10};
+
+    FaceWatch(JPatch& patch, CanvasEvents& events);
+    ~FaceWatch();
+    FaceWatch(const FaceWatch&) = delete;
+    FaceWatch& operator=(const FaceWatch&) = delete;
+
+private:
+    struct Repaints;
+    void paintUntilStopped();
+
+    JPatch& patch_;
+    CanvasEvents& events_;
+    std::shared_ptr<Repaints> repaints_;
+    std::thread painter_;
+};

@@ -1,0 +1,129 @@
+#include "PatchJson.h"
+
+#include <climits>
+
+#include "../SvgDrawing.h"
+#include "../Watch.h"
+#include "hostside/JModuleHostSide.h"
+#include "tarnel/JHostModules.h"
+#include "tarnel/JValue.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// The kinds as the page names them.
+const char* kindWord(int kind) {
+    if (kind == JRealData::id) return "real";
+    if (kind == JStringData::id) return "string";
+    return "int";
+}
+
+json valueJson(const JValue& value) {
+    if (auto* integer = std::get_if<int>(&value)) return *integer;
+    if (auto* real = std::get_if<double>(&value)) return *real;
+    return std::get<std::string>(value);
+}
+
+std::string inputName(JModuleObj& module, int input) {
+    std::string tag = module.inputTag(input).str();
+    return tag.empty() ? std::to_string(input) : tag;
+}
+
+json pinJson(const std::string& tag, int kind, const JFPoint& centre) {
+    return {{"tag", tag}, {"kind", kindWord(kind)}, {"x", centre.x}, {"y", centre.y}};
+}
+
+std::string labelOf(JObject& label) {
+    auto* text = dynamic_cast<JString*>(&label);
+    return text ? text->str() : std::string();
+}
+
+json propertyJson(JObject& object) {
+    if (auto* number = dynamic_cast<JIntegerProperty*>(&object))
+        return {{"name", number->getName().str()},
+                {"type", "integer"},
+                {"value", number->value},
+                {"min", number->minimum},
+                {"max", number->maximum}};
+    if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object)) {
+        json labels = json::array();
+        for (int n = 0; n < choice->labels.size(); ++n) labels.push_back(labelOf(choice->labels[n]));
+        return {{"name", choice->getName().str()},
+                {"type", "switch"},
+                {"value", choice->value},
+                {"min", 0},
+                {"max", std::max(choice->labels.size() - 1, 0)},
+                {"labels", labels}};
+    }
+    if (auto* text = dynamic_cast<JStringProperty*>(&object))
+        return {{"name", text->getName().str()}, {"type", "text"}, {"value", text->value.str()}};
+    return nullptr;
+}
+
+json classesJson() {
+    json classes = json::array();
+    for (const std::string& name : JObject::registeredClasses()) {
+        std::unique_ptr<JObject> object = JObject::create(name);
+        if (dynamic_cast<JModuleObj*>(object.get())) classes.push_back(name);
+    }
+    return classes;
+}
+
+}  // namespace
+
+std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::string outputPinName(JModuleObj& module, int output) {
+    return hostSide(module).name() + "." + outputName(module, output);
+}
+
+std::string inputPinName(JModuleObj& module, int input) {
+    return hostSide(module).name() + "." + inputName(module, input);
+}
+
+json moduleJson(JModuleObj& module) {
+    // The pins' centres need a link only for a pin without a square.
+    JLinkObj noLink(nullptr, 0, nullptr, 0);
+    json inputs = json::array(), outputs = json::array();
+    for (int n = 0; n < module.inputCount; ++n)
+        inputs.push_back(pinJson(inputName(module, n), module.inputType(n), inputCentre(module, n, noLink)));
+    std::vector<int> outputNumbers;
+    for (int n = 0; n < module.outputCount; ++n) outputNumbers.push_back(n);
+    for (int n : JPatch::outputsPastCount(module)) outputNumbers.push_back(n);
+    for (int n : outputNumbers) {
+        json pin = pinJson(outputName(module, n), module.outputType(n), outputCentre(module, n, noLink));
+        pin["value"] = formatJValue(readOutput(module, n));
+        outputs.push_back(pin);
+    }
+    return {{"name", hostSide(module).name()},
+            {"class", module.className()},
+            {"x", module.x},
+            {"y", module.y},
+            {"width", module.width},
+            {"height", module.height},
+            {"face", moduleSvg(module)},
+            {"inputs", inputs},
+            {"outputs", outputs}};
+}
+
+json patchJson(JPatch& patch) {
+    json modules = json::array(), links = json::array();
+    for (JModuleObj* module : patch.modules()) modules.push_back(moduleJson(*module));
+    for (const auto& link : patch.links())
+        links.push_back({{"from", outputPinName(*link->from, link->output)},
+                         {"to", inputPinName(*link->to, link->input)},
+                         {"value", formatJValue(readOutput(*link->from, link->output))}});
+    return {{"modules", modules}, {"links", links}, {"classes", classesJson()}};
+}
+
+json sheetJson(JModuleObj& module) {
+    json properties = json::array();
+    JArray all = module.getProperties();
+    for (int n = 0; n < all.size(); ++n)
+        if (json property = propertyJson(all[n]); !property.is_null()) properties.push_back(property);
+    json sheet = {{"name", hostSide(module).name()}, {"properties", properties}};
+    if (auto* source = dynamic_cast<JSourceObj*>(&module))
+        sheet["value"] = {{"kind", kindWord(kindOf(source->value()))}, {"value", valueJson(source->value())}};
+    return sheet;
+}
