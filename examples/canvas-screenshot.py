@@ -7,10 +7,10 @@ client's "/set?" and with the sheet of the server open.
 import base64
 import os
 import shutil
+import socket
 import sys
 import tempfile
 import time
-import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "host", "testing"))
 from edited_patch import EditedPatch, demo_patch, free_port  # noqa: E402
@@ -35,8 +35,11 @@ def main(patchhost, out):
         driver.session_call("POST", "/window/rect", {"width": 1180, "height": 760})
         driver.open(edited.url)
         wait_for(driver, "return document.querySelectorAll('[data-link]').length === 7")
-        with urllib.request.urlopen(f"http://127.0.0.1:{server_port}/set?i0=42&r0=2.5&s0=hello") as reply:
-            reply.read()
+        # The reply is a bare text, which an HTTP client refuses.
+        with socket.create_connection(("127.0.0.1", server_port), timeout=WAIT) as connection:
+            connection.sendall(b"GET /set?i0=42&r0=2.5&s0=hello HTTP/1.1\r\n\r\n")
+            while connection.recv(4096):
+                pass
         wait_for(driver, "return document.querySelector('[data-pin=\"srv.int_0\"][data-value]')"
                          ".dataset.value === '42'")
         frame = driver.find('[data-module="srv"] .frame')

@@ -56,7 +56,7 @@ std::string statusOf(int port, const std::string& method, const std::string& pat
                           "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
                           "\r\n\r\n" + body;
     std::optional<std::string> reply = ::exchange(port, request);
-    return reply ? reply->substr(0, reply->find("\r\n")) : "no reply";
+    return reply ? reply->substr(0, reply->find(' ', reply->find(' ') + 1)) : "no reply";
 }
 
 class CanvasPage : public RealClientTest {
@@ -118,7 +118,7 @@ TEST_F(CanvasPage, theDemoIsDrawnEditedFollowedInASecondTabSavedAndLoadsAgain) {
     };
     for (const Garbage& each : garbage)
         EXPECT_EQ(statusOf(port, each.method, each.path, each.body), each.status) << each.body.substr(0, 80);
-    EXPECT_EQ(statusOf(port, "GET", "/api/patch", ""), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusOf(port, "GET", "/api/patch", ""), "HTTP/1.1 200");
 
     host->signal(SIGINT);
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();

@@ -11,7 +11,6 @@ import os
 import socket
 import sys
 import time
-import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 from webdriver import ELEMENT_KEY, browser  # noqa: E402
@@ -116,6 +115,14 @@ def server_accepts(port):
         return False
 
 
+def send_request(port, request):
+    """The XServer's replies but for its page are bare texts, which an HTTP client refuses."""
+    with socket.create_connection(("127.0.0.1", port), timeout=WAIT) as connection:
+        connection.sendall(request.encode())
+        while connection.recv(4096):
+            pass
+
+
 def wait_for(what, condition):
     deadline = time.monotonic() + WAIT
     while not condition():
@@ -181,8 +188,7 @@ def run_checks(canvas, server_port, patch_file):
         canvas.switch(state["first tab"])
 
     def set_request_shows_on_its_pin():
-        with urllib.request.urlopen(f"http://127.0.0.1:{server_port}/set?i0=42", timeout=WAIT) as reply:
-            reply.read()
+        send_request(server_port, "GET /set?i0=42 HTTP/1.1\r\n\r\n")
         canvas.wait("42 on srv.int_0", "return document.querySelector(arguments[0]).dataset.value === '42'",
                     pin("srv.int_0", "output"))
         canvas.wait("42 on the new link",
