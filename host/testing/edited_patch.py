@@ -30,7 +30,7 @@ class EditedPatch:
         self.path = os.path.join(self.folder.name, "edited.patch")
         with open(self.path, "w") as patch:
             patch.write(text)
-        self.process = subprocess.Popen([patchhost, "edit", self.path, "--canvas", "127.0.0.1:0"],
+        self.process = subprocess.Popen([os.path.abspath(patchhost), "edit", self.path, "--canvas", "127.0.0.1:0"],
                                         cwd=self.folder.name, stdin=subprocess.PIPE,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.url = None
