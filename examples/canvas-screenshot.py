@@ -27,16 +27,28 @@ def wait_for(driver, script):
         time.sleep(0.05)
 
 
+def server_port():
+    """8080 as in the demo when it is free: a port within the XServer's range shows a sheet without faults."""
+    for port in range(8080, 8100):
+        with socket.socket() as probe:
+            try:
+                probe.bind(("127.0.0.1", port))
+                return port
+            except OSError:
+                pass
+    return free_port()
+
+
 def main(patchhost, out):
-    server_port = free_port()
+    port = server_port()
     with tempfile.TemporaryDirectory(prefix="canvas-screenshot-") as profile, \
-            EditedPatch(patchhost, demo_patch(server_port)) as edited, \
+            EditedPatch(patchhost, demo_patch(port)) as edited, \
             browser(shutil.which("chromedriver"), shutil.which("chromium"), profile) as driver:
         driver.session_call("POST", "/window/rect", {"width": 1180, "height": 760})
         driver.open(edited.url)
         wait_for(driver, "return document.querySelectorAll('[data-link]').length === 7")
         # The reply is a bare text, which an HTTP client refuses.
-        with socket.create_connection(("127.0.0.1", server_port), timeout=WAIT) as connection:
+        with socket.create_connection(("127.0.0.1", port), timeout=WAIT) as connection:
             connection.sendall(b"GET /set?i0=42&r0=2.5&s0=hello HTTP/1.1\r\n\r\n")
             while connection.recv(4096):
                 pass

@@ -88,12 +88,27 @@ function showPinValue(output, value) {
   output.text.lastChild.textContent = value;
 }
 
+// The pins that the face draws a square for, as "TAG side": the face titles
+// each square with its tag, kind, side and number. A pin without one (an
+// XServer's outputs beyond those it offers) has neither hit area nor value.
+function squaredPins(face) {
+  const squared = new Set();
+  for (const match of face.matchAll(/<title>([^<]*) \((?:integer|real|string) (input|output) \d+\)<\/title>/g))
+    squared.add(`${match[1]} ${match[2]}`);
+  return squared;
+}
+
 function moduleElement(module) {
   const node = element("g", {"data-module": module.name, class: "module"});
   const face = element("g", {class: "face"});
   face.innerHTML = module.face;
+  const squared = squaredPins(module.face);
   const pins = element("g", {class: "pins"});
-  for (const pin of module.inputs) pins.append(pinElement(module, pin, "input"));
+  for (const pin of module.inputs) {
+    const hit = pinElement(module, pin, "input");
+    if (!squared.has(`${pin.tag} input`)) hit.classList.add("bare");
+    pins.append(hit);
+  }
   for (const pin of module.outputs) {
     const output = {
       key: `${module.name}.${pin.tag}`,
@@ -103,7 +118,12 @@ function moduleElement(module) {
     };
     outputs.set(output.key, output);
     showPinValue(output, pin.value ?? "");
-    pins.append(output.text, output.hit);
+    if (squared.has(`${pin.tag} output`)) {
+      pins.append(output.text, output.hit);
+    } else {
+      output.hit.classList.add("bare");
+      pins.append(output.hit);
+    }
   }
   moduleNodes.set(module.name, node);
   node.append(face, pins);
