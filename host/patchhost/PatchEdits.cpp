@@ -93,29 +93,67 @@ private:
     double x_, y_;
 };
 
+// The property of the module by its name, as getProperties gives it; null
+// with the reason when the module or the property is missing.
+std::unique_ptr<JProperty> findProperty(JPatch& patch, const std::string& module, const std::string& name,
+                                        JModuleObj*& found, std::string& reason) {
+    found = findModule(patch, module, reason);
+    if (!found) return nullptr;
+    JArray properties = found->getProperties();
+    for (int n = 0; n < properties.size(); ++n) {
+        auto* property = dynamic_cast<JProperty*>(&properties[n]);
+        if (property && property->getName() == name.c_str())
+            return std::unique_ptr<JProperty>(static_cast<JProperty*>(property->clone()));
+    }
+    reason = "module '" + module + "' has no property '" + name + "'";
+    return nullptr;
+}
+
+// Gives the module the property as it was before an edit, whatever its
+// range is now: a value that a file gave out of the range comes back too.
+class RestorePropertyEdit : public PatchEdit {
+public:
+    RestorePropertyEdit(std::string module, std::unique_ptr<JProperty> before)
+        : module_(std::move(module)), before_(std::move(before)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        JModuleObj* module = nullptr;
+        std::unique_ptr<JProperty> now =
+            findProperty(document.patch, module_, before_->getName().str(), module, reason);
+        if (!now) return false;
+        std::unique_ptr<JProperty> given(static_cast<JProperty*>(before_->clone()));
+        if (!module->updateProperty(*given)) {
+            reason = module_ + " did not take " + before_->getName().str();
+            return false;
+        }
+        undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now));
+        return true;
+    }
+    std::string changedModule() const override { return module_; }
+
+private:
+    std::string module_;
+    std::unique_ptr<JProperty> before_;
+};
+
 class PropertyEdit : public PatchEdit {
 public:
     PropertyEdit(std::string module, std::string property, JWord value)
         : module_(std::move(module)), property_(std::move(property)), value_(std::move(value)) {}
 
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
-        JModuleObj* module = findModule(document.patch, module_, reason);
-        if (!module) return false;
-        JArray properties = module->getProperties();
-        for (int n = 0; n < properties.size(); ++n) {
-            auto* property = dynamic_cast<JProperty*>(&properties[n]);
-            if (!property || property->getName() != property_.c_str()) continue;
-            JWord before = propertyWord(*property);
-            if (!setPropertyWord(*property, value_, reason)) return false;
-            if (!module->updateProperty(*property)) {
-                reason = module_ + " did not take " + property_;
-                return false;
-            }
-            undo = std::make_unique<PropertyEdit>(module_, property_, before);
-            return true;
+        JModuleObj* module = nullptr;
+        std::unique_ptr<JProperty> property =
+            findProperty(document.patch, module_, property_, module, reason);
+        if (!property) return false;
+        std::unique_ptr<JProperty> before(static_cast<JProperty*>(property->clone()));
+        if (!setPropertyWord(*property, value_, reason)) return false;
+        if (!module->updateProperty(*property)) {
+            reason = module_ + " did not take " + property_;
+            return false;
         }
-        reason = "module '" + module_ + "' has no property '" + property_ + "'";
-        return false;
+        undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before));
+        return true;
     }
     std::string changedModule() const override { return module_; }
 

@@ -59,11 +59,3 @@ bool setPropertyWord(JObject& object, const JWord& word, std::string& reason) {
     reason = "a property of an unknown kind";
     return false;
 }
-
-JWord propertyWord(JObject& object) {
-    if (auto* number = dynamic_cast<JIntegerProperty*>(&object)) return JWord{std::to_string(number->value)};
-    if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object))
-        return JWord{std::to_string(choice->value)};
-    if (auto* text = dynamic_cast<JStringProperty*>(&object)) return JWord{text->value.str(), true};
-    return JWord{};
-}

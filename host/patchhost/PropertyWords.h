@@ -15,6 +15,3 @@ bool valueOfWord(const JWord& word, int kind, JValue& value);
 // Puts the word into the property as the host's property sheet would, which
 // keeps a value within the range the module offers; false with the reason.
 bool setPropertyWord(JObject& property, const JWord& word, std::string& reason);
-
-// The property's value as a word that setPropertyWord takes back.
-JWord propertyWord(JObject& property);

@@ -1,0 +1,185 @@
+// The canvas's HTTP side: refusals, the page's files, the listener, and the
+// stream of events.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "CanvasSupport.h"
+#include "testing/LoopbackClient.h"
+#include "testing/PortBlocker.h"
+
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const smallPatch =
+    "module n Integer 20 20 80 40\n"
+    "  value 5\n"
+    "module t Text 20 100 80 40\n"
+    "module p Print 200 20 80 60\n"
+    "link n.out p.int\n";
+
+struct Refusal {
+    const char* name;
+    const char* path;
+    std::string body;
+    int status;
+    const char* error;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) {
+    *out << refusal.path << " " << refusal.body.substr(0, 80);
+}
+
+const Refusal refusals[] = {
+    {"notJson", "/api/edit", "{\"op\": ", 400, "the body is not JSON"},
+    {"notAnObject", "/api/edit", "[1, 2]", 400, "the body must be a JSON object"},
+    {"unknownOperation", "/api/edit", R"({"op": "paint"})", 400, "unknown operation 'paint'"},
+    {"missingField", "/api/edit", R"({"op": "move", "module": "n", "x": 1})", 400, "\"y\" must be a number"},
+    {"unknownModule", "/api/edit", R"({"op": "remove", "module": "nobody"})", 400,
+     "no module named 'nobody'"},
+    {"unknownClass", "/api/edit", R"({"op": "add", "class": "Nothing", "x": 0, "y": 0})", 400,
+     "unknown class 'Nothing'"},
+    {"unknownPin", "/api/edit", R"({"op": "link", "from": "n.nothing", "to": "p.int"})", 400,
+     "module 'n' has no output 'nothing'"},
+    {"kindsDiffer", "/api/edit", R"({"op": "link", "from": "t.out", "to": "p.int"})", 400,
+     "cannot link string output to integer input (t.out -> p.int)"},
+    {"noSuchLink", "/api/edit", R"({"op": "unlink", "from": "t.out", "to": "p.string"})", 400,
+     "no link from t.out to p.string"},
+    {"outOfRange", "/api/edit", R"({"op": "move", "module": "n", "x": 1e9, "y": 0})", 400,
+     "x takes a number from -100000 to 100000"},
+    {"propertyOutOfRange", "/api/edit", R"({"op": "property", "module": "p", "name": "width", "value": 0})",
+     400, "width takes an integer from 1 to 100000, not '0'"},
+    {"valueOfAnotherKind", "/api/edit", R"({"op": "value", "module": "n", "value": "many"})", 400,
+     "n takes an integer"},
+    {"valueOfAModuleWithout", "/api/edit", R"({"op": "value", "module": "p", "value": 1})", 400,
+     "p is not an Integer, Real or Text module"},
+    {"tooLarge", "/api/edit", std::string(70 * 1024, ' '), 413, "the body is larger than 65536 bytes"},
+    {"nothingToUndo", "/api/undo", "", 409, "nothing to undo"},
+    {"unknownPath", "/api/nothing", "", 404, "not found"},
+};
+
+class CanvasRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(CanvasRefusal, saysWhyChangesNothingAndTheHostRunsOn) {
+    const Refusal& refusal = GetParam();
+    CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    json before = host.shape();
+    json reply;
+    EXPECT_EQ(host.post(refusal.path, refusal.body, &reply), refusal.status);
+    EXPECT_EQ(reply["error"], refusal.error) << reply;
+    EXPECT_EQ(host.shape(), before);
+    EXPECT_EQ(host.post("/api/undo", "", &reply), 409) << "a refused edit is not kept for undo";
+    // The patch runs on: a value still flows.
+    EXPECT_EQ(host.edit({{"op", "value"}, {"module", "n"}, {"value", 6}}), 200);
+    EXPECT_TRUE(host.process().waitForLine("p.int 6", patienceTimeout)) << host.process().output();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRefusal, CanvasRefusal, testing::ValuesIn(refusals),
+                         [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+TEST(CanvasApi, thePatchHasFacesPinsValuesLinksAndClasses) {
+    CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    json patch = host.get("/api/patch");
+    ASSERT_TRUE(patch.is_object());
+    ASSERT_EQ(patch["modules"].size(), 3u);
+    const json& n = patch["modules"][0];
+    EXPECT_EQ(n["name"], "n");
+    EXPECT_EQ(n["class"], "Integer");
+    EXPECT_NE(n["face"].get<std::string>().find("<g id=\"n\">"), std::string::npos) << n["face"];
+    EXPECT_NE(n["face"].get<std::string>().find(">Integer 5</text>"), std::string::npos) << n["face"];
+    ASSERT_EQ(n["outputs"].size(), 1u);
+    EXPECT_EQ(n["outputs"][0]["tag"], "out");
+    EXPECT_EQ(n["outputs"][0]["kind"], "int");
+    EXPECT_EQ(n["outputs"][0]["value"], "5");
+    EXPECT_GT(n["outputs"][0]["x"].get<double>(), 100.0) << "an output's centre lies right of the module";
+    const json& p = patch["modules"][2];
+    ASSERT_EQ(p["inputs"].size(), 3u);
+    EXPECT_EQ(p["inputs"][2]["tag"], "string");
+    EXPECT_EQ(p["inputs"][2]["kind"], "string");
+    EXPECT_EQ(patch["links"], json::parse(R"([{"from": "n.out", "to": "p.int", "value": "5"}])"));
+    for (const char* name : {"Integer", "Print", "Real", "Text"})
+        EXPECT_NE(std::find(patch["classes"].begin(), patch["classes"].end(), name), patch["classes"].end());
+
+    json sheet = host.get("/api/modules/n/sheet");
+    EXPECT_EQ(sheet["value"], json::parse(R"({"kind": "int", "value": 5})"));
+    EXPECT_EQ(sheet["properties"][0], json::parse(R"({"name": "x", "type": "integer", "value": 20,
+                                                       "min": -100000, "max": 100000})"));
+    EXPECT_TRUE(host.get("/api/modules/nobody/sheet").is_null());
+}
+
+TEST(CanvasApi, servesThePageFilesAndNothingOutsideTheirFolder) {
+    CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    httplib::Client client("127.0.0.1", host.port());
+    std::ifstream page(SOURCE_DIR "/host/patchhost/canvas/index.html", std::ios::binary);
+    if (page) {
+        std::ostringstream text;
+        text << page.rdbuf();
+        httplib::Result index = client.Get("/");
+        ASSERT_TRUE(index);
+        EXPECT_EQ(index->status, 200);
+        EXPECT_EQ(index->body, text.str());
+    }
+    httplib::Result outside = client.Get("/../../CMakeLists.txt");
+    ASSERT_TRUE(outside);
+    EXPECT_NE(outside->status, 200);
+}
+
+TEST(CanvasApi, aCanvasThatCannotListenSaysWhereAndWhyAndTheHostEnds) {
+    int port = freePort();
+    PortBlocker blocker(port);
+    ASSERT_TRUE(blocker.bound());
+    TempFolder folder;
+    std::string patch = folder.write("canvas.patch", smallPatch);
+    auto host = startPatchHost({"edit", patch, "--canvas", "127.0.0.1:" + std::to_string(port)});
+    EXPECT_EQ(exitCode(host->waitForExit(patienceTimeout)), 1);
+    EXPECT_NE(host->errors().find("canvas: cannot listen on 127.0.0.1:" + std::to_string(port) +
+                                  ": Address already in use\n"),
+              std::string::npos)
+        << host->errors();
+}
+
+TEST(CanvasEvents, everyStreamGetsTheRepaintedFaceTheValueAndTheEdit) {
+    CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    EventStream first(host.port()), second(host.port());
+    ASSERT_TRUE(first.waitUntilOpen(patienceTimeout));
+    ASSERT_TRUE(second.waitUntilOpen(patienceTimeout));
+
+    ASSERT_EQ(host.edit({{"op", "value"}, {"module", "n"}, {"value", 42}}), 200);
+    for (EventStream* stream : {&first, &second}) {
+        EXPECT_TRUE(stream->waitFor("value", R"(data: {"pin":"n.out","value":"42"})", patienceTimeout))
+            << stream->text();
+        EXPECT_TRUE(stream->waitFor("face", "Integer 42</text>", patienceTimeout)) << stream->text();
+        EXPECT_TRUE(stream->waitFor("patch", R"("name":"n")", patienceTimeout)) << stream->text();
+    }
+    ASSERT_EQ(host.edit({{"op", "remove"}, {"module", "t"}}), 200);
+    EXPECT_TRUE(first.waitFor("patch", "data: {}", patienceTimeout)) << first.text();
+}
+
+TEST(CanvasEvents, theConsolesEditsAndTheDebugLogReachTheStream) {
+    CanvasHost host(smallPatch, {"--console"});
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    EventStream stream(host.port());
+    ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
+    host.process().writeInput("move n 70 80\n");
+    EXPECT_TRUE(stream.waitFor("patch", R"("x":70.0,"y":80.0)", patienceTimeout)) << stream.text();
+    host.process().writeInput("module q Print\n");
+    EXPECT_TRUE(stream.waitFor("patch", "data: {}", patienceTimeout)) << stream.text();
+    // The console's edits are in the canvas's history: the move goes back.
+    ASSERT_EQ(host.post("/api/undo", ""), 200);
+    EXPECT_EQ(host.shape()["modules"]["n"]["x"], 20);
+
+    host.process().writeInput("load xserver\nmodule s XServer\n  debug 1\nsend s.templateText \"x\"\n");
+    EXPECT_TRUE(stream.waitFor("log", R"(data: {"line":"templateText is:"})", patienceTimeout))
+        << stream.text();
+    EXPECT_TRUE(host.process().waitForErrorText("templateText is:\n", patienceTimeout))
+        << "the log goes to stderr as well";
+}
+
+}  // namespace

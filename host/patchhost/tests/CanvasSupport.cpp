@@ -1,0 +1,103 @@
+#include "CanvasSupport.h"
+
+#include <algorithm>
+
+using json = nlohmann::json;
+
+CanvasHost::CanvasHost(const std::string& patchText, const std::vector<std::string>& moreArguments) {
+    patchFile_ = folder_.write("canvas.patch", patchText);
+    std::vector<std::string> arguments = {"edit", patchFile_, "--canvas", "127.0.0.1:0"};
+    arguments.insert(arguments.end(), moreArguments.begin(), moreArguments.end());
+    process_ = startPatchHost(arguments, folder_.root());
+    const std::string told = "canvas: http://127.0.0.1:";
+    if (!process_->waitForErrorText("/\n", patienceTimeout)) return;
+    size_t at = process_->errors().find(told);
+    if (at == std::string::npos) return;
+    port_ = std::atoi(process_->errors().c_str() + at + told.size());
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    client_->set_read_timeout(patienceTimeout);
+}
+
+json CanvasHost::get(const std::string& path) {
+    httplib::Result reply = client_->Get(path.c_str());
+    if (!reply || reply->status != 200) return nullptr;
+    return json::parse(reply->body, nullptr, false);
+}
+
+int CanvasHost::edit(const json& operation, json* body) { return post("/api/edit", operation.dump(), body); }
+
+int CanvasHost::post(const std::string& path, const std::string& body, json* reply) {
+    httplib::Result result = client_->Post(path.c_str(), body, "application/json");
+    if (!result) return -1;
+    if (reply) *reply = json::parse(result->body, nullptr, false);
+    return result->status;
+}
+
+json CanvasHost::shape() {
+    json patch = get("/api/patch");
+    if (!patch.is_object()) return nullptr;
+    json modules = json::object();
+    for (const json& module : patch["modules"]) {
+        std::string name = module["name"];
+        json sheet = get("/api/modules/" + name + "/sheet");
+        json properties = json::object();
+        for (const json& property : sheet["properties"])
+            properties[property["name"].get<std::string>()] = property["value"];
+        modules[name] = {{"class", module["class"]},
+                         {"x", module["x"]},
+                         {"y", module["y"]},
+                         {"width", module["width"]},
+                         {"height", module["height"]},
+                         {"properties", properties},
+                         {"value", sheet.value("value", json())}};
+    }
+    std::vector<std::string> links;
+    for (const json& link : patch["links"])
+        links.push_back(link["from"].get<std::string>() + " " + link["to"].get<std::string>());
+    std::sort(links.begin(), links.end());
+    return {{"modules", modules}, {"links", links}};
+}
+
+EventStream::EventStream(int port) : client_("127.0.0.1", port) {
+    reader_ = std::thread([this] {
+        client_.Get("/api/events", [this](const char* data, size_t length) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            text_.append(data, length);
+            received_.notify_all();
+            return !stopping_;
+        });
+    });
+}
+
+EventStream::~EventStream() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    client_.stop();
+    reader_.join();
+}
+
+bool EventStream::waitFor(const std::string& name, const std::string& dataText,
+                          std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return received_.wait_for(lock, timeout, [&] {
+        for (size_t at = text_.find("event: " + name + "\n"); at != std::string::npos;
+             at = text_.find("event: " + name + "\n", at + 1)) {
+            size_t end = text_.find("\n\n", at);
+            if (end == std::string::npos) return false;
+            if (text_.substr(at, end - at).find(dataText) != std::string::npos) return true;
+        }
+        return false;
+    });
+}
+
+bool EventStream::waitUntilOpen(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return received_.wait_for(lock, timeout, [&] { return text_.find(": open\n\n") != std::string::npos; });
+}
+
+std::string EventStream::text() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "testing/TempFolder.h"
+
+// `patchhost edit` of a patch of the test's own, in a folder of its own, with
+// its canvas on a free port and a client of the canvas's API.
+class CanvasHost {
+public:
+    // Waits until the canvas listens; started() says whether it did.
+    explicit CanvasHost(const std::string& patchText, const std::vector<std::string>& moreArguments = {});
+
+    bool started() const { return port_ > 0; }
+    int port() const { return port_; }
+    ChildProcess& process() { return *process_; }
+    const std::string& patchFile() const { return patchFile_; }
+    TempFolder& folder() { return folder_; }
+
+    // The reply's JSON, null when there is no reply or it is not JSON.
+    nlohmann::json get(const std::string& path);
+    // POST /api/edit with the operation; the status, and the reply in body.
+    int edit(const nlohmann::json& operation, nlohmann::json* body = nullptr);
+    int post(const std::string& path, const std::string& body, nlohmann::json* reply = nullptr);
+
+    // What the patch is, apart from faces and values: every module by name
+    // with its class, place and sheet, and the links as "FROM TO", sorted.
+    nlohmann::json shape();
+
+private:
+    TempFolder folder_;
+    std::string patchFile_;
+    std::unique_ptr<ChildProcess> process_;
+    int port_ = 0;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+// A stream of the canvas's events, read on a thread of its own while it lives.
+class EventStream {
+public:
+    explicit EventStream(int port);
+    ~EventStream();
+    EventStream(const EventStream&) = delete;
+    EventStream& operator=(const EventStream&) = delete;
+
+    // Waits until the stream has given an event of the name whose data holds
+    // the text; everything read so far in the failure's message.
+    bool waitFor(const std::string& name, const std::string& dataText, std::chrono::milliseconds timeout);
+    bool waitUntilOpen(std::chrono::milliseconds timeout);
+    std::string text() const;
+
+private:
+    httplib::Client client_;
+    mutable std::mutex mutex_;
+    std::condition_variable received_;
+    std::string text_;
+    bool stopping_ = false;
+    std::thread reader_;
+};
