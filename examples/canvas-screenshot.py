@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from edited_patch import EditedPatch, demo_patch, free_port  # noqa: E402
 from webdriver import browser  # noqa: E402
 
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 WAIT = 20.0
 
 
@@ -42,7 +43,7 @@ def server_port():
 def main(patchhost, out):
     port = server_port()
     with tempfile.TemporaryDirectory(prefix="canvas-screenshot-") as profile, \
-            EditedPatch(patchhost, demo_patch(port)) as edited, \
+            EditedPatch(patchhost, demo_patch(port, page_from_anywhere=False), run_in=ROOT) as edited, \
             browser(shutil.which("chromedriver"), shutil.which("chromium"), profile) as driver:
         driver.session_call("POST", "/window/rect", {"width": 1180, "height": 760})
         driver.open(edited.url)

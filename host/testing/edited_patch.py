@@ -14,24 +14,26 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 START_TIMEOUT = 60.0
 
 
-def demo_patch(server_port):
-    """The demo, its XServer on server_port, its page found from any folder."""
+def demo_patch(server_port, page_from_anywhere=True):
+    """The demo, its XServer on server_port; its page found from any folder,
+    or from the project's root only, as the demo names it."""
     with open(os.path.join(ROOT, "examples", "demo.patch")) as demo:
-        text = demo.read()
+        text = demo.read().replace("  port 8080\n", f"  port {server_port}\n")
     page = os.path.join(ROOT, "examples", "page.html")
-    return text.replace("  port 8080\n", f"  port {server_port}\n").replace('"examples/page.html"', f'"{page}"')
+    return text.replace('"examples/page.html"', f'"{page}"') if page_from_anywhere else text
 
 
 class EditedPatch:
-    """The canvas's address is url once the program has printed it on stderr."""
+    """The canvas's address is url once the program has printed it on stderr.
+    The program runs in the patch's folder unless run_in names another."""
 
-    def __init__(self, patchhost, text):
+    def __init__(self, patchhost, text, run_in=None):
         self.folder = tempfile.TemporaryDirectory(prefix="edited-patch-")
         self.path = os.path.join(self.folder.name, "edited.patch")
         with open(self.path, "w") as patch:
             patch.write(text)
         self.process = subprocess.Popen([os.path.abspath(patchhost), "edit", self.path, "--canvas", "127.0.0.1:0"],
-                                        cwd=self.folder.name, stdin=subprocess.PIPE,
+                                        cwd=run_in or self.folder.name, stdin=subprocess.PIPE,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.url = None
         found = threading.Event()
