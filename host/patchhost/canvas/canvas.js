@@ -31,6 +31,13 @@ function element(tag, attributes = {}) {
   return node;
 }
 
+// The face's group is named after the module; on the page the name is in
+// data-module, and an id could meet one of the page's own.
+function showFace(node, face) {
+  node.innerHTML = face;
+  node.firstElementChild?.removeAttribute("id");
+}
+
 function titled(node, text) {
   const title = element("title");
   title.textContent = text;
@@ -101,7 +108,7 @@ function squaredPins(face) {
 function moduleElement(module) {
   const node = element("g", {"data-module": module.name, class: "module"});
   const face = element("g", {class: "face"});
-  face.innerHTML = module.face;
+  showFace(face, module.face);
   const squared = squaredPins(module.face);
   const pins = element("g", {class: "pins"});
   for (const pin of module.inputs) {
@@ -236,7 +243,7 @@ export function setFace(name, face) {
   const module = modules.get(name);
   if (!module) return;
   module.face = face;
-  moduleNodes.get(name).querySelector(".face").innerHTML = face;
+  showFace(moduleNodes.get(name).querySelector(".face"), face);
 }
 
 // An output broadcast a value: its pin and the links from it show it.
