@@ -174,6 +174,8 @@ def run_checks(canvas, server_port, patch_file):
         reason = canvas.wait("the reason of the refusal",
                              "const n = document.getElementById('notice');"
                              "return n.classList.contains('refused') && n.textContent")
+        if "string" not in reason or "integer" not in reason:
+            raise CheckFailed(f"the page says {reason!r}, not why")
         if canvas.count("[data-link]") != 7:
             raise CheckFailed(f"a refused link was drawn ({reason})")
 
@@ -208,6 +210,7 @@ def run_checks(canvas, server_port, patch_file):
         canvas.switch(state["first tab"])
 
     def delete_removes_a_link_and_undo_brings_it_back():
+        # Ctrl+Z, then the buttons: redo takes it again, undo brings it back.
         words = "on.out srv.readInput"
         canvas.click(canvas.centre(link(words) + " .link-hit"))
         canvas.wait("the link selected", "return document.querySelector(arguments[0]).classList.contains('selected')",
@@ -216,6 +219,10 @@ def run_checks(canvas, server_port, patch_file):
         canvas.wait("the link gone", "return !document.querySelector(arguments[0])", link(words))
         canvas.keys(CONTROL + "z")
         canvas.wait("the link back", "return !!document.querySelector(arguments[0])", link(words))
+        canvas.click(canvas.centre('[data-action="redo"]'))
+        canvas.wait("the link gone again", "return !document.querySelector(arguments[0])", link(words))
+        canvas.click(canvas.centre('[data-action="undo"]'))
+        canvas.wait("the link back again", "return !!document.querySelector(arguments[0])", link(words))
 
     def sheet_value_stops_and_starts_the_server():
         canvas.click(canvas.centre('[data-module="on"] .frame'), times=2)
