@@ -2,6 +2,8 @@
 // stream of events.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -142,6 +144,18 @@ TEST(CanvasApi, aCanvasThatCannotListenSaysWhereAndWhyAndTheHostEnds) {
                                   ": Address already in use\n"),
               std::string::npos)
         << host->errors();
+}
+
+TEST(CanvasApi, theHostEndsOnSigtermWhileTabsHoldTheirConnections) {
+    CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    EventStream stream(host.port());
+    ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
+    httplib::Client idle("127.0.0.1", host.port());
+    idle.set_keep_alive(true);
+    ASSERT_TRUE(idle.Get("/api/patch"));
+    host.process().signal(SIGTERM);
+    EXPECT_TRUE(exitedCleanly(host.process().waitForExit(patienceTimeout))) << host.process().errors();
 }
 
 TEST(CanvasEvents, everyStreamGetsTheRepaintedFaceTheValueAndTheEdit) {
