@@ -7,7 +7,8 @@
   srv.int_0 of the canvas (its data-value), both read on the page's clock;
 - 1,000 modules (500 Integer modules, each linked to a Print): the time from
   the page's start to the patch drawn in the page (the mark
-  "canvas-drawn") and to the end of the frame that shows it ("canvas-shown");
+  "canvas-drawn") and to the end of the frame that shows it ("canvas-shown"),
+  and how much of it the fetch of /api/patch took;
   then a drag of one module: per pointer move, the work until the moved
   module and its links are laid out, and the time between frames.
 """
@@ -70,7 +71,10 @@ const done = arguments[0];
 const wait = () => {
   const drawn = performance.getEntriesByName("canvas-drawn")[0];
   const shown = performance.getEntriesByName("canvas-shown")[0];
-  if (drawn && shown) done([drawn.startTime, shown.startTime, document.querySelectorAll("[data-module]").length]);
+  const patch = performance.getEntriesByType("resource").find((entry) => entry.name.endsWith("/api/patch"));
+  if (drawn && shown && patch)
+    done([drawn.startTime, shown.startTime, patch.responseEnd - patch.startTime, patch.encodedBodySize,
+          patch.decodedBodySize, document.querySelectorAll("[data-module]").length]);
   else setTimeout(wait, 10);
 };
 wait();
@@ -121,11 +125,12 @@ def measure_set_to_pin(patchhost, driver):
 def measure_large_patch(patchhost, driver):
     with EditedPatch(patchhost, large_patch()) as edited:
         driver.open(edited.url)
-        drawn, shown, count = driver.execute_async(FIRST_DRAW)
+        drawn, shown, fetched, encoded, decoded, count = driver.execute_async(FIRST_DRAW)
         work, intervals = driver.execute_async(DRAG, DRAG_MOVES)
     print()
     print(f"The canvas with {count} modules and {PAIRS} links; target under 16 ms a frame of a drag")
-    print(f"first draw: in the page {drawn:.1f} ms, shown {shown:.1f} ms after the page's start")
+    print(f"first draw: in the page {drawn:.1f} ms, shown {shown:.1f} ms after the page's start;"
+          f" of that, GET /api/patch {fetched:.1f} ms ({decoded / 1024:.0f} KiB, {encoded / 1024:.0f} KiB as sent)")
     print(f"{'drag, ' + str(DRAG_MOVES) + ' moves, one a frame':28} {'p50 ms':>8} {'p90 ms':>8} {'p99 ms':>8} {'max ms':>8}")
     for name, values in [("work of a move", work), ("time between frames", intervals)]:
         print(f"{name:28} {percentile(values, 0.5):8.2f} {percentile(values, 0.9):8.2f} "
