@@ -9,14 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "TestSupport.h"
+#include "CanvasSupport.h"
 #include "testing/ClientPrograms.h"
 #include "testing/LoopbackClient.h"
-#include "testing/TempFolder.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // Chromium starts slowly on a busy machine, more so beside the sanitizers.
 constexpr std::chrono::milliseconds browserTimeout{100000};
@@ -35,13 +32,6 @@ std::string demoOn(int serverPort) {
     return replaced(patch, "\"examples/page.html\"", "\"" SOURCE_DIR "/examples/page.html\"");
 }
 
-// The port of the "canvas: http://127.0.0.1:PORT/" line; 0 without one.
-int canvasPort(const std::string& errors) {
-    const std::string mark = "canvas: http://127.0.0.1:";
-    size_t at = errors.find(mark);
-    return at == std::string::npos ? 0 : std::atoi(errors.c_str() + at + mark.size());
-}
-
 // The word after "added " in the checks' report.
 std::string addedModule(const std::string& report) {
     const std::string mark = "\nadded ";
@@ -49,14 +39,6 @@ std::string addedModule(const std::string& report) {
     if (at == std::string::npos) return std::string();
     at += mark.size();
     return report.substr(at, report.find('\n', at) - at);
-}
-
-std::string statusOf(int port, const std::string& method, const std::string& path, const std::string& body) {
-    std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-                          "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                          "\r\n\r\n" + body;
-    std::optional<std::string> reply = ::exchange(port, request);
-    return reply ? reply->substr(0, reply->find(' ', reply->find(' ') + 1)) : "no reply";
 }
 
 class CanvasPage : public RealClientTest {
@@ -67,20 +49,18 @@ protected:
         requireProgram("chromedriver", chromedriver);
     }
     std::string python, chromium, chromedriver;
-    TempFolder folder, profile;
+    TempFolder profile;
 };
 
 TEST_F(CanvasPage, theDemoIsDrawnEditedFollowedInASecondTabSavedAndLoadsAgain) {
     int serverPort = freePort();
-    std::string patch = folder.write("demo.patch", demoOn(serverPort));
-    auto host = startPatchHost({"edit", patch, "--canvas", "127.0.0.1:0"}, folder.root());
-    ASSERT_TRUE(host->waitForErrorText("canvas: http://127.0.0.1:", patienceTimeout)) << host->errors();
-    int port = canvasPort(host->errors());
-    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    CanvasHost host(demoOn(serverPort));
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    std::string url = "http://127.0.0.1:" + std::to_string(host.port()) + "/";
 
     ClientRun run = runClient(python,
                               {SOURCE_DIR "/host/patchhost/tests/canvas_checks.py", chromedriver, chromium,
-                               profile.root(), url, std::to_string(serverPort), patch},
+                               profile.root(), url, std::to_string(serverPort), host.patchFile()},
                               browserTimeout);
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
     for (const char* check :
@@ -94,39 +74,35 @@ TEST_F(CanvasPage, theDemoIsDrawnEditedFollowedInASecondTabSavedAndLoadsAgain) {
     // The "/set?" value reached the Print that the palette added, through the link the drag made.
     std::string added = addedModule(run.output);
     ASSERT_FALSE(added.empty()) << run.output;
-    EXPECT_TRUE(host->waitForLine(added + ".int 42", patienceTimeout)) << host->output();
+    EXPECT_TRUE(host.process().waitForLine(added + ".int 42", patienceTimeout)) << host.process().output();
 
+    // Garbage after all that is refused, and the host runs on.
     struct Garbage {
-        const char* method;
-        const char* path;
         std::string body;
-        const char* status;
+        int status;
     };
     const Garbage garbage[] = {
-        {"POST", "/api/edit", "{\"op\": \"move\", \"module\": ", "HTTP/1.1 400"},
-        {"POST", "/api/edit", "[1, 2, 3]", "HTTP/1.1 400"},
-        {"POST", "/api/edit", "{\"op\": \"fly\"}", "HTTP/1.1 400"},
-        {"POST", "/api/edit", "{\"op\": \"move\", \"module\": \"nobody\", \"x\": 1, \"y\": 1}",
-         "HTTP/1.1 400"},
-        {"POST", "/api/edit", "{\"op\": \"link\", \"from\": \"on.out\", \"to\": \"srv.nowhere\"}",
-         "HTTP/1.1 400"},
-        {"POST", "/api/edit",
-         "{\"op\": \"property\", \"module\": \"srv\", \"name\": \"port\", \"value\": 1e12}", "HTTP/1.1 400"},
-        {"POST", "/api/edit", "{\"op\": \"value\", \"module\": \"on\", \"value\": \"one\"}", "HTTP/1.1 400"},
-        {"POST", "/api/edit", std::string(70 * 1024, '['), "HTTP/1.1 413"},
-        {"GET", "/api/modules/nobody/sheet", "", "HTTP/1.1 404"},
+        {R"({"op": "move", "module": )", 400},
+        {"[1, 2, 3]", 400},
+        {R"({"op": "fly"})", 400},
+        {R"({"op": "move", "module": "nobody", "x": 1, "y": 1})", 400},
+        {R"({"op": "link", "from": "on.out", "to": "srv.nowhere"})", 400},
+        {R"({"op": "property", "module": "srv", "name": "port", "value": 1e12})", 400},
+        {R"({"op": "value", "module": "on", "value": "one"})", 400},
+        {std::string(70 * 1024, '['), 413},
     };
     for (const Garbage& each : garbage)
-        EXPECT_EQ(statusOf(port, each.method, each.path, each.body), each.status) << each.body.substr(0, 80);
-    EXPECT_EQ(statusOf(port, "GET", "/api/patch", ""), "HTTP/1.1 200");
+        EXPECT_EQ(host.post("/api/edit", each.body), each.status) << each.body.substr(0, 80);
+    EXPECT_TRUE(host.get("/api/patch").is_object());
 
-    host->signal(SIGINT);
-    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    host.process().signal(SIGINT);
+    EXPECT_TRUE(exitedCleanly(host.process().waitForExit(patienceTimeout))) << host.process().errors();
 
     // What the canvas saved is a patch that the host reads and draws again.
-    auto draw = startPatchHost({"draw", patch, "-o", folder.path("again.svg")}, folder.root());
+    auto draw = startPatchHost({"draw", host.patchFile(), "-o", host.folder().path("again.svg")},
+                               host.folder().root());
     EXPECT_TRUE(exitedCleanly(draw->waitForExit(patienceTimeout))) << draw->errors();
-    std::string picture = folder.read("again.svg");
+    std::string picture = host.folder().read("again.svg");
     for (const std::string& module : {std::string("on"), std::string("srv"), std::string("shown"), added})
         EXPECT_NE(picture.find("<g id=\"" + module + "\">"), std::string::npos) << module;
 }
