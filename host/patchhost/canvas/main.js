@@ -63,6 +63,15 @@ async function send(request, done) {
     }
 }
 
+// A patch event that names one module that the canvas has spares the refetch.
+function patchChanged(data) {
+    if (data.module && !fetching && canvas.replaceModule(data.module)) {
+        refreshSheet(canvas.hasModule);
+        return;
+    }
+    refresh();
+}
+
 function add(className, x, y) {
     send(() => api.edit({op: 'add', class: className, x, y}), (reply) => `added ${reply.name}`)
         .then((reply) => canvas.select('module', reply.name))
@@ -71,16 +80,17 @@ function add(className, x, y) {
 
 const gestureActions = {
     move(module, x, y) {
-        // Drawn where the host has it once the refetch comes; a refused move
-        // puts it back.
+        // Drawn at its new place when the host's event comes; a refused
+        // move puts it back.
         send(() => api.edit({op: 'move', module, x, y})).catch(() => {
             canvas.endMove();
             refresh();
         });
     },
-    link(
-        from,
-        to) { send(() => api.edit({op: 'link', from, to}), () => `linked ${from} ${to}`).catch(() => {}); },
+    link(from, to) {
+        const linked = () => `linked ${from} ${to}`;
+        send(() => api.edit({op: 'link', from, to}), linked).catch(() => {});
+    },
     remove(selection) {
         const operation = selection.kind === 'module' ?
             {op: 'remove', module: selection.key} :
@@ -108,15 +118,6 @@ const toolbarActions = {
 
 attachGestures(gestureActions);
 attachToolbar(toolbarActions);
-// A patch event that names one module that the canvas has spares the refetch.
-function patchChanged(data) {
-    if (data.module && !fetching && canvas.replaceModule(data.module)) {
-        refreshSheet(canvas.hasModule);
-        return;
-    }
-    refresh();
-}
-
 listen({
     patch: patchChanged,
     face: (data) => canvas.setFace(data.module, data.face),

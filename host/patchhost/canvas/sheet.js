@@ -1,8 +1,9 @@
 // A module's property sheet, built from /api/modules/NAME/sheet: a number
 // field within the property's range, a switch for a yes/no property (a list
-// for a choice of more), a text field otherwise, each named after its property. A field applies when it
-// changes (Enter, or leaving it). An Integer, Real or Text module's value
-// is the field "value", and applying it sends the value into the patch.
+// for a choice of more), a text field otherwise, each named after its
+// property. A field applies when it changes (Enter, or leaving it). An
+// Integer, Real or Text module's value is the field "value", and applying
+// it sends the value into the patch.
 import {fetchSheet} from './api.js';
 
 const panel = document.getElementById('sheet-panel');
@@ -99,13 +100,16 @@ function field(name, property, actions) {
             actions.refused(reason(input, property));
             return;
         }
+        // Taken at once, so that the change event after an Enter sends nothing more.
+        const before = applied;
+        applied = value;
         try {
             if (property.isValue)
                 await actions.value(name, value);
             else
                 await actions.property(name, property.name, value);
-            applied = value;
         } catch (failure) {
+            applied = before;
             actions.refused(`${property.name}: ${failure.message}`);
         }
     };
