@@ -1,23 +1,29 @@
 # make          build everything (build/)
 # make run      build the program and the plug-ins, then run the demo patch
+#               (PORT=N: its server on port N instead of 8080)
+# make demo     run the demo (PORT=N as well) with the program already built
 # make test     build, then run every test
 # make test-asan / make test-tsan   the same under the sanitizers, in their own folders
 # make bench    build and run the benchmarks: one report of figures and ratios, no verdict
 # make fuzz     build the fuzzers with clang (build-fuzz/), run each for FUZZ_SECONDS (default 60)
 # make picture  draw examples/demo.svg, the picture of the demo in the README
 # make screenshot  take examples/canvas.png, the README's picture of the canvas, in headless Chromium
-# make install PREFIX=DIR   the program and the plug-ins into DIR (default /usr/local)
+# make install PREFIX=DIR   the program, the plug-ins and the plug-in SDK into DIR (default /usr/local)
 
 JOBS := $(shell nproc)
 # The build settings; EXTRA_CMAKE_FLAGS from the environment adds to them (CI makes warnings errors).
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(EXTRA_CMAKE_FLAGS)
 PREFIX := /usr/local
 FUZZ_SECONDS ?= 60
+# The program that make demo runs.
+PATCHHOST := build/patchhost
+# The demo's server port; empty for the patch's own 8080.
+PORT :=
 # The fuzzers' build: clang's libFuzzer, with everything else under ASan and UBSan.
 FUZZ_CMAKE_FLAGS := -DCMAKE_CXX_COMPILER=clang++ -DFUZZING=ON -DBUILD_TESTING=OFF \
   -DSANITIZE=fuzzer-no-link,address,undefined
 
-.PHONY: all build configure program run test test-asan test-tsan bench fuzz picture screenshot install clean
+.PHONY: all build configure program run demo test test-asan test-tsan bench fuzz picture screenshot install clean
 
 all: build
 
@@ -31,7 +37,17 @@ program: configure
 	cmake --build build -j $(JOBS) --target program_and_plugins
 
 run: program
-	build/patchhost run examples/demo.patch
+	@$(MAKE) --no-print-directory demo PORT=$(PORT)
+
+# A copy of the patch with the port changed, beside the program; run from
+# the project's root, where the page's relative file name is found.
+demo:
+ifeq ($(PORT),)
+	exec $(PATCHHOST) run examples/demo.patch
+else
+	sed 's/^  port 8080$$/  port $(PORT)/' examples/demo.patch > $(dir $(PATCHHOST))demo-port.patch
+	exec $(PATCHHOST) run $(dir $(PATCHHOST))demo-port.patch
+endif
 
 test: build
 	ctest --test-dir build --no-tests=error --output-on-failure -j $(JOBS)

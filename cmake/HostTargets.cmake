@@ -18,12 +18,17 @@ endfunction()
 
 # add_host_plugin(NAME SOURCES...): a plug-in the host loads at run time,
 # NAME.so in PLUGIN_DIR, linked against the three host libraries, and
-# installed with the program (cmake/Install.cmake).
+# installed with the program (cmake/Install.cmake) unless it is one of the
+# examples. The installed SDK has a function of the same name for plug-ins
+# built outside the tree (cmake/patchhostConfig.cmake).
 function(add_host_plugin name)
   add_library(${name} MODULE ${ARGN})
   target_link_libraries(${name} PRIVATE tarnel pictel fundor)
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PLUGIN_DIR})
   set_property(GLOBAL APPEND PROPERTY HOST_PLUGINS ${name})
+  if(NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${CMAKE_SOURCE_DIR}/examples/")
+    set_property(GLOBAL APPEND PROPERTY HOST_INSTALLED_PLUGINS ${name})
+  endif()
 endfunction()
 
 # add_host_test(NAME SOURCES... [LIBS libs...]): a GoogleTest program run by

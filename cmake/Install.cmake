@@ -1,9 +1,11 @@
 # cmake --install (make install PREFIX=DIR): the program, the host libraries
 # and the plug-ins go to DIR/lib/patchhost laid out as in the build folder,
 # plug-ins in plugins/ beside the program, where it looks for them; and
-# DIR/bin/patchhost links to the program.
+# DIR/bin/patchhost links to the program. The plug-in SDK goes beside them:
+# the headers a plug-in may include in DIR/include/patchhost (fundor, pictel,
+# tarnel; never hostside), the CMake package in DIR/lib/cmake/patchhost.
 set(HOST_INSTALL_DIR lib/patchhost)
-get_property(host_plugins GLOBAL PROPERTY HOST_PLUGINS)
+get_property(host_plugins GLOBAL PROPERTY HOST_INSTALLED_PLUGINS)
 
 set_target_properties(patchhost fundor pictel tarnel PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(${host_plugins} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
@@ -19,3 +21,13 @@ install(CODE "
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
   file(CREATE_LINK ../${HOST_INSTALL_DIR}/patchhost \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/patchhost\" SYMBOLIC)
   message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/patchhost -> ../${HOST_INSTALL_DIR}/patchhost\")")
+
+foreach(library fundor pictel tarnel)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/${library}/ DESTINATION include/patchhost/${library}
+    FILES_MATCHING PATTERN "*.h" PATTERN tests EXCLUDE)
+endforeach()
+include(CMakePackageConfigHelpers)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/patchhostConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/patchhostConfig.cmake ${PROJECT_BINARY_DIR}/patchhostConfigVersion.cmake
+  DESTINATION lib/cmake/patchhost)

@@ -11,13 +11,9 @@ namespace {
 
 constexpr const char* fileNameKey = "fileName";
 
-// Registers the class when the library is loaded. The registry keeps a
-// clone, so the prototype lives only as long as Register() runs.
-struct Registration {
-    Registration() { JTextTapObj().Register(); }
-} registration;
-
 }  // namespace
+
+REGISTER_MODULE(JTextTapObj);
 
 JTextTapObj::JTextTapObj() {
     inputCount = inputPinCount;
@@ -66,6 +62,8 @@ void JTextTapObj::readContent(JDictionary& in) {
     // A hand-written patch may give the key a number; only a text is a name.
     if (auto* saved = dynamic_cast<JString*>(JObject::getObject(in, fileNameKey))) fileName = *saved;
 }
+
+JString JTextTapObj::fileToRead() { return fileName; }
 
 JArray JTextTapObj::getProperties() {
     JArray properties;

@@ -49,6 +49,8 @@ public:
     // opens nothing; it is used by the next value on "enabled".
     JArray getProperties() override;
     bool updateProperty(JProperty& property) override;
+    // fileName, for the host to check when the patch starts.
+    JString fileToRead() override;
 
     // Pins and their geometry (host's thread).
     JString inputTag(int input) override;

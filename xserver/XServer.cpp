@@ -66,9 +66,7 @@ bool integerValueOf(JProperty& property, int& value) {
     return false;
 }
 
-// Registers the class when the plug-in loads; the registry keeps its own
-// clone, and the prototype goes at once.
-[[maybe_unused]] char* registeredName = XServer().Register();
+REGISTER_MODULE(XServer);
 
 }  // namespace
 
@@ -162,6 +160,12 @@ XServer::~XServer() {
 const char* XServer::className() const { return "XServer"; }
 
 JObject* XServer::clone() const { return new XServer(*this); }
+
+JString XServer::whereToConnect(const JString& address) {
+    const std::string base = "http://" + address.str();
+    return JString("Open " + base + "/h\n  or try: curl --http0.9 '" + base +
+                   "/set?i0=42&r0=2.5&s0=hello'\n          curl --http0.9 " + base + "/a");
+}
 
 void XServer::writeContent(JOutputStream& out) {
     JAddObj::writeContent(out);

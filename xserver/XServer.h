@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fundor/JCriticalSection.h"
 #include "fundor/JReference.h"
@@ -73,6 +74,10 @@ public:
     JFPoint inputPoint(int input, JLinkObj& link) override;
     JFPoint outputPoint(int output, JLinkObj& link) override;
     void engine(int input, JLinkObj& link) override;
+    // requestTrigger, past the outputs that outputCount offers.
+    std::vector<int> outputsPastCount() override;
+    // The page to open and two requests to try, for the host's banner.
+    JString whereToConnect(const JString& address) override;
 
     // Starts the server thread on port (host's thread; takes stateLock). A
     // thread that still runs is given up to 200 ms to end; if it still runs
@@ -126,13 +131,6 @@ public:
     // A heap copy of text, which the caller frees with delete[] right after
     // handing it on.
     static char* duplicateString(const char* text);
-
-    // Pin geometry (host's thread): a row of pins along one face
-    // (XServerPinTable.h), the area of a pin on its row and the point where
-    // a link meets it.
-    struct PinRow;
-    JFRect rowArea(int pin, const PinRow& row);
-    JFPoint rowPoint(int pin, JLinkObj& link, const PinRow& row);
 
 protected:
     void writeContent(JOutputStream& out) override;

@@ -37,9 +37,11 @@ void XServer::draw(JGraphics g, int x, int y, int width, int height) {
     drawText(g, portText, JRect(x, y + height / 2, width, height / 3));
 }
 
-JFRect XServer::inputArea(int input) { return rowArea(input, inputRun(input).row); }
+JFRect XServer::inputArea(int input) { return rowArea(input, inputRun(input).row, pinSize); }
 
-JFRect XServer::outputArea(int output) { return rowArea(output, outputRow(output, numberOutputValues)); }
+JFRect XServer::outputArea(int output) {
+    return rowArea(output, outputRow(output, numberOutputValues), pinSize);
+}
 
 int XServer::inputFace(int input) { return inputRun(input).row.face; }
 
@@ -49,30 +51,4 @@ JFPoint XServer::inputPoint(int input, JLinkObj& link) { return rowPoint(input, 
 
 JFPoint XServer::outputPoint(int output, JLinkObj& link) {
     return rowPoint(output, link, outputRow(output, numberOutputValues));
-}
-
-JFRect XServer::rowArea(int pin, const PinRow& row) {
-    switch (row.face) {
-        case leftFace:
-            return leftArea(pin, row.first, row.places, row.start, row.length, pinSize);
-        case topFace:
-            return topArea(pin, row.first, row.places, row.start, row.length, pinSize);
-        case rightFace:
-            return rightArea(pin, row.first, row.places, row.start, row.length, pinSize);
-        default:
-            return bottomArea(pin, row.first, row.places, row.start, row.length, pinSize);
-    }
-}
-
-JFPoint XServer::rowPoint(int pin, JLinkObj& link, const PinRow& row) {
-    switch (row.face) {
-        case leftFace:
-            return leftPoint(pin, link, row.first, row.places, row.start, row.length);
-        case topFace:
-            return topPoint(pin, link, row.first, row.places, row.start, row.length);
-        case rightFace:
-            return rightPoint(pin, link, row.first, row.places, row.start, row.length);
-        default:
-            return bottomPoint(pin, link, row.first, row.places, row.start, row.length);
-    }
 }

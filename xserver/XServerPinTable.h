@@ -4,22 +4,9 @@
 // points all read these tables, so the pin operations cannot drift apart.
 
 #include "XServer.h"
-
-// A row of pins as the host's area and point operations take it: the pin in
-// its first place, the number of places, and where the row begins and how
-// much of the side it covers, as fractions of the side.
-struct XServer::PinRow {
-    int face;
-    int first;
-    int places;
-    double start;
-    double length;
-};
+#include "tarnel/JPinRow.h"
 
 namespace xserverpins {
-
-// Face codes as the host takes them.
-enum Face { leftFace = 0, topFace = 1, rightFace = 2, bottomFace = 3 };
 
 // The pins offered to the host. Outputs 0 to 30 are offered; the other value
 // outputs and requestTrigger exist, but no link can start at them.
@@ -56,13 +43,13 @@ struct InputRun {
     int count;
     const char* tag;
     int kind;
-    const XServer::PinRow& row;
+    const PinRow& row;
 };
 
 // The run that holds input; an input outside 0 to 31 counts as the nearest one.
 const InputRun& inputRun(int input);
 
 // The row of output for a module showing numberOutputValues triples.
-XServer::PinRow outputRow(int output, int numberOutputValues);
+PinRow outputRow(int output, int numberOutputValues);
 
 }  // namespace xserverpins

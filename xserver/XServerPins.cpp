@@ -17,9 +17,9 @@ namespace {
 
 // The left face has one place more than it has value inputs: the last place
 // stays empty.
-constexpr XServer::PinRow controlRow{topFace, readInputPin, 2, 0.25, 0.5};
-constexpr XServer::PinRow valueInputRow{leftFace, 2, 31, 0.1, 0.8};
-constexpr XServer::PinRow triggerRow{bottomFace, XServer::requestTriggerOutput, 1, 0.25, 0.5};
+constexpr PinRow controlRow{topFace, readInputPin, 2, 0.25, 0.5};
+constexpr PinRow valueInputRow{leftFace, 2, 31, 0.1, 0.8};
+constexpr PinRow triggerRow{bottomFace, XServer::requestTriggerOutput, 1, 0.25, 0.5};
 constexpr double valueOutputStart = 0.1;
 constexpr double valueOutputLength = 0.8;
 
@@ -49,7 +49,7 @@ const InputRun& inputRun(int input) {
     return *run;
 }
 
-XServer::PinRow outputRow(int output, int numberOutputValues) {
+PinRow outputRow(int output, int numberOutputValues) {
     if (output >= valueOutputCount) return triggerRow;
     // A loaded setting has no upper bound; its places must still fit an int.
     const long long places = std::min<long long>(1LL * tripleSize * numberOutputValues, INT_MAX);
@@ -62,20 +62,12 @@ using namespace xserverpins;
 
 namespace {
 
-// Writes value through a receiver's wrapper, when the wrapper is of the kind
-// that holds it; a wrapper of another kind has no storage for it.
-template <typename Data, typename Value>
-void handOut(const JDataType& data, const Value& value) {
-    if (data.type() == Data::id) static_cast<Value&>(static_cast<const Data&>(data)) = value;
-}
-
 // A value input: fetched into a local, then stored, and passed on to the
 // output of the same kind and index while synchOutputsWithInputs is set.
 // The broadcast comes after the lock is let go: the value may come back.
-template <typename Data, typename Value>
+template <typename Value>
 void receiveValue(XServer& module, JLinkObj& link, Value& input, Value& output, int outputPin) {
-    Value value{};
-    link.access(Data(value));
+    const Value value = link.fetch<Value>();
     bool passOn = false;
     {
         std::lock_guard<JCriticalSection> hold(module.valueLock);
@@ -89,8 +81,7 @@ void receiveValue(XServer& module, JLinkObj& link, Value& input, Value& output, 
 // readInput switches the server: on while it is stopped starts it on the
 // port of this moment, off while it runs closes it.
 void receiveReadInput(XServer& module, JLinkObj& link) {
-    int value = 0;
-    link.access(JIntegerData(value));
+    const int value = link.fetch<int>();
     module.threadRunning = value;
     if (value != 0 && module.serverState == XServer::stopped) {
         int port = 0;
@@ -105,8 +96,7 @@ void receiveReadInput(XServer& module, JLinkObj& link) {
 }
 
 void receiveTemplate(XServer& module, JLinkObj& link) {
-    JString text;
-    link.access(JStringData(text));
+    const JString text = link.fetch<JString>();
     const bool traced = module.debug;
     if (traced) {
         JComponent::debug("templateText is:");
@@ -135,13 +125,13 @@ void receiveValueInput(XServer& module, int input, JLinkObj& link) {
     const int output = tripleSize * k + triplePosition(run.kind);
     switch (run.kind) {
         case JIntegerData::id:
-            receiveValue<JIntegerData>(module, link, module.inputInts[k], module.outputInts[k], output);
+            receiveValue(module, link, module.inputInts[k], module.outputInts[k], output);
             break;
         case JRealData::id:
-            receiveValue<JRealData>(module, link, module.inputReals[k], module.outputReals[k], output);
+            receiveValue(module, link, module.inputReals[k], module.outputReals[k], output);
             break;
         case JStringData::id:
-            receiveValue<JStringData>(module, link, module.inputStrings[k], module.outputStrings[k], output);
+            receiveValue(module, link, module.inputStrings[k], module.outputStrings[k], output);
             break;
     }
 }
@@ -163,6 +153,8 @@ JString XServer::outputTag(int output) {
 }
 
 int XServer::inputType(int input) { return inputRun(input).kind; }
+
+std::vector<int> XServer::outputsPastCount() { return {requestTriggerOutput}; }
 
 int XServer::outputType(int output) {
     // requestTrigger, like anything past the value outputs, is an integer output.
@@ -187,7 +179,7 @@ void XServer::engine(int input, JLinkObj& link) {
 
 void XServer::access(int output, JLinkObj&, const JDataType& data) {
     if (output == requestTriggerOutput) {
-        handOut<JIntegerData>(data, requestTriggerValue);
+        handOut(data, requestTriggerValue);
         return;
     }
     if (output < 0 || output >= valueOutputCount) return;
@@ -196,13 +188,13 @@ void XServer::access(int output, JLinkObj&, const JDataType& data) {
     std::lock_guard<JCriticalSection> hold(valueLock);
     switch (tripleKinds[output % tripleSize].kind) {
         case JIntegerData::id:
-            handOut<JIntegerData>(data, outputInts[k]);
+            handOut(data, outputInts[k]);
             break;
         case JRealData::id:
-            handOut<JRealData>(data, outputReals[k]);
+            handOut(data, outputReals[k]);
             break;
         case JStringData::id:
-            handOut<JStringData>(data, outputStrings[k]);
+            handOut(data, outputStrings[k]);
             break;
     }
 }

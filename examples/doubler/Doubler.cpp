@@ -23,17 +23,13 @@ public:
     int inputType(int) override { return JIntegerData::id; }
     int outputType(int) override { return JIntegerData::id; }
 
-    // A value arrives: fetch it into our own field, then send the result on.
+    // A value arrives: fetch it, then send the result on.
     void engine(int, JLinkObj& link) override {
-        int received = 0;
-        link.access(JIntegerData(received));
-        doubled_ = 2 * received;
+        doubled_ = 2 * link.fetch<int>();
         broadcast(0);
     }
     // A receiver fetches the output's value through its own wrapper.
-    void access(int, JLinkObj&, const JDataType& data) override {
-        static_cast<int&>(static_cast<const JIntegerData&>(data)) = doubled_;
-    }
+    void access(int, JLinkObj&, const JDataType& data) override { handOut(data, doubled_); }
 
     // The face, drawn inside the frame that the host draws.
     void draw(JGraphics g, int x, int y, int width, int height) override {
@@ -44,7 +40,7 @@ private:
     int doubled_ = 0;
 };
 
-// Runs when the host loads the library; the registry keeps its own clone.
-[[maybe_unused]] char* registered = Doubler().Register();
-
 }  // namespace
+
+// Runs when the host loads the library; the registry keeps its own clone.
+REGISTER_MODULE(Doubler);

@@ -13,6 +13,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, std::unique_ptr<JObject>> prototypes;
+    JRegistrationRecord* record = nullptr;
 };
 
 // Never destroyed: prototypes of plug-in classes would otherwise be deleted
@@ -41,8 +42,22 @@ char* JObject::Register() {
     std::lock_guard<std::mutex> lock(r.mutex);
     // The first class of a name wins: a test program that links a module's
     // code and also loads its plug-in sees one class, not two.
-    auto entry = r.prototypes.emplace(prototype->className(), std::move(prototype)).first;
+    const std::string name = prototype->className();
+    auto [entry, taken] = r.prototypes.emplace(name, std::move(prototype));
+    if (r.record) (taken ? r.record->taken : r.record->refused).push_back(name);
     return const_cast<char*>(entry->first.c_str());
+}
+
+JRegistrationRecord::JRegistrationRecord() {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.record = this;
+}
+
+JRegistrationRecord::~JRegistrationRecord() {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.record = nullptr;
 }
 
 std::unique_ptr<JObject> JObject::create(const std::string& className) {

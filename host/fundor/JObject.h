@@ -53,6 +53,21 @@ protected:
     friend void loadContent(JObject& object, JDictionary& in);
 };
 
+// What registers while it lives: the names of the classes taken and of those
+// refused because the name was taken already. loadPlugin keeps one around
+// the loading of a library, whose static initialisers register on the
+// loading thread; one at a time.
+class JRegistrationRecord {
+public:
+    JRegistrationRecord();
+    ~JRegistrationRecord();
+    JRegistrationRecord(const JRegistrationRecord&) = delete;
+    JRegistrationRecord& operator=(const JRegistrationRecord&) = delete;
+
+    std::vector<std::string> taken;
+    std::vector<std::string> refused;
+};
+
 // True when copy is a clone of the source's own class: a class that gives no
 // clone() of its own yields null or a copy of a base class.
 bool isWholeCopy(const JObject* copy, const JObject& source);

@@ -2,10 +2,35 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
+#include "fundor/JObject.h"
+
+bool loadPlugin(const std::string& path, std::string& error, std::vector<std::string>& warnings) {
+    // A library loaded before registered its classes then.
+    if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD) != nullptr) return true;
+    const std::string library = std::filesystem::path(path).filename().string();
+    JRegistrationRecord record;
+    // Never closed once it registered: the prototypes and their code must
+    // outlive every module.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = dlerror();
+        error = reason ? reason : ("cannot load " + path);
+        return false;
+    }
+    for (const std::string& name : record.refused)
+        warnings.push_back(library + ": the class '" + name + "' is already registered; this one is ignored");
+    if (record.taken.empty() && record.refused.empty()) {
+        error = library + " registered no module class";
+        // So that a load of it again says so again.
+        dlclose(handle);
+        return false;
+    }
+    return true;
+}
+
 bool loadPlugin(const std::string& path, std::string& error) {
-    // Never closed: registered prototypes and their code must outlive every module.
-    if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr) return true;
-    const char* reason = dlerror();
-    error = reason ? reason : ("cannot load " + path);
-    return false;
+    std::vector<std::string> warnings;
+    return loadPlugin(path, error, warnings);
 }

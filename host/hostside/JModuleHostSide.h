@@ -27,8 +27,8 @@ public:
     JModuleHostSide(const JModuleHostSide&) = delete;
     JModuleHostSide& operator=(const JModuleHostSide&) = delete;
 
-    // The name the patch gives the module; set by JPatch::add() on the host's
-    // thread, before any other thread may read it.
+    // The name the patch gives the module; set by JPatch::add() holding the
+    // patch lock, before any other thread may read it.
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
 
@@ -51,11 +51,12 @@ public:
     };
     static void setHostObservers(std::shared_ptr<const HostObservers> observers);
 
-    // JPatch's, on the host's thread. The patch attaches a link to the
-    // output of its sender and the input of its receiver. Before it deletes
-    // modules it detaches every link of every module, so that no delivery
-    // begins, then waits for the deliveries under way into each to end; the
-    // wait lets go of the patch lock, which such a delivery may wait for.
+    // JPatch's, holding the patch lock. The patch attaches a link to the
+    // output of its sender and the input of its receiver, and detaches it
+    // from both when it goes. Before it deletes modules it detaches every
+    // link of every module (detachAll), so that no delivery begins, then
+    // waits for the deliveries under way into each to end; the wait lets go
+    // of the patch lock, which such a delivery may wait for.
     void attachOutput(const std::shared_ptr<JLinkObj>& link);
     void attachInput(const std::shared_ptr<JLinkObj>& link);
     void detach(const std::shared_ptr<JLinkObj>& link);

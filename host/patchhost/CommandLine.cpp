@@ -8,11 +8,13 @@
 
 const char* const usageText =
     "usage: patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]\n"
-    "                           [--log FILE] [--watch NAME]... [--console] [--plugins DIR]\n"
+    "                           [--log FILE] [--watch NAME]... [--console] [--plugins DIR]...\n"
     "       patchhost edit PATCH [--canvas ADDR:PORT] [the options of run]\n"
-    "       patchhost draw PATCH -o FILE.svg [--plugins DIR]\n"
-    "       patchhost save PATCH -o FILE [--plugins DIR]\n"
-    "       patchhost classes [PATCH] [--plugins DIR]\n";
+    "       patchhost draw PATCH -o FILE.svg [--plugins DIR]...\n"
+    "       patchhost save PATCH -o FILE [--plugins DIR]...\n"
+    "       patchhost classes [PATCH] [--plugins DIR]...\n"
+    "       patchhost --version\n"
+    "Plug-ins are looked for in every --plugins DIR, in order, then in plugins/ beside the program.\n";
 
 namespace {
 
@@ -66,7 +68,7 @@ bool readOption(const std::string& option, const std::string& value, PatchHostOp
     if (option == "-o") {
         options.outputFile = value;
     } else if (option == "--plugins") {
-        options.pluginFolder = value;
+        options.pluginFolders.push_back(value);
     } else if (option == "--bind") {
         if (!isAddress(value)) error = "--bind takes a numeric IPv4 or IPv6 address, not '" + value + "'";
         options.bindAddress = value;
@@ -92,7 +94,6 @@ bool readOption(const std::string& option, const std::string& value, PatchHostOp
 bool parseCommandLine(const std::vector<std::string>& arguments, const std::string& defaultPluginFolder,
                       PatchHostOptions& options, std::string& error) {
     options = PatchHostOptions();
-    options.pluginFolder = defaultPluginFolder;
     if (arguments.empty()) {
         error = "no command given";
         return false;
@@ -124,6 +125,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, const std::stri
             return false;
         }
     }
+    options.pluginFolders.push_back(defaultPluginFolder);
     if (options.patchFile.empty() && options.command != "classes") {
         error = options.command + " needs a patch file";
         return false;

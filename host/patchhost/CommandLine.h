@@ -5,16 +5,18 @@
 
 // What the command line asks for:
 //   patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]
-//                       [--log FILE] [--watch NAME]... [--console] [--plugins DIR]
+//                       [--log FILE] [--watch NAME]... [--console] [--plugins DIR]...
 //   patchhost edit PATCH [--canvas ADDR:PORT] [the options of run]
-//   patchhost draw PATCH -o FILE.svg [--plugins DIR]
-//   patchhost save PATCH -o FILE [--plugins DIR]
-//   patchhost classes [PATCH] [--plugins DIR]
+//   patchhost draw PATCH -o FILE.svg [--plugins DIR]...
+//   patchhost save PATCH -o FILE [--plugins DIR]...
+//   patchhost classes [PATCH] [--plugins DIR]...
 struct PatchHostOptions {
     std::string command;
     std::string patchFile;
     std::string outputFile;
-    std::string pluginFolder;
+    // Where plug-ins named without a path are looked for, in order: every
+    // --plugins DIR as given, then the folder beside the program.
+    std::vector<std::string> pluginFolders;
     std::string bindAddress = "127.0.0.1";
     double clientTimeoutSeconds = 5.0;
     double requestTimeoutSeconds = 10.0;
@@ -27,7 +29,7 @@ struct PatchHostOptions {
 };
 
 // Reads the arguments after the program name; false with the reason.
-// defaultPluginFolder is used unless --plugins gives another.
+// defaultPluginFolder comes after the folders of --plugins.
 bool parseCommandLine(const std::vector<std::string>& arguments, const std::string& defaultPluginFolder,
                       PatchHostOptions& options, std::string& error);
 

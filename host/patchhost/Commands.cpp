@@ -84,7 +84,7 @@ void printClass(JModuleObj& module) {
     for (int n = 0; n < module.outputCount; ++n)
         std::printf("  output %d %s %s\n", n, module.outputTag(n).str().c_str(),
                     kindName(module.outputType(n)));
-    for (int n : JPatch::outputsPastCount(module))
+    for (int n : module.outputsPastCount())
         std::printf("  output %d %s %s\n", n, module.outputTag(n).str().c_str(),
                     kindName(module.outputType(n)));
     JOutputStream settings;
@@ -116,7 +116,7 @@ int runCommand(const PatchHostOptions& options) {
     // The document goes before the log, so that what the modules write
     // while they stop still reaches it.
     PatchDocument document;
-    if (!PatchReader::readFile(document, options.patchFile, options.pluginFolder, error))
+    if (!PatchReader::readFile(document, options.patchFile, options.pluginFolders, error))
         return reportError(error);
     for (const std::string& name : options.watched) {
         JModuleObj* module = document.patch.find(name);
@@ -135,7 +135,7 @@ int runCommand(const PatchHostOptions& options) {
     std::unique_ptr<Console> console;
     LineHandler lines;
     if (options.console) {
-        console = std::make_unique<Console>(document, history, options.pluginFolder);
+        console = std::make_unique<Console>(document, history, options.pluginFolders);
         lines = [&console](std::string_view line) { return console->runLine(line); };
     }
     reportUnreadablePageFiles(document);
@@ -146,7 +146,7 @@ int runCommand(const PatchHostOptions& options) {
 int drawCommand(const PatchHostOptions& options) {
     PatchDocument document;
     std::string error;
-    if (!PatchReader::readFile(document, options.patchFile, options.pluginFolder, error) ||
+    if (!PatchReader::readFile(document, options.patchFile, options.pluginFolders, error) ||
         !writeSvgFile(document.patch, options.outputFile, error))
         return reportError(error);
     return 0;
@@ -155,7 +155,7 @@ int drawCommand(const PatchHostOptions& options) {
 int saveCommand(const PatchHostOptions& options) {
     PatchDocument document;
     std::string error;
-    if (!PatchReader::readFile(document, options.patchFile, options.pluginFolder, error) ||
+    if (!PatchReader::readFile(document, options.patchFile, options.pluginFolders, error) ||
         !writePatchFile(document, options.outputFile, error))
         return reportError(error);
     return 0;
@@ -166,12 +166,15 @@ int classesCommand(const PatchHostOptions& options) {
     std::string error;
     int status = 0;
     if (!options.patchFile.empty()) {
-        if (!PatchReader::readFile(document, options.patchFile, options.pluginFolder, error))
+        if (!PatchReader::readFile(document, options.patchFile, options.pluginFolders, error))
             return reportError(error);
     } else {
-        for (const std::string& plugin : pluginsIn(options.pluginFolder))
-            if (!loadPlugin(pluginPath(plugin, options.pluginFolder), error))
+        for (const std::string& plugin : pluginsIn(options.pluginFolders)) {
+            std::vector<std::string> warnings;
+            if (!loadPlugin(pluginPath(plugin, options.pluginFolders), error, warnings))
                 status = reportError("cannot load plug-in '" + plugin + "': " + error);
+            for (const std::string& warning : warnings) reportError(warning);
+        }
     }
     for (const std::string& name : JObject::registeredClasses()) {
         std::unique_ptr<JObject> object = JObject::create(name);

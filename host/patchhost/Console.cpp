@@ -1,5 +1,6 @@
 #include "Console.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "PatchWriter.h"
@@ -56,6 +57,23 @@ std::string propertyLine(JObject& object) {
     return std::string();
 }
 
+// What a refused value of a setting may still do: the property sheet keeps
+// an integer within its range, but a patch file's entry is taken as written.
+std::string beyondTheSheet(JModuleObj& module, const std::string& name, const JWord& word) {
+    JValue value;
+    JOutputStream settings;
+    saveContent(module, settings);
+    const auto& entries = settings.entries();
+    const bool saved =
+        std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
+    if (!valueOfWord(word, JIntegerData::id, value) || !saved) return std::string();
+    std::string note = ": that is the property sheet's range, a patch file's `" + name + " " + word.text +
+                       "` is taken as written";
+    // A server listens on the port it was started on.
+    if (name == "port") note += "; a port change takes effect at the next start";
+    return note;
+}
+
 }  // namespace
 
 const Console::Statement Console::statements[] = {
@@ -65,8 +83,8 @@ const Console::Statement Console::statements[] = {
     {"draw", &Console::write}, {"help", &Console::help},     {"quit", &Console::quit},
 };
 
-Console::Console(PatchDocument& document, EditHistory& history, const std::string& pluginFolder)
-    : document_(document), history_(history), reader_(document, consoleName, pluginFolder) {}
+Console::Console(PatchDocument& document, EditHistory& history, const std::vector<std::string>& pluginFolders)
+    : document_(document), history_(history), reader_(document, consoleName, pluginFolders) {}
 
 bool Console::runLine(std::string_view line) {
     ++lineNumber_;
@@ -154,7 +172,12 @@ bool Console::prop(const std::vector<JWord>& words, std::string& reason) {
         reason = "prop takes MODULE NAME VALUE";
         return false;
     }
-    return history_.perform(propertyEdit(words[1].text, words[2].text, words[3]), reason);
+    if (history_.perform(propertyEdit(words[1].text, words[2].text, words[3]), reason)) return true;
+    JModuleObj* module = document_.patch.find(words[1].text);
+    // A value outside the sheet's range may still be one for the patch file.
+    if (module && reason.rfind(words[2].text + " takes ", 0) == 0)
+        reason += beyondTheSheet(*module, words[2].text, words[3]);
+    return false;
 }
 
 bool Console::unlink(const std::vector<JWord>& words, std::string& reason) {

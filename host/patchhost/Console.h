@@ -25,7 +25,7 @@
 // which the canvas can undo; the history hears of patch statements too.
 class Console {
 public:
-    Console(PatchDocument& document, EditHistory& history, const std::string& pluginFolder);
+    Console(PatchDocument& document, EditHistory& history, const std::vector<std::string>& pluginFolders);
 
     // Runs the next line; false once it was quit.
     bool runLine(std::string_view line);

@@ -22,18 +22,19 @@ std::string clientAddress(const std::string& bindAddress) {
     return bindAddress;
 }
 
+// The module says what a person can do with its listener; the host knows
+// only where it listens.
 void tellWhereToConnect(JModuleObj* module, const std::string& name, const JListenerResult& result) {
     const std::string listening = withPort(result.address, result.port);
-    if (!module || std::strcmp(module->className(), "XServer") != 0) {
+    const std::string advice =
+        module ? module->whereToConnect(JString(withPort(clientAddress(result.address), result.port))).str()
+               : std::string();
+    if (advice.empty()) {
         std::fprintf(stderr, "%s listens on %s\n", name.c_str(), listening.c_str());
         return;
     }
-    const std::string base = "http://" + withPort(clientAddress(result.address), result.port);
-    std::fprintf(stderr,
-                 "%s (XServer) listens on %s. Open %s/h\n"
-                 "  or try: curl --http0.9 '%s/set?i0=42&r0=2.5&s0=hello'\n"
-                 "          curl --http0.9 %s/a\n",
-                 name.c_str(), listening.c_str(), base.c_str(), base.c_str(), base.c_str());
+    std::fprintf(stderr, "%s (%s) listens on %s. %s\n", name.c_str(), module->className(), listening.c_str(),
+                 advice.c_str());
 }
 
 }  // namespace

@@ -14,16 +14,6 @@
 
 namespace {
 
-// The module's fileName setting, or an empty name.
-std::string fileNameOf(JModuleObj& module) {
-    JArray properties = module.getProperties();
-    for (int n = 0; n < properties.size(); ++n)
-        if (auto* text = dynamic_cast<JStringProperty*>(&properties[n]);
-            text && text->getName() == "fileName")
-            return text->value.str();
-    return std::string();
-}
-
 // Why the file cannot be opened for reading, or an empty reason. Without
 // waiting: a FIFO that nobody writes to would hold an open for reading.
 std::string openFailure(const std::string& fileName) {
@@ -37,8 +27,7 @@ std::string openFailure(const std::string& fileName) {
 
 void reportUnreadablePageFiles(PatchDocument& document) {
     for (JModuleObj* module : document.patch.modules()) {
-        if (std::strcmp(module->className(), "JTextTapObj") != 0) continue;
-        const std::string fileName = fileNameOf(*module);
+        const std::string fileName = module->fileToRead().str();
         if (fileName.empty()) continue;
         const std::string failure = openFailure(fileName);
         if (failure.empty()) continue;

@@ -7,6 +7,7 @@
 
 #include "Plugins.h"
 #include "SettingCheck.h"
+#include "Suggestions.h"
 #include "fundor/ControlBytes.h"
 #include "fundor/JPlugin.h"
 #include "hostside/JModuleHostSide.h"
@@ -28,6 +29,26 @@ bool fitsDefault(const JObject& given, const JObject& defaultValue) {
     return std::string(kindName(&given)) == kindName(&defaultValue);
 }
 
+std::vector<std::string> tagsOf(JModuleObj& module, bool outputs) {
+    std::vector<std::string> tags;
+    const int count = outputs ? module.outputCount : module.inputCount;
+    for (int n = 0; n < count; ++n)
+        tags.push_back((outputs ? module.outputTag(n) : module.inputTag(n)).str());
+    if (outputs)
+        for (int n : module.outputsPastCount()) tags.push_back(module.outputTag(n).str());
+    return tags;
+}
+
+// What the pin that was not found may have been meant as: a pin of the
+// other direction (a link written backwards), or a tag of a slip of the keys.
+std::string pinSuggestion(JModuleObj& module, const PatchPin& word, bool isOutput) {
+    const int other = isOutput ? JPatch::findInput(module, word.pin) : JPatch::findOutput(module, word.pin);
+    if (other >= 0)
+        return " ('" + word.pin + (isOutput ? "' is an input" : "' is an output") + " of '" + word.module +
+               "')";
+    return didYouMean(word.pin, tagsOf(module, isOutput));
+}
+
 // The module and pin number of a MODULE.PIN of the patch.
 bool findPinOf(JPatch& patch, const PatchPin& word, bool isOutput, JModuleObj*& module, int& pin,
                std::string& reason) {
@@ -38,17 +59,25 @@ bool findPinOf(JPatch& patch, const PatchPin& word, bool isOutput, JModuleObj*& 
     }
     pin = isOutput ? JPatch::findOutput(*module, word.pin) : JPatch::findInput(*module, word.pin);
     if (pin < 0) {
-        reason =
-            "module '" + word.module + "' has no " + (isOutput ? "output" : "input") + " '" + word.pin + "'";
+        reason = "module '" + word.module + "' has no " + (isOutput ? "output" : "input") + " '" + word.pin +
+                 "'" + pinSuggestion(*module, word, isOutput);
         return false;
     }
     return true;
 }
 
+// The folders as a message lists them: "a, b, c".
+std::string joined(const std::vector<std::string>& folders) {
+    std::string list;
+    for (const std::string& folder : folders) list += (list.empty() ? "" : ", ") + folder;
+    return list;
+}
+
 }  // namespace
 
-PatchReader::PatchReader(PatchDocument& document, std::string fileName, std::string pluginFolder)
-    : document_(document), fileName_(std::move(fileName)), pluginFolder_(std::move(pluginFolder)) {}
+PatchReader::PatchReader(PatchDocument& document, std::string fileName,
+                         std::vector<std::string> pluginFolders)
+    : document_(document), fileName_(std::move(fileName)), pluginFolders_(std::move(pluginFolders)) {}
 
 bool PatchReader::readLine(std::string_view line, int lineNumber, std::string& error) {
     // A statement ends the module before it even when it does not read.
@@ -72,8 +101,8 @@ void PatchReader::applyContent() {
     contentPending_ = false;
 }
 
-bool PatchReader::readFile(PatchDocument& document, const std::string& path, const std::string& pluginFolder,
-                           std::string& error) {
+bool PatchReader::readFile(PatchDocument& document, const std::string& path,
+                           const std::vector<std::string>& pluginFolders, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = path + ": cannot read the patch: " + std::strerror(errno);
@@ -90,7 +119,7 @@ bool PatchReader::readFile(PatchDocument& document, const std::string& path, con
     const bool read = readPatchText(text, lines, textError);
     // The lines before one that does not read are applied first: an error
     // among them is the first one in the file.
-    PatchReader reader(document, path, pluginFolder);
+    PatchReader reader(document, path, pluginFolders);
     for (const PatchLine& line : lines)
         if (!reader.apply(line, error)) return false;
     if (!read) {
@@ -124,7 +153,7 @@ bool PatchReader::applyStatement(const PatchStatement& statement, int lineNumber
         return true;
     }
     endModule();
-    if (auto* load = std::get_if<PatchLoad>(&statement)) return applyLoad(*load, reason);
+    if (auto* load = std::get_if<PatchLoad>(&statement)) return applyLoad(*load, lineNumber, reason);
     if (auto* module = std::get_if<PatchModule>(&statement)) return applyModule(*module, reason);
     return applyLink(std::get<PatchLink>(statement), reason);
 }
@@ -159,12 +188,20 @@ bool PatchReader::applyEntry(const PatchEntry& entry, std::string& reason, std::
     return true;
 }
 
-bool PatchReader::applyLoad(const PatchLoad& load, std::string& reason) {
+bool PatchReader::applyLoad(const PatchLoad& load, int lineNumber, std::string& reason) {
+    const std::string path = pluginPath(load.plugin, pluginFolders_);
     std::string failure;
-    if (!loadPlugin(pluginPath(load.plugin, pluginFolder_), failure)) {
+    std::vector<std::string> warnings;
+    if (path.empty()) {
+        reason = "cannot load plug-in '" + load.plugin + "': no " + load.plugin + ".so in " +
+                 joined(pluginFolders_);
+        return false;
+    }
+    if (!loadPlugin(path, failure, warnings)) {
         reason = "cannot load plug-in '" + load.plugin + "': " + failure;
         return false;
     }
+    for (const std::string& warning : warnings) warn(lineNumber, warning);
     for (const std::string& loaded : document_.plugins)
         if (loaded == load.plugin) return true;
     document_.plugins.push_back(load.plugin);
@@ -172,6 +209,10 @@ bool PatchReader::applyLoad(const PatchLoad& load, std::string& reason) {
 }
 
 bool PatchReader::applyModule(const PatchModule& statement, std::string& reason) {
+    if (!JObject::isRegistered(statement.className)) {
+        reason = unknownClassReason(statement.className, pluginFolders_);
+        return false;
+    }
     JModuleObj* module = document_.patch.add(statement.name, statement.className, reason);
     if (!module) return false;
     if (statement.place) {

@@ -16,8 +16,8 @@
 class PatchReader {
 public:
     // fileName names the source in errors; plug-ins named without a path are
-    // looked up in pluginFolder.
-    PatchReader(PatchDocument& document, std::string fileName, std::string pluginFolder);
+    // looked up in pluginFolders, in order.
+    PatchReader(PatchDocument& document, std::string fileName, std::vector<std::string> pluginFolders);
 
     // Reads line number lineNumber of the source. False with
     // "FILE:LINE: reason" in error; the document is then as it was before.
@@ -27,8 +27,8 @@ public:
     void applyContent();
 
     // Reads a whole patch file into the document and applies its content.
-    static bool readFile(PatchDocument& document, const std::string& path, const std::string& pluginFolder,
-                         std::string& error);
+    static bool readFile(PatchDocument& document, const std::string& path,
+                         const std::vector<std::string>& pluginFolders, std::string& error);
 
     // The module and pin number of a MODULE.PIN word; false with the reason.
     static bool findPin(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
@@ -43,7 +43,8 @@ private:
     // An entry of the current module; warning tells what is wrong with one
     // that is read all the same.
     bool applyEntry(const PatchEntry& entry, std::string& reason, std::string& warning);
-    bool applyLoad(const PatchLoad& load, std::string& reason);
+    // Plug-in warnings (a class already registered) go to stderr as this line's.
+    bool applyLoad(const PatchLoad& load, int lineNumber, std::string& reason);
     bool applyModule(const PatchModule& module, std::string& reason);
     bool applyLink(const PatchLink& link, std::string& reason);
     // "FILE:LINE: reason", its control bytes escaped.
@@ -53,7 +54,7 @@ private:
 
     PatchDocument& document_;
     std::string fileName_;
-    std::string pluginFolder_;
+    std::vector<std::string> pluginFolders_;
     // The module whose indented entries are being read, or null.
     JModuleObj* current_ = nullptr;
     // What a new module of its class writes: the defaults under the entries.

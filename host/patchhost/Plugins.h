@@ -5,13 +5,15 @@
 
 // Where plug-ins are found. Called on the main thread.
 
-// The file to load for a load statement: a name (no '/') is folder/NAME.so,
-// a path (with a '/') is used as it is.
-std::string pluginPath(const std::string& nameOrPath, const std::string& folder);
+// The file to load for a load statement: a path (with a '/') as it is; a
+// name, NAME.so in the first of the folders that holds one, or an empty
+// path when none does.
+std::string pluginPath(const std::string& nameOrPath, const std::vector<std::string>& folders);
 
 // The folder "plugins" beside the running program, links resolved: where the
 // build and an install both put the plug-ins.
 std::string pluginFolderOfProgram();
 
-// The names of the plug-ins in a folder (NAME for every NAME.so), sorted.
-std::vector<std::string> pluginsIn(const std::string& folder);
+// The names of the plug-ins in the folders (NAME for every NAME.so), sorted,
+// each once.
+std::vector<std::string> pluginsIn(const std::vector<std::string>& folders);

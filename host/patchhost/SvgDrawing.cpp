@@ -157,7 +157,7 @@ std::string pinTargets(JModuleObj& module) {
     for (int n = 0; n < module.outputCount; ++n)
         targets +=
             pinTarget(module.outputArea(n), module.outputTag(n).str(), module.outputType(n), "output", n);
-    for (int n : JPatch::outputsPastCount(module))
+    for (int n : module.outputsPastCount())
         targets +=
             pinSquare(module.outputArea(n), module.outputType(n)) +
             pinTarget(module.outputArea(n), module.outputTag(n).str(), module.outputType(n), "output", n);

@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
         std::fputs(usageText, stdout);
         return 0;
     }
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        std::printf("patchhost %s\n", PATCHHOST_VERSION);
+        return 0;
+    }
     PatchHostOptions options;
     std::string error;
     if (!parseCommandLine(arguments, pluginFolderOfProgram(), options, error)) {

@@ -28,11 +28,11 @@ int JSourceObj::outputType(int) { return kindOf(value_); }
 
 void JSourceObj::access(int, JLinkObj&, const JDataType& data) {
     if (auto* integer = std::get_if<int>(&value_))
-        static_cast<int&>(static_cast<const JIntegerData&>(data)) = *integer;
+        handOut(data, *integer);
     else if (auto* real = std::get_if<double>(&value_))
-        static_cast<double&>(static_cast<const JRealData&>(data)) = *real;
+        handOut(data, *real);
     else
-        static_cast<JString&>(static_cast<const JStringData&>(data)) = JString(std::get<std::string>(value_));
+        handOut(data, JString(std::get<std::string>(value_)));
 }
 
 JArray JSourceObj::getProperties() {
@@ -154,14 +154,7 @@ void JPrintObj::draw(JGraphics g, int x, int y, int width, int height) {
     drawText(g, "Print", JRect(x, y, width, height));
 }
 
-namespace {
-
-[[maybe_unused]] const bool hostModulesRegistered = [] {
-    JIntegerSourceObj().Register();
-    JRealSourceObj().Register();
-    JTextSourceObj().Register();
-    JPrintObj().Register();
-    return true;
-}();
-
-}  // namespace
+REGISTER_MODULE(JIntegerSourceObj);
+REGISTER_MODULE(JRealSourceObj);
+REGISTER_MODULE(JTextSourceObj);
+REGISTER_MODULE(JPrintObj);

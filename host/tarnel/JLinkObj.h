@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "fundor/JObject.h"
+#include "tarnel/JDataType.h"
 
 class JModuleObj;
-class JDataType;
 
 // A link from an output of one module to an input of another.
 class JLinkObj : public JObject {
@@ -17,6 +17,15 @@ public:
     // Fills the receiver's wrapper with the source's value, through the
     // source's access(). On return the wrapped storage holds the value.
     void access(const JDataType& data);
+    // The value on the link as the receiver's kind, int, double or JString:
+    // int value = link.fetch<int>(). A sender of another kind leaves it at
+    // Value{} (0, 0.0, an empty text).
+    template <typename Value>
+    Value fetch() {
+        Value value{};
+        access(typename JDataOf<Value>::Data(value));
+        return value;
+    }
 
     JModuleObj* from;
     int output;

@@ -15,8 +15,6 @@ constexpr double defaultHeight = 60;
 
 // The default pins: inputs on the left face, outputs on the right, each row
 // over the middle of its side, each pin a square of defaultPinSize.
-constexpr int leftFace = 0;
-constexpr int rightFace = 2;
 constexpr double defaultRowStart = 0.1;
 constexpr double defaultRowLength = 0.8;
 constexpr int defaultPinSize = 6;
@@ -123,6 +121,9 @@ JFPoint JModuleObj::outputPoint(int output, JLinkObj& link) {
     return rightPoint(output, link, 0, outputCount, defaultRowStart, defaultRowLength);
 }
 void JModuleObj::engine(int, JLinkObj&) {}
+std::vector<int> JModuleObj::outputsPastCount() { return {}; }
+JString JModuleObj::whereToConnect(const JString&) { return JString(); }
+JString JModuleObj::fileToRead() { return JString(); }
 
 void JModuleObj::broadcast(int output) { hostSide_->broadcast(*this, output); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "fundor/JArray.h"
 #include "fundor/JString.h"
@@ -9,6 +10,7 @@
 #include "tarnel/JDataType.h"
 #include "tarnel/JFRect.h"
 #include "tarnel/JLinkObj.h"
+#include "tarnel/JPinRow.h"
 #include "tarnel/JProperty.h"
 
 // Anything placed on the canvas; its JFRect is its place and size there.
@@ -71,6 +73,22 @@ public:
     // link.access() on a wrapper of its own storage, then reacts.
     virtual void engine(int input, JLinkObj& link);
 
+    // Outputs past outputCount that links may start at, each with a tag and
+    // a place on the face of its own (a trigger kept apart from the outputs
+    // the module counts). The host's thread; the default has none.
+    virtual std::vector<int> outputsPastCount();
+    // What the host's banner tells a person once a listener of the module
+    // opens: text that follows "NAME (CLASS) listens on ADDRESS. ", given
+    // address, which a client on this machine connects to ("127.0.0.1:8080",
+    // "[::1]:8080"). Empty (the default) for a bare "NAME listens on
+    // ADDRESS". Called on the thread that opened the listener, outside the
+    // patch lock: it may read only what does not change while the module runs.
+    virtual JString whereToConnect(const JString& address);
+    // The file the module reads when the patch starts, as its setting names
+    // it, or an empty text (the default): the host says at start when it
+    // cannot be opened. The host's thread, under the patch lock.
+    virtual JString fileToRead();
+
     // Delivers output to every link on it, in link order, synchronously on
     // the caller's thread: each receiver's engine() runs before this returns.
     // Takes the patch lock for the whole delivery; call it holding no lock of
@@ -102,6 +120,11 @@ protected:
     JFPoint rightPoint(int n, JLinkObj& link, int first, int count, double start, double length);
     JFPoint bottomPoint(int n, JLinkObj& link, int first, int count, double start, double length);
 
+    // The same for a pin of a row (tarnel/JPinRow.h): the pin's area as a
+    // size by size square, the point where a link meets it.
+    JFRect rowArea(int pin, const PinRow& row, int size);
+    JFPoint rowPoint(int pin, JLinkObj& link, const PinRow& row);
+
     void drawText(JGraphics g, JString text, JRect rect);
 
 private:
@@ -119,3 +142,13 @@ public:
     JAddObj(const JAddObj&) = default;
     JAddObj& operator=(const JAddObj&) = default;
 };
+
+// Registers a module class when the host loads the library that holds it:
+// REGISTER_MODULE(Doubler); at namespace scope, once per class, naming the
+// class without a namespace. A temporary made with the default constructor
+// registers a clone of itself (JObject::Register) and goes at once. Write it
+// in a source file that the plug-in itself is built from: the object file
+// of a static library that nothing references is dropped, its initialiser
+// with it.
+#define REGISTER_MODULE(ModuleClass) \
+    [[maybe_unused]] static const char* const registered##ModuleClass = ModuleClass().Register()

@@ -14,23 +14,6 @@ std::string pinName(JModuleObj& module, const JString& tag, int n) {
     return hostSide(module).name() + "." + (tag.length() ? tag.str() : std::to_string(n));
 }
 
-// How far past outputCount outputs are looked for.
-constexpr int outputSearchLimit = 1024;
-
-// An output past outputCount counts when its tag is its own: a module that
-// gives every number the tag of its one output has no more outputs.
-bool isOutputPastCount(JModuleObj& module, int output, const std::vector<std::string>& offeredTags) {
-    const std::string tag = module.outputTag(output).str();
-    return !tag.empty() && std::find(offeredTags.begin(), offeredTags.end(), tag) == offeredTags.end() &&
-           module.outputArea(output).width > 0;
-}
-
-std::vector<std::string> offeredOutputTags(JModuleObj& module) {
-    std::vector<std::string> tags;
-    for (int n = 0; n < module.outputCount; ++n) tags.push_back(module.outputTag(n).str());
-    return tags;
-}
-
 bool isNumber(const std::string& text) {
     return !text.empty() && text.size() < 10 &&
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -45,13 +28,13 @@ public:
     void access(int, JLinkObj&, const JDataType& data) override {
         switch (data.type()) {
             case JIntegerData::id:
-                static_cast<int&>(static_cast<const JIntegerData&>(data)) = asInteger();
+                handOut(data, asInteger());
                 break;
             case JRealData::id:
-                static_cast<double&>(static_cast<const JRealData&>(data)) = asReal();
+                handOut(data, asReal());
                 break;
             case JStringData::id:
-                static_cast<JString&>(static_cast<const JStringData&>(data)) = JString(asText());
+                handOut(data, JString(asText()));
                 break;
         }
     }
@@ -212,22 +195,16 @@ int JPatch::findOutput(JModuleObj& module, const std::string& tagOrNumber) {
     }
     for (int n = 0; n < module.outputCount; ++n)
         if (module.outputTag(n) == tagOrNumber.c_str()) return n;
-    for (int n : outputsPastCount(module))
+    for (int n : module.outputsPastCount())
         if (module.outputTag(n) == tagOrNumber.c_str()) return n;
     return -1;
 }
 
-std::vector<int> JPatch::outputsPastCount(JModuleObj& module) {
-    const std::vector<std::string> offeredTags = offeredOutputTags(module);
-    std::vector<int> outputs;
-    for (int n = std::max(module.outputCount, 0); n < outputSearchLimit; ++n)
-        if (isOutputPastCount(module, n, offeredTags)) outputs.push_back(n);
-    return outputs;
-}
-
 bool JPatch::hasOutput(JModuleObj& module, int output) {
-    if (output < 0 || output >= outputSearchLimit) return false;
-    return output < module.outputCount || isOutputPastCount(module, output, offeredOutputTags(module));
+    if (output >= 0 && output < module.outputCount) return true;
+    const std::vector<int> pastCount = module.outputsPastCount();
+    return output >= module.outputCount &&
+           std::find(pastCount.begin(), pastCount.end(), output) != pastCount.end();
 }
 
 void JPatch::start() {

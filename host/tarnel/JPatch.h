@@ -8,9 +8,10 @@
 #include "tarnel/JValue.h"
 
 // A patch: the modules, each under a name, and the links between them.
-// It owns both. Made and changed on the host's thread; deliveries may run
-// on any thread meanwhile. start(), send() and the destructor take the patch
-// lock themselves; whoever calls into modules otherwise holds it.
+// It owns both. Made on the host's thread, and changed holding the patch
+// lock (on the host's thread, or a thread of the canvas); deliveries may run
+// on any thread meanwhile. start(), send(), remove() and the destructor take
+// the patch lock themselves; whoever calls into modules otherwise holds it.
 class JPatch {
 public:
     JPatch() = default;
@@ -44,12 +45,7 @@ public:
     static int findInput(JModuleObj& module, const std::string& tagOrNumber);
     static int findOutput(JModuleObj& module, const std::string& tagOrNumber);
 
-    // Outputs past outputCount that the module still has: each has a tag of
-    // its own and a place on the face (an XServer's requestTrigger, output
-    // 300). A link may start at them. Looked for up to a fixed number, so a
-    // module answers outputTag and outputArea for any number.
-    static std::vector<int> outputsPastCount(JModuleObj& module);
-    // An output below outputCount, or one of outputsPastCount.
+    // An output below outputCount, or one of the module's outputsPastCount().
     static bool hasOutput(JModuleObj& module, int output);
 
     // Every source module sends its value once, in the order added.

@@ -54,3 +54,29 @@ JFPoint JModuleObj::rightPoint(int n, JLinkObj&, int first, int count, double st
 JFPoint JModuleObj::bottomPoint(int n, JLinkObj&, int first, int count, double start, double length) {
     return JFPoint(x + width * along(n, first, count, start, length), y + height);
 }
+
+JFRect JModuleObj::rowArea(int pin, const PinRow& row, int size) {
+    switch (row.face) {
+        case leftFace:
+            return leftArea(pin, row.first, row.places, row.start, row.length, size);
+        case topFace:
+            return topArea(pin, row.first, row.places, row.start, row.length, size);
+        case rightFace:
+            return rightArea(pin, row.first, row.places, row.start, row.length, size);
+        default:
+            return bottomArea(pin, row.first, row.places, row.start, row.length, size);
+    }
+}
+
+JFPoint JModuleObj::rowPoint(int pin, JLinkObj& link, const PinRow& row) {
+    switch (row.face) {
+        case leftFace:
+            return leftPoint(pin, link, row.first, row.places, row.start, row.length);
+        case topFace:
+            return topPoint(pin, link, row.first, row.places, row.start, row.length);
+        case rightFace:
+            return rightPoint(pin, link, row.first, row.places, row.start, row.length);
+        default:
+            return bottomPoint(pin, link, row.first, row.places, row.start, row.length);
+    }
+}

@@ -4,8 +4,17 @@
 #include <ostream>
 
 #include "XServerServerFixture.h"
+#include "text/RequestReading.h"
 
 namespace {
+
+// The length of the request's part that the server reads: up to the second
+// line break in a row. Bytes after it reach a server that has answered.
+size_t requestEnd(const std::string& request) {
+    size_t end = 1;
+    while (end < request.size() && !xservertext::requestComplete(request.substr(0, end))) ++end;
+    return end;
+}
 
 // The request is ended, and the server has taken every byte sent so far, once
 // it has fired requestTrigger for them.
@@ -21,13 +30,13 @@ protected:
         client.send(request.substr(splitAt));
         return client.receiveAll(defaultTimeout).text;
     }
-    // The reply to the request sent one byte per chunk.
+    // The reply to the request sent one byte per chunk, up to its end.
     std::string replyToBytes(const std::string& request) {
         recorder.clear();
         LoopbackClient client = connectedClient();
-        for (size_t n = 0; n < request.size() && server->serverState == XServer::serving; ++n) {
+        for (size_t n = 0; n < requestEnd(request); ++n) {
             client.send(request.substr(n, 1));
-            recorder.waitForCount(n + 1, defaultTimeout);
+            EXPECT_TRUE(recorder.waitForCount(n + 1, defaultTimeout)) << n;
         }
         return client.receiveAll(defaultTimeout).text;
     }
@@ -39,7 +48,7 @@ protected:
 
 }  // namespace
 
-TEST_F(XServerRequestReading, aRequestSplitAnywhereGetsTheReplyOfTheWholeRequest) {
+TEST_F(XServerRequestReading, aRequestSplitAnywhereGetsTheWholeReply) {
     JPatch::send(*server, firstIntInput, 4);
     JPatch::send(*server, templateInput, std::string("page"));
     const std::string page = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Type: text/html\r\n\r\npage";
@@ -55,7 +64,7 @@ TEST_F(XServerRequestReading, aRequestSplitAnywhereGetsTheReplyOfTheWholeRequest
     };
     start();
     for (const auto& c : cases) {
-        for (size_t at = 1; at < c.request.size(); ++at) {
+        for (size_t at = 1; at < requestEnd(c.request); ++at) {
             EXPECT_EQ(replyToSplit(c.request, at), c.reply) << c.request << " split at " << at;
             EXPECT_EQ(outputString(0), c.storedS0) << c.request << " split at " << at;
         }

@@ -23,10 +23,12 @@ namespace {
 // noticed and no proxy drops an idle stream.
 constexpr std::chrono::milliseconds keepAliveInterval{10000};
 // How long a connection may wait for its next request, or between the bytes
-// of one. The library's stop waits for its connections' threads, which
-// notice it only when these end: they bound how long the canvas takes to
-// stop (the run's end has 3 s in all).
+// of one, and how long a write to a tab that reads nothing may block. The
+// library's stop waits for its connections' threads, which notice it only
+// when these end: they bound how long the canvas takes to stop (the run's
+// end has 3 s in all).
 constexpr int idleConnectionSeconds = 1;
+constexpr int stalledWriteSeconds = 2;
 
 std::string addressAndPort(const std::string& address, int port) {
     bool isV6 = address.find(':') != std::string::npos;
@@ -85,6 +87,7 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
     server_->set_payload_max_length(largestBody);
     server_->set_keep_alive_timeout(idleConnectionSeconds);
     server_->set_read_timeout(idleConnectionSeconds, 0);
+    server_->set_write_timeout(stalledWriteSeconds, 0);
     route();
     history_.setListener([this](const std::string& changedModule) {
         JModuleObj* module = changedModule.empty() ? nullptr : document_.patch.find(changedModule);

@@ -90,7 +90,7 @@ json moduleJson(JModuleObj& module) {
         inputs.push_back(pinJson(inputName(module, n), module.inputType(n), inputCentre(module, n, noLink)));
     std::vector<int> outputNumbers;
     for (int n = 0; n < module.outputCount; ++n) outputNumbers.push_back(n);
-    for (int n : JPatch::outputsPastCount(module)) outputNumbers.push_back(n);
+    for (int n : module.outputsPastCount()) outputNumbers.push_back(n);
     for (int n : outputNumbers) {
         json pin = pinJson(outputName(module, n), module.outputType(n), outputCentre(module, n, noLink));
         pin["value"] = formatJValue(readOutput(module, n));

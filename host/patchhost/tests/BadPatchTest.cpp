@@ -33,7 +33,15 @@ const BadPatch badPatches[] = {
     {"an unknown module", "link on.out q.int\n", "6: no module named 'q'"},
     {"an unknown output", "link on.value p.int\n", "6: module 'on' has no output 'value'"},
     {"an unknown input", "link on.out p.bool\n", "6: module 'p' has no input 'bool'"},
-    {"an unknown plug-in", "load no-such-plugin\n", "6: cannot load plug-in 'no-such-plugin': "},
+    {"an unknown plug-in", "load no-such-plugin\n",
+     "6: cannot load plug-in 'no-such-plugin': no no-such-plugin.so in "},
+    {"a mistyped output", "load JTextTapObj\nmodule f JTextTapObj\nlink f.txt p.string\n",
+     "8: module 'f' has no output 'txt' (did you mean 'text'?)"},
+    {"a link written backwards", "link p.string on.out\n",
+     "6: module 'p' has no output 'string' ('string' is an input of 'p')"},
+    {"a mistyped class", "module srv XServr\n", "6: unknown class 'XServr' (did you mean 'XServer'?)"},
+    {"a class of a plug-in not loaded", "module f JTextTapObj\n",
+     "6: unknown class 'JTextTapObj': JTextTapObj is in the plug-in JTextTapObj: add `load JTextTapObj`"},
     {"pins of different kinds", "link on.out p.string\n",
      "6: cannot link integer output to string input (on.out -> p.string)"},
     {"a second link into an input that takes one",
@@ -58,7 +66,7 @@ const BadPatch badPatches[] = {
 
 class ABadPatch : public testing::TestWithParam<BadPatch> {};
 
-TEST_P(ABadPatch, isRefusedWithItsFileLineAndReasonAndNothingStarts) {
+TEST_P(ABadPatch, isRefusedWithFileLineAndReason) {
     const BadPatch& bad = GetParam();
     TempFolder folder;
     std::string patch = folder.write("bad.patch", std::string(goodStart) + bad.lines);

@@ -1,7 +1,6 @@
 // The canvas's HTTP side: refusals, the page's files, the listener, and the
 // stream of events.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <fstream>

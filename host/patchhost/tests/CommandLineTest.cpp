@@ -1,6 +1,8 @@
 // The command line: usage errors, plug-in lookup and the class list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TestSupport.h"
 #include "testing/TempFolder.h"
 
@@ -41,7 +43,7 @@ TEST(PatchHostCommandLine, aWrongCommandLineIsRefusedWithItsReasonAndTheUsage) {
     }
 }
 
-TEST(PatchHostCommandLine, classesListsTheBuiltInsAndEveryPluginInTheFolderWithPinsAndSettings) {
+TEST(PatchHostCommandLine, classesListsEveryClassWithPinsAndSettings) {
     auto host = startPatchHost({"classes"});
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
     for (const char* line :
@@ -51,21 +53,58 @@ TEST(PatchHostCommandLine, classesListsTheBuiltInsAndEveryPluginInTheFolderWithP
         EXPECT_NE(host->output().find(std::string(line) + "\n"), std::string::npos) << line;
 }
 
-TEST(PatchHostCommandLine, pluginsAreFoundInTheFolderGivenOrByTheirPath) {
+TEST(PatchHostCommandLine, pluginsAreLookedForInEachFolderGivenThenBesideTheProgram) {
     TempFolder folder;
-    std::string byName = folder.write("by-name.patch", "load xserver\nmodule srv XServer\n");
+    const std::string first = folder.path("first"), second = folder.path("second");
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    std::filesystem::copy_file(PLUGIN_DIR "/doubler.so", second + "/mine.so");
+    std::string found =
+        folder.write("found.patch", "load mine\nload xserver\nmodule d Doubler\nmodule srv XServer\n");
+    std::string absent = folder.write("absent.patch", "load absent\n");
     std::string byPath =
         folder.write("by-path.patch", "load " PLUGIN_DIR "/xserver.so\nmodule srv XServer\n");
 
-    auto elsewhere = startPatchHost({"save", byName, "-o", folder.path("out"), "--plugins", folder.root()});
-    EXPECT_EQ(exitCode(elsewhere->waitForExit(patienceTimeout)), 1);
-    EXPECT_NE(elsewhere->errors().find(byName + ":1: cannot load plug-in 'xserver': " + folder.root() +
-                                       "/xserver.so"),
+    auto host =
+        startPatchHost({"save", found, "-o", folder.path("out"), "--plugins", first, "--plugins", second});
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    host =
+        startPatchHost({"save", absent, "-o", folder.path("out"), "--plugins", first, "--plugins", second});
+    EXPECT_EQ(exitCode(host->waitForExit(patienceTimeout)), 1);
+    EXPECT_NE(host->errors().find(absent + ":1: cannot load plug-in 'absent': no absent.so in " + first +
+                                  ", " + second + ", "),
               std::string::npos)
-        << elsewhere->errors();
-    auto path = startPatchHost({"save", byPath, "-o", folder.path("out"), "--plugins", folder.root()});
-    EXPECT_TRUE(exitedCleanly(path->waitForExit(patienceTimeout))) << path->errors();
+        << host->errors();
+    host = startPatchHost({"save", byPath, "-o", folder.path("out"), "--plugins", first});
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
     EXPECT_NE(folder.read("out").find("load " PLUGIN_DIR "/xserver.so\n"), std::string::npos);
+}
+
+TEST(PatchHostCommandLine, aPluginThatRegistersNothingOrATakenClassIsNamed) {
+    TempFolder folder;
+    std::filesystem::copy_file(PLUGIN_DIR "/doubler.so", folder.path("again.so"));
+    const struct {
+        const char* patch;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"load " NO_MODULE_PLUGIN "\n", 1,
+         "1: cannot load plug-in '" NO_MODULE_PLUGIN "': nomodule.so registered no module class"},
+        {"load doubler\nload again\n", 0,
+         "2: again.so: the class 'Doubler' is already registered; this one is ignored"},
+    };
+    for (const auto& c : cases) {
+        std::string patch = folder.write("p.patch", c.patch);
+        auto host = startPatchHost({"save", patch, "-o", folder.path("out"), "--plugins", folder.root()});
+        EXPECT_EQ(exitCode(host->waitForExit(patienceTimeout)), c.status) << c.patch;
+        EXPECT_NE(host->errors().find(patch + ":" + c.message), std::string::npos) << host->errors();
+    }
+}
+
+TEST(PatchHostCommandLine, versionNamesTheProgramAndItsVersion) {
+    auto host = startPatchHost({"--version"});
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout)));
+    EXPECT_EQ(host->output(), "patchhost " PATCHHOST_VERSION "\n");
 }
 
 }  // namespace

@@ -77,7 +77,10 @@ TEST(PatchHostConsole, aWrongStatementIsReportedWithItsLineAndTheConsoleGoesOn) 
     const Case cases[] = {
         {"send p.int abc", "console:1: p.int takes an integer, not 'abc'"},
         {"send p.nothing 1", "console:2: module 'p' has no input 'nothing'"},
-        {"prop srv port 5", "console:3: port takes an integer from 80 to 10000, not '5'"},
+        {"prop srv port 20000",
+         "console:3: port takes an integer from 80 to 10000, not '20000': that is the property sheet's "
+         "range, "
+         "a patch file's `port 20000` is taken as written; a port change takes effect at the next start"},
         {"prop srv colour 1", "console:4: module 'srv' has no property 'colour'"},
         {"get nobody.out", "console:5: no module named 'nobody'"},
         {"frobnicate", "console:6: unknown statement 'frobnicate'"},

@@ -57,4 +57,19 @@ TEST(TheDemo, servesThePageReadFromItsFileAndPrintsWhatAClientSets) {
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
 }
 
+TEST(TheDemo, runsWithItsServerOnThePortThatMakeRunIsGiven) {
+    const std::string port = std::to_string(freePort());
+    // The commands of the recipe as make would run them, run here by a
+    // shell that becomes the program, so that a signal reaches it.
+    ChildProcess recipe(MAKE_COMMAND, {"-n", "-s", "--no-print-directory", "-C", SOURCE_DIR, "demo",
+                                       "PORT=" + port, std::string("PATCHHOST=") + PATCHHOST});
+    ASSERT_TRUE(exitedCleanly(recipe.waitForExit(patienceTimeout))) << recipe.errors();
+    ChildProcess demo("/bin/sh", {"-c", recipe.output()}, SOURCE_DIR);
+    EXPECT_TRUE(demo.waitForErrorText("srv (XServer) listens on 127.0.0.1:" + port + ".", patienceTimeout))
+        << recipe.output() << demo.errors();
+    EXPECT_EQ(exchange(std::stoi(port), "GET /i HTTP/1.0\r\n\r\n"), "0,0,0,0,0,0,0,0,0,0");
+    demo.signal(SIGINT);
+    EXPECT_TRUE(exitedCleanly(demo.waitForExit(patienceTimeout))) << demo.errors();
+}
+
 }  // namespace

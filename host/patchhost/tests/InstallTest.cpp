@@ -1,34 +1,67 @@
 // make install: the program, the plug-ins and the canvas's page, laid out
-// so that the installed program finds them wherever the folder is.
+// so that the installed program finds them wherever the folder is; and the
+// SDK, against which a plug-in builds from a folder of its own.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 
 #include "TestSupport.h"
 #include "testing/TempFolder.h"
 
 namespace {
 
-void install(const TempFolder& folder) {
-    ChildProcess install(CMAKE_COMMAND, {"--install", BINARY_DIR, "--prefix", folder.root()});
-    ASSERT_TRUE(exitedCleanly(install.waitForExit(patienceTimeout))) << install.errors();
-}
+// What make install PREFIX=folder installs.
+class AnInstall : public testing::Test {
+protected:
+    void SetUp() override {
+        ChildProcess install(CMAKE_COMMAND, {"--install", BINARY_DIR, "--prefix", folder.root()});
+        ASSERT_TRUE(exitedCleanly(install.waitForExit(patienceTimeout))) << install.errors();
+    }
 
-TEST(TheInstalledProgram, findsEveryPluginOfTheBuild) {
+    bool installed(const std::string& path) const { return std::filesystem::exists(folder.path(path)); }
+
     TempFolder folder;
-    ASSERT_NO_FATAL_FAILURE(install(folder));
+};
 
+TEST_F(AnInstall, findsEveryPluginOfTheProductButNoExample) {
     // Run from elsewhere, through the link in bin/.
     ChildProcess classes(folder.path("bin/patchhost"), {"classes"}, folder.root());
     ASSERT_TRUE(exitedCleanly(classes.waitForExit(patienceTimeout))) << classes.errors();
-    for (const char* line : {"XServer: 32 inputs", "JTextTapObj: 3 inputs", "Doubler: 1 inputs"})
+    for (const char* line : {"XServer: 32 inputs", "JTextTapObj: 3 inputs"})
         EXPECT_NE(classes.output().find(line), std::string::npos) << line << "\n" << classes.output();
+    EXPECT_EQ(classes.output().find("Doubler"), std::string::npos) << classes.output();
 }
 
-TEST(TheInstalledProgram, servesTheCanvasPageFromItsOwnFolder) {
-    TempFolder folder;
-    ASSERT_NO_FATAL_FAILURE(install(folder));
+TEST_F(AnInstall, holdsThePluginHeadersAndThePackageButNotTheHostSide) {
+    for (const char* path :
+         {"include/patchhost/tarnel/JModuleObj.h", "include/patchhost/pictel/JGraphics.h",
+          "include/patchhost/fundor/JString.h", "lib/cmake/patchhost/patchhostConfig.cmake",
+          "lib/cmake/patchhost/patchhostConfigVersion.cmake"})
+        EXPECT_TRUE(installed(path)) << path;
+    EXPECT_FALSE(installed("include/patchhost/hostside"));
+    EXPECT_FALSE(installed("include/patchhost/tarnel/tests"));
+}
+
+TEST_F(AnInstall, buildsAPluginFromItsOwnFolderThatRunsInAPatch) {
+    const std::string build = folder.path("doubler-build");
+    ChildProcess configure(CMAKE_COMMAND, {"-S", SOURCE_DIR "/examples/doubler", "-B", build,
+                                           "-DCMAKE_PREFIX_PATH=" + folder.root()});
+    ASSERT_TRUE(exitedCleanly(configure.waitForExit(patienceTimeout))) << configure.errors();
+    ChildProcess compile(CMAKE_COMMAND, {"--build", build});
+    ASSERT_TRUE(exitedCleanly(compile.waitForExit(patienceTimeout))) << compile.output() << compile.errors();
+
+    // The patch loads doubler, which only the folder given has.
+    ChildProcess run(folder.path("bin/patchhost"),
+                     {"run", SOURCE_DIR "/examples/doubler/doubler.patch", "--console", "--plugins", build},
+                     folder.root());
+    run.writeInput("send double.in 5\nget double.out\nquit\n");
+    EXPECT_TRUE(exitedCleanly(run.waitForExit(patienceTimeout))) << run.errors();
+    EXPECT_EQ(run.output(), "twice.int 42\ntwice.int 10\ndouble.out 10\n") << run.errors();
+}
+
+TEST_F(AnInstall, servesTheCanvasPageFromItsOwnFolder) {
     std::string patch = folder.write("one.patch", "module on Integer 40 20 80 40\n");
     ChildProcess edit(folder.path("bin/patchhost"), {"edit", patch, "--canvas", "127.0.0.1:0"},
                       folder.root());

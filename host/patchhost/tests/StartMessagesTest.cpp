@@ -141,12 +141,18 @@ TEST(StartMessages, APageFileThatCannotBeOpenedIsNamedWithTheFolderItWasLookedFo
                                      "module page JTextTapObj\n"
                                      "  fileName \"pages/page.html\"\n"
                                      "module found JTextTapObj\n"
-                                     "  fileName \"page.patch\"\n");
+                                     "  fileName \"page.patch\"\n"
+                                     "load " FILE_NAMER_PLUGIN
+                                     "\n"
+                                     "module other FileNamer\n");
     auto host = startPatchHost({"run", patch}, folder.root());
     const std::string from = std::filesystem::canonical(folder.root()).string();
     EXPECT_TRUE(host->waitForErrorText(
         "page: cannot open 'pages/page.html', looked for from " + from + ": No such file or directory\n",
         patienceTimeout))
+        << host->errors();
+    EXPECT_TRUE(host->waitForErrorText("other: cannot open 'named-by-a-plugin.txt', looked for from " + from,
+                                       patienceTimeout))
         << host->errors();
     stop(*host);
     EXPECT_EQ(host->errors().find("found:"), std::string::npos) << host->errors();

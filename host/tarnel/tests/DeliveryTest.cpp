@@ -22,16 +22,14 @@ public:
         outputCount = 1;
     }
     void engine(int, JLinkObj& link) override {
-        link.access(JIntegerData(value));
+        value = link.fetch<int>();
         log.push_back(label + "=" + std::to_string(value));
         if (value < forwardBelow) {
             ++value;
             broadcast(0);
         }
     }
-    void access(int, JLinkObj&, const JDataType& data) override {
-        static_cast<int&>(static_cast<const JIntegerData&>(data)) = value;
-    }
+    void access(int, JLinkObj&, const JDataType& data) override { handOut(data, value); }
     bool inputAllowed(int input) override { return inputSet(input).size() == 0; }
 
     std::vector<std::string>& log;
@@ -146,3 +144,34 @@ TEST_F(DeliveryTest, inputSetCountsTheLinksOnAnInputAndARefusedLinkSaysWhy) {
     EXPECT_EQ(patch.add("a", std::make_unique<Relay>(log, "x"), error), nullptr);
     EXPECT_EQ(error, "a module named 'a' exists already");
 }
+
+namespace {
+
+// A sender whose one output holds a value of each kind in turn.
+class AnyKindSource : public JModuleObj {
+public:
+    void access(int, JLinkObj&, const JDataType& data) override {
+        handOut(data, integer);
+        handOut(data, real);
+        handOut(data, text);
+    }
+    int integer = 7;
+    double real = 2.5;
+    JString text = "seven";
+};
+
+TEST(HandOutAndFetch, aValueReachesOnlyTheWrapperOfItsOwnKind) {
+    AnyKindSource source;
+    JModuleObj receiver;
+    JLinkObj link(&source, 0, &receiver, 0);
+    EXPECT_EQ(link.fetch<int>(), 7);
+    EXPECT_EQ(link.fetch<double>(), 2.5);
+    EXPECT_EQ(link.fetch<JString>().str(), "seven");
+
+    int untouched = 3;
+    EXPECT_FALSE(handOut(JIntegerData(untouched), 2.5));
+    EXPECT_FALSE(handOut(JIntegerData(untouched), JString("x")));
+    EXPECT_EQ(untouched, 3);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+# The plug-in SDK of patchhost, as make install puts it: find_package(patchhost)
+# gives the host libraries as imported targets (patchhost::fundor,
+# patchhost::pictel, patchhost::tarnel), whose headers a plug-in includes as
+# "tarnel/JModuleObj.h", and
+#
+#   add_host_plugin(NAME SOURCES...)
+#
+# which builds NAME.so in the build folder, a library the host loads with
+# `load NAME` once patchhost runs with --plugins FOLDER (or `load PATH`).
+get_filename_component(PATCHHOST_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+set(PATCHHOST_INCLUDE_DIR "${PATCHHOST_PREFIX}/include/patchhost")
+set(PATCHHOST_LIBRARY_DIR "${PATCHHOST_PREFIX}/lib/patchhost")
+
+foreach(library fundor pictel tarnel)
+  if(NOT TARGET patchhost::${library})
+    add_library(patchhost::${library} SHARED IMPORTED)
+    set_target_properties(patchhost::${library} PROPERTIES
+      IMPORTED_LOCATION "${PATCHHOST_LIBRARY_DIR}/lib${library}.so"
+      INTERFACE_INCLUDE_DIRECTORIES "${PATCHHOST_INCLUDE_DIR}")
+  endif()
+endforeach()
+
+# add_host_plugin(NAME SOURCES...): NAME.so, C++17, linked against the three
+# host libraries, which the host has loaded by the time it loads the plug-in.
+function(add_host_plugin name)
+  add_library(${name} MODULE ${ARGN})
+  target_link_libraries(${name} PRIVATE patchhost::tarnel patchhost::pictel patchhost::fundor)
+  target_compile_features(${name} PRIVATE cxx_std_17)
+  set_target_properties(${name} PROPERTIES PREFIX "" CXX_EXTENSIONS OFF)
+endfunction()
