@@ -2,6 +2,7 @@
 # make run      build the program and the plug-ins, then run the demo patch
 #               (PORT=N: its server on port N instead of 8080)
 # make demo     run the demo (PORT=N as well) with the program already built
+# make edit     build the program and the plug-ins, then the demo on its canvas: http://127.0.0.1:8090/
 # make test     build, then run every test
 # make test-asan / make test-tsan   the same under the sanitizers, in their own folders
 # make bench    build and run the benchmarks: one report of figures and ratios, no verdict
@@ -23,7 +24,7 @@ PORT :=
 FUZZ_CMAKE_FLAGS := -DCMAKE_CXX_COMPILER=clang++ -DFUZZING=ON -DBUILD_TESTING=OFF \
   -DSANITIZE=fuzzer-no-link,address,undefined
 
-.PHONY: all build configure program run demo test test-asan test-tsan bench fuzz picture screenshot install clean
+.PHONY: all build configure program run demo edit test test-asan test-tsan bench fuzz picture screenshot install clean
 
 all: build
 
@@ -48,6 +49,9 @@ else
 	sed 's/^  port 8080$$/  port $(PORT)/' examples/demo.patch > $(dir $(PATCHHOST))demo-port.patch
 	exec $(PATCHHOST) run $(dir $(PATCHHOST))demo-port.patch
 endif
+
+edit: program
+	build/patchhost edit examples/demo.patch
 
 test: build
 	ctest --test-dir build --no-tests=error --output-on-failure -j $(JOBS)
