@@ -1,8 +1,8 @@
 // The canvas of `patchhost edit` in headless Chromium, driven through
 // chromedriver by canvas_checks.py as a person uses it (pointer drags,
-// clicks, keys, a second tab), on the demo patch; then what the host did
-// with it: the values through the new link, the saved patch, and the API's
-// refusals of garbage.
+// clicks, keys, the wheel, a second tab), on the demo patch; then what the
+// host did with it: the values through the new link, the saved patch, and
+// the API's refusals of garbage.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -66,8 +66,9 @@ TEST_F(CanvasPage, theDemoIsDrawnEditedFollowedInASecondTabSavedAndLoadsAgain) {
     for (const char* check :
          {"drawn", "palette_adds_a_module", "string_onto_integer_is_refused", "drag_links_output_to_input",
           "second_tab_follows", "set_request_shows_on_its_pin", "dragged_module_moves_in_both_tabs",
-          "delete_removes_a_link_and_undo_brings_it_back", "sheet_value_stops_and_starts_the_server",
-          "save_writes_the_patch"})
+          "delete_removes_a_link_and_undo_brings_it_back", "delete_removes_a_module_and_undo_brings_it_back",
+          "sheet_value_stops_and_starts_the_server", "save_writes_the_patch",
+          "wheel_zooms_and_a_drag_of_the_background_pans"})
         EXPECT_NE(run.output.find(std::string("ok ") + check + "\n"), std::string::npos) << check << "\n"
                                                                                          << run.output;
 

@@ -1,5 +1,6 @@
 """The canvas of a running `patchhost edit` of the demo patch, used in
-headless Chromium as a person would: pointer drags, clicks and keys.
+headless Chromium as a person would: pointer drags, clicks, keys and the
+wheel.
 
     canvas_checks.py CHROMEDRIVER CHROMIUM PROFILE_FOLDER CANVAS_URL SERVER_PORT PATCH_FILE
 
@@ -233,6 +234,38 @@ def run_checks(canvas, server_port, patch_file):
         canvas.type_into(field, "1" + ENTER)
         wait_for("the server to start again", lambda: server_accepts(server_port))
 
+    def delete_removes_a_module_and_undo_brings_it_back():
+        greeting = '[data-module="greeting"]'
+        its_link = link("greeting.out srv.string_0")
+        canvas.click(canvas.centre(greeting + " .frame"))
+        canvas.wait("greeting selected", "return document.querySelector(arguments[0]).classList.contains('selected')",
+                    greeting)
+        canvas.keys(DELETE)
+        canvas.wait("greeting and its link gone",
+                    "return !document.querySelector(arguments[0]) && !document.querySelector(arguments[1])",
+                    greeting, its_link)
+        canvas.keys(CONTROL + "z")
+        canvas.wait("greeting and its link back",
+                    "return !!document.querySelector(arguments[0]) && !!document.querySelector(arguments[1])",
+                    greeting, its_link)
+
+    def wheel_zooms_and_a_drag_of_the_background_pans():
+        box = canvas.js("const b = document.getElementById('canvas').getBoundingClientRect();"
+                        "return [b.left, b.bottom]")
+        background = (round(box[0]) + 20, round(box[1]) - 20)
+        frame = '[data-module="on"] .frame'
+        before = canvas.js("return document.querySelector(arguments[0]).getBoundingClientRect().toJSON()", frame)
+        canvas.driver.perform({"type": "wheel", "id": "wheel", "actions": [
+            {"type": "scroll", "origin": "viewport", "x": background[0], "y": background[1],
+             "deltaX": 0, "deltaY": -200}]})
+        zoomed = canvas.wait("a wider frame", "const b = document.querySelector(arguments[0]).getBoundingClientRect();"
+                             "return b.width > arguments[1] * 1.1 && b.toJSON()", frame, before["width"])
+        canvas.drag(background, (background[0] + 40, background[1] - 30))
+        canvas.wait("the frame panned with the background",
+                    "const b = document.querySelector(arguments[0]).getBoundingClientRect();"
+                    "return Math.abs(b.left - arguments[1] - 40) < 1.5 && Math.abs(b.top - arguments[2] + 30) < 1.5",
+                    frame, zoomed["left"], zoomed["top"])
+
     def save_writes_the_patch():
         canvas.click(canvas.centre('[data-action="save"]'))
         canvas.wait("saved", "return document.getElementById('notice').textContent === 'saved'")
@@ -244,8 +277,9 @@ def run_checks(canvas, server_port, patch_file):
 
     checks = [drawn, palette_adds_a_module, string_onto_integer_is_refused, drag_links_output_to_input,
               second_tab_follows, set_request_shows_on_its_pin, dragged_module_moves_in_both_tabs,
-              delete_removes_a_link_and_undo_brings_it_back, sheet_value_stops_and_starts_the_server,
-              save_writes_the_patch]
+              delete_removes_a_link_and_undo_brings_it_back, delete_removes_a_module_and_undo_brings_it_back,
+              sheet_value_stops_and_starts_the_server, save_writes_the_patch,
+              wheel_zooms_and_a_drag_of_the_background_pans]
     failed = False
     for check in checks:
         try:
