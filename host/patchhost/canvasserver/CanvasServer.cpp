@@ -13,6 +13,7 @@
 #include "../PatchWriter.h"
 #include "EditRequest.h"
 #include "PatchJson.h"
+#include "RequestOrigin.h"
 #include "fundor/JPatchLock.h"
 
 using json = nlohmann::ordered_json;
@@ -129,6 +130,13 @@ bool CanvasServer::start(const std::string& address, int port, std::string& erro
 }
 
 void CanvasServer::route() {
+    server_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        std::string reason;
+        if (isOwnRequest(request.get_header_value("Host"), request.get_header_value("Origin"), reason))
+            return httplib::Server::HandlerResponse::Unhandled;
+        refuse(response, 403, reason);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     // A refusal that the library gives (413, 404) says why in JSON too.
     server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty()) refuse(response, response.status, refusalReason(response.status));
@@ -200,8 +208,10 @@ void CanvasServer::routeEvents() {
                     *opened = true;
                     text = ": open\n\n";
                 } else if (!events_->waitFrom(*next, events, keepAliveInterval)) {
-                    sink.done();
-                    return true;
+                    // The server stops: the stream is cut rather than ended
+                    // with sink.done(), whose first use races in the
+                    // library's lazy setup as the sanitizer sees it.
+                    return false;
                 }
                 if (text.empty() && events.empty()) text = ": idle\n\n";
                 for (const CanvasEvents::Event& event : events)

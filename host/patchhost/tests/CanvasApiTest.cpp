@@ -82,6 +82,39 @@ TEST_P(CanvasRefusal, saysWhyChangesNothingAndTheHostRunsOn) {
 INSTANTIATE_TEST_SUITE_P(EveryRefusal, CanvasRefusal, testing::ValuesIn(refusals),
                          [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
+TEST(CanvasApi, anotherSitesPageAndAnotherNameForTheAddressAreRefused) {
+    CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    const std::string own = "127.0.0.1:" + std::to_string(host.port());
+    struct Case {
+        std::string host, origin;
+        int status;
+    };
+    // An allowed undo finds nothing to undo: 409.
+    const Case cases[] = {
+        {own, "", 409},
+        {own, "http://" + own, 409},
+        {"localhost:" + std::to_string(host.port()), "http://localhost:" + std::to_string(host.port()), 409},
+        {own, "http://evil.example", 403},
+        {own, "null", 403},
+        {"evil.example:" + std::to_string(host.port()), "http://evil.example:" + std::to_string(host.port()),
+         403},
+    };
+    httplib::Client client("127.0.0.1", host.port());
+    for (const Case& c : cases) {
+        httplib::Headers headers = {{"Host", c.host}};
+        if (!c.origin.empty()) headers.emplace("Origin", c.origin);
+        httplib::Result reply = client.Post("/api/undo", headers, "", "application/json");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status) << c.host << " " << c.origin << ": " << reply->body;
+    }
+    httplib::Result page = client.Get("/api/patch", {{"Host", "evil.example"}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 403);
+    EXPECT_EQ(json::parse(page->body)["error"],
+              "the canvas answers to its address or localhost, not to 'evil.example'");
+}
+
 TEST(CanvasApi, thePatchHasFacesPinsValuesLinksAndClasses) {
     CanvasHost host(smallPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();

@@ -5,6 +5,9 @@
 #include <functional>
 
 #include "CanvasSupport.h"
+#include "testing/LoopbackClient.h"
+#include "testing/PortBlocker.h"
+#include "testing/WaitUntil.h"
 
 using json = nlohmann::json;
 
@@ -113,6 +116,30 @@ TEST(CanvasEditing, aNewModuleIsNamedByTheHostAndValuesFlowThroughANewLink) {
     ASSERT_EQ(host.edit({{"op", "value"}, {"module", "n"}, {"value", 12}}), 200);
     EXPECT_TRUE(host.process().waitForLine("print2.int 12", patienceTimeout)) << host.process().output();
     EXPECT_TRUE(host.process().waitForLine("p.int 12", patienceTimeout));
+}
+
+TEST(CanvasEditing, aRemovedServerStopsListeningAndTheUndoneOneStartsWhenTold) {
+    int port = freePort();
+    CanvasHost host(
+        "load xserver\n"
+        "module on Integer\n"
+        "  value 1\n"
+        "module srv XServer\n"
+        "  port " +
+        std::to_string(port) +
+        "\n"
+        "link on.out srv.readInput\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ASSERT_TRUE(
+        host.process().waitForErrorText("listens on 127.0.0.1:" + std::to_string(port), patienceTimeout));
+    ASSERT_EQ(host.edit({{"op", "remove"}, {"module", "srv"}}), 200);
+    // A closed listener is kept bound for a tenth of a second.
+    EXPECT_TRUE(waitUntil([&] { return anotherProgramCanBind(port); }, patienceTimeout))
+        << "the server's listener is closed";
+    ASSERT_EQ(host.post("/api/undo", ""), 200);
+    ASSERT_EQ(host.edit({{"op", "value"}, {"module", "on"}, {"value", 1}}), 200);
+    EXPECT_TRUE(waitUntil([&] { return !anotherProgramCanBind(port); }, patienceTimeout))
+        << host.process().errors();
 }
 
 TEST(CanvasEditing, saveWritesThePatchWithItsEditsAndItLoadsAgain) {

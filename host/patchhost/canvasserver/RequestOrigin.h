@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// Whether a request comes from the canvas's own page or from a program, and
+// not from another site open in the same browser: a page of any site may
+// send requests to 127.0.0.1, and a name of its own may be pointed at the
+// loopback address. host and origin are the request's Host and Origin
+// headers, empty when absent. Refused: a Host that names the canvas by a
+// name other than "localhost" (not by a numeric address), and an Origin that
+// is not the Host's own. False with the reason.
+bool isOwnRequest(const std::string& host, const std::string& origin, std::string& reason);
