@@ -2,24 +2,76 @@
 
 #include <cstdio>
 
+namespace {
+
+unsigned char byteAt(std::string_view text, size_t at) { return static_cast<unsigned char>(text[at]); }
+
+// The length of the valid UTF-8 sequence of two bytes or more that starts at
+// the byte, or 0: no overlong form, no surrogate, nothing past U+10FFFF.
+size_t utf8SequenceLength(std::string_view text, size_t at) {
+    const unsigned char lead = byteAt(text, at);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    }
+    if (length == 0 || at + length > text.size()) return 0;
+    if (byteAt(text, at + 1) < low || byteAt(text, at + 1) > high) return 0;
+    for (size_t next = at + 2; next < at + length; ++next)
+        if ((byteAt(text, next) & 0xc0) != 0x80) return 0;
+    return length;
+}
+
+bool isC1Control(unsigned char byte) { return byte >= 0x80 && byte <= 0x9f; }
+
+// Whether the character of the given length at the position is a control:
+// a C0 byte or DEL, a C1 control in UTF-8, or a raw C1 byte that is no part
+// of a valid sequence.
+bool isControl(std::string_view text, size_t at, size_t length) {
+    const unsigned char byte = byteAt(text, at);
+    if (length == 2) return byte == 0xc2 && isC1Control(byteAt(text, at + 1));
+    return length == 1 && (byte < 0x20 || byte == 0x7f || isC1Control(byte));
+}
+
+void appendEscaped(std::string& escaped, unsigned char byte) {
+    if (byte == '\n') {
+        escaped += "\\n";
+    } else if (byte == '\r') {
+        escaped += "\\r";
+    } else if (byte == '\t') {
+        escaped += "\\t";
+    } else {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+        escaped += hex;
+    }
+}
+
+}  // namespace
+
 std::string escapeControlBytes(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            escaped += "\\n";
-        } else if (c == '\r') {
-            escaped += "\\r";
-        } else if (c == '\t') {
-            escaped += "\\t";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            escaped += hex;
+    size_t at = 0;
+    while (at < text.size()) {
+        // A valid sequence is taken whole, so that none of its bytes is
+        // taken for a raw C1 byte; any other byte alone.
+        size_t length = byteAt(text, at) < 0x80 ? 1 : utf8SequenceLength(text, at);
+        if (length == 0) length = 1;
+        if (isControl(text, at, length)) {
+            for (size_t n = at; n < at + length; ++n) appendEscaped(escaped, byteAt(text, n));
         } else {
-            escaped += c;
+            escaped.append(text, at, length);
         }
+        at += length;
     }
     return escaped;
 }

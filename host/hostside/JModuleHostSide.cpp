@@ -1,12 +1,12 @@
 #include "hostside/JModuleHostSide.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
 #include "tarnel/JModuleObj.h"
 
@@ -72,8 +72,9 @@ public:
         const std::string where =
             hostSide(module).name() + "." + (tag.length() ? tag.str() : std::to_string(output));
         if (firstCutAt(where))
-            std::fprintf(stderr, "a loop of links was cut at %s: deliveries nested deeper than %d\n",
-                         where.c_str(), deliveryDepthLimit);
+            JLineQueue::standardError().writeLine("a loop of links was cut at " + where +
+                                                  ": deliveries nested deeper than " +
+                                                  std::to_string(deliveryDepthLimit));
     }
     ~NestedBroadcast() {
         if (--depth_ == 0) cutting_ = false;

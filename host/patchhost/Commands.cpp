@@ -17,12 +17,11 @@
 #include "SvgDrawing.h"
 #include "Watch.h"
 #include "canvasserver/CanvasServer.h"
-#include "fundor/ControlBytes.h"
+#include "fundor/JLineQueue.h"
 #include "fundor/JPlugin.h"
 #include "fundor/JSocket.h"
 #include "hostside/JModuleHostSide.h"
 #include "pictel/JComponent.h"
-#include "tarnel/JStdoutQueue.h"
 #include "tarnel/JValue.h"
 
 namespace {
@@ -73,7 +72,7 @@ private:
 };
 
 int reportError(const std::string& error) {
-    std::fprintf(stderr, "%s\n", escapeControlBytes(error).c_str());
+    JLineQueue::standardError().writeLine(error);
     return patchError;
 }
 
@@ -106,7 +105,7 @@ int runCommand(const PatchHostOptions& options) {
     sockets.bindAddress = options.bindAddress;
     sockets.clientTimeoutSeconds = options.clientTimeoutSeconds;
     sockets.requestTimeoutSeconds = options.requestTimeoutSeconds;
-    JStdoutQueue::Writer stdoutWriter;
+    JLineQueue::Writers lineWriters;
     DebugLogFile log;
     if (!options.logFile.empty() && !log.open(options.logFile, error)) return reportError(error);
 

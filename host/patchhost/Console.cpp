@@ -1,13 +1,12 @@
 #include "Console.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "PatchWriter.h"
 #include "PropertyWords.h"
 #include "SvgDrawing.h"
 #include "Watch.h"
-#include "fundor/ControlBytes.h"
+#include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JValue.h"
 
@@ -106,7 +105,7 @@ bool Console::runLine(std::string_view line) {
         history_.changed();
         error.clear();
     }
-    if (!error.empty()) std::fprintf(stderr, "%s\n", escapeControlBytes(error).c_str());
+    if (!error.empty()) JLineQueue::standardError().writeLine(error);
     return !quit_;
 }
 

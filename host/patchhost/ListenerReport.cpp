@@ -1,8 +1,8 @@
 #include "ListenerReport.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "fundor/JLineQueue.h"
 #include "fundor/JThread.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JModuleObj.h"
@@ -22,6 +22,15 @@ std::string clientAddress(const std::string& bindAddress) {
     return bindAddress;
 }
 
+// The advice of a module may run over several lines: each is written as a
+// line of its own.
+void writeEachLine(const std::string& text) {
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        JLineQueue::standardError().writeLine(text.substr(start, end - start));
+    JLineQueue::standardError().writeLine(text.substr(start));
+}
+
 // The module says what a person can do with its listener; the host knows
 // only where it listens.
 void tellWhereToConnect(JModuleObj* module, const std::string& name, const JListenerResult& result) {
@@ -30,11 +39,10 @@ void tellWhereToConnect(JModuleObj* module, const std::string& name, const JList
         module ? module->whereToConnect(JString(withPort(clientAddress(result.address), result.port))).str()
                : std::string();
     if (advice.empty()) {
-        std::fprintf(stderr, "%s listens on %s\n", name.c_str(), listening.c_str());
+        JLineQueue::standardError().writeLine(name + " listens on " + listening);
         return;
     }
-    std::fprintf(stderr, "%s (%s) listens on %s. %s\n", name.c_str(), module->className(), listening.c_str(),
-                 advice.c_str());
+    writeEachLine(name + " (" + module->className() + ") listens on " + listening + ". " + advice);
 }
 
 }  // namespace
@@ -52,8 +60,9 @@ void ListenerReport::report(const JListenerResult& result) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (result.error != 0) {
         told_.erase(name);
-        std::fprintf(stderr, "%s: cannot listen on %s: %s\n", name.c_str(),
-                     withPort(result.address, result.port).c_str(), std::strerror(result.error));
+        JLineQueue::standardError().writeLine(name + ": cannot listen on " +
+                                              withPort(result.address, result.port) + ": " +
+                                              std::strerror(result.error));
         return;
     }
     auto told = told_.find(name);

@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "fundor/ControlBytes.h"
+#include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
 
 namespace {
@@ -35,6 +34,6 @@ void reportUnreadablePageFiles(PatchDocument& document) {
         const std::string folder = std::filesystem::current_path(unknown).string();
         const std::string line = hostSide(*module).name() + ": cannot open '" + fileName +
                                  "', looked for from " + folder + ": " + failure;
-        std::fprintf(stderr, "%s\n", escapeControlBytes(line).c_str());
+        JLineQueue::standardError().writeLine(line);
     }
 }

@@ -14,10 +14,17 @@ namespace {
 // How much of stdin one read takes.
 constexpr size_t readChunkBytes = 4096;
 
-// Hands every whole line in pending to the handler; false when it ends the run.
-bool handleLines(std::string& pending, const LineHandler& lines) {
+bool stopAsked(int stopFd) {
+    pollfd stop = {stopFd, POLLIN, 0};
+    return ::poll(&stop, 1, 0) > 0;
+}
+
+// Hands every whole line in pending to the handler; false when it ends the
+// run. Once a stop was asked for, no further line starts, however many came.
+bool handleLines(int stopFd, std::string& pending, const LineHandler& lines) {
     size_t end;
     while ((end = pending.find('\n')) != std::string::npos) {
+        if (stopAsked(stopFd)) return false;
         std::string line = pending.substr(0, end);
         pending.erase(0, end + 1);
         if (!lines(line)) return false;
@@ -25,18 +32,18 @@ bool handleLines(std::string& pending, const LineHandler& lines) {
     return true;
 }
 
-// Reads what stdin has; false when the run ends (end of input, or the
-// handler said so). The last line may lack its line break.
-bool readInput(std::string& pending, const LineHandler& lines) {
+// Reads what stdin has; false when the run ends (end of input, a stop, or
+// the handler said so). The last line may lack its line break.
+bool readInput(int stopFd, std::string& pending, const LineHandler& lines) {
     char buffer[readChunkBytes];
     ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (got <= 0) {
-        if (handleLines(pending, lines) && !pending.empty()) lines(pending);
+        if (handleLines(stopFd, pending, lines) && !pending.empty() && !stopAsked(stopFd)) lines(pending);
         return false;
     }
     pending.append(buffer, static_cast<size_t>(got));
-    return handleLines(pending, lines);
+    return handleLines(stopFd, pending, lines);
 }
 
 }  // namespace
@@ -57,6 +64,6 @@ bool runUntilStopped(int stopFd, const LineHandler& lines, std::string& error) {
             return false;
         }
         if (waiting[0].revents) return true;
-        if (count == 2 && waiting[1].revents && !readInput(pending, lines)) return true;
+        if (count == 2 && waiting[1].revents && !readInput(stopFd, pending, lines)) return true;
     }
 }

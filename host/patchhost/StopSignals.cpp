@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
 
 namespace {
@@ -85,6 +85,8 @@ void StopSignals::watch() {
     if (waitForEither(endedFd_, signalFd_, orderlyEndSeconds * 1000) == 0) return;
     std::string module = JPatchLock::busyIn();
     std::string busy = module.empty() ? "" : ", still busy in module '" + module + "'";
-    std::fprintf(stderr, "patchhost: the run did not end in time%s; it ends at once\n", busy.c_str());
+    // No stdio: a writer blocked on stderr may hold its lock.
+    JLineQueue::standardError().writeAtOnce("patchhost: the run did not end in time" + busy +
+                                            "; it ends at once");
     ::_exit(1);
 }

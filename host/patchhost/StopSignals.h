@@ -10,7 +10,8 @@
 // The first signal asks for the orderly end: stopFd() becomes readable and
 // the host's thread ends the run. When the run has not ended within
 // orderlyEndSeconds, or at a second signal, the watcher names the module the
-// patch was still busy in and ends the process at once with status 1.
+// patch was still busy in, when stderr takes the line at once, and ends the
+// process at once with status 1.
 
 // Blocks SIGINT and SIGTERM. Called before any thread starts, so that every
 // thread started later inherits the mask.

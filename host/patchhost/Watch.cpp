@@ -1,10 +1,10 @@
 #include "Watch.h"
 
+#include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
-#include "tarnel/JStdoutQueue.h"
 #include "tarnel/JValue.h"
 
-void printLine(const std::string& line) { JStdoutQueue::writeLine(line); }
+void printLine(const std::string& line) { JLineQueue::standardOutput().writeLine(line); }
 
 std::string outputName(JModuleObj& module, int output) {
     std::string tag = module.outputTag(output).str();

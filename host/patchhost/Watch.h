@@ -4,7 +4,7 @@
 
 #include "tarnel/JModuleObj.h"
 
-// Writes one line on stdout through JStdoutQueue. Safe from any thread: the
+// Writes one line on stdout through JLineQueue. Safe from any thread: the
 // lines of a server thread and of the main thread never mix.
 void printLine(const std::string& line);
 

@@ -1,9 +1,9 @@
 #include "pictel/JComponent.h"
 
-#include <cstdio>
 #include <mutex>
 
 #include "fundor/ControlBytes.h"
+#include "fundor/JLineQueue.h"
 
 namespace {
 
@@ -20,14 +20,11 @@ JComponent::Sink& logSink() {
 }  // namespace
 
 void JComponent::debug(JString text) {
-    std::string line = escapeControlBytes(text.str());
     std::lock_guard<std::mutex> lock(logMutex());
-    if (logSink()) {
-        logSink()(line);
-    } else {
-        std::fprintf(stderr, "%s\n", line.c_str());
-        std::fflush(stderr);
-    }
+    if (logSink())
+        logSink()(escapeControlBytes(text.str()));
+    else
+        JLineQueue::standardError().writeLine(text.str());
 }
 
 void JComponent::setDebugSink(Sink sink) {

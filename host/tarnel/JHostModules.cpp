@@ -3,10 +3,10 @@
 #include <climits>
 #include <iterator>
 
+#include "fundor/JLineQueue.h"
 #include "fundor/JPersistence.h"
 #include "fundor/PatchFormat.h"
 #include "hostside/JModuleHostSide.h"
-#include "tarnel/JStdoutQueue.h"
 
 namespace {
 
@@ -147,7 +147,8 @@ void JPrintObj::engine(int input, JLinkObj& link) {
     const PrintPin* pin = findPrintPin(input);
     if (!pin) return;
     JValue value = fetchValue(pin->kind, link);
-    JStdoutQueue::writeLine(hostSide(*this).name() + "." + pin->tag + " " + formatJValue(value));
+    JLineQueue::standardOutput().writeLine(hostSide(*this).name() + "." + pin->tag + " " +
+                                           formatJValue(value));
 }
 
 void JPrintObj::draw(JGraphics g, int x, int y, int width, int height) {

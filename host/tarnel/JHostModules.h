@@ -50,7 +50,7 @@ public:
 };
 
 // Prints "NAME.INPUT VALUE" on stdout for every value on its inputs "int",
-// "real" and "string", through JStdoutQueue.
+// "real" and "string", through JLineQueue.
 class JPrintObj : public JAddObj {
 public:
     JPrintObj();

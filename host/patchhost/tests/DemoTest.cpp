@@ -31,10 +31,11 @@ TEST(TheDemo, servesThePageReadFromItsFileAndPrintsWhatAClientSets) {
     // relative file name is found.
     auto host = startPatchHost({"run", path}, SOURCE_DIR);
     std::string base = "http://127.0.0.1:" + std::to_string(port);
-    ASSERT_TRUE(host->waitForErrorText("Open " + base + "/h\n", patienceTimeout)) << host->errors();
+    // The last of the three lines that tell where to connect.
+    ASSERT_TRUE(host->waitForErrorText("curl --http0.9 " + base + "/a\n", patienceTimeout)) << host->errors();
+    EXPECT_NE(host->errors().find("Open " + base + "/h\n"), std::string::npos);
     EXPECT_NE(host->errors().find("curl --http0.9 '" + base + "/set?i0=42&r0=2.5&s0=hello'"),
               std::string::npos);
-    EXPECT_NE(host->errors().find("curl --http0.9 " + base + "/a"), std::string::npos);
     EXPECT_TRUE(host->waitForLine("shown.string \"hello from the patch\"", patienceTimeout))
         << host->output();
 

@@ -1,19 +1,19 @@
-// A run ends on a signal even while the host's thread is stuck in a module
-// or stdout is never read.
+// A run ends on a signal even while the host's thread is stuck in a module,
+// stdout or stderr is never read, or statements wait at the console.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "PipedPatchHost.h"
 #include "TestSupport.h"
 #include "testing/LoopbackClient.h"
 #include "testing/TempFolder.h"
 #include "testing/WaitUntil.h"
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 
@@ -61,55 +61,6 @@ INSTANTIATE_TEST_SUITE_P(OneOrTwoSignals, AStuckRun, testing::Values(1, 2),
                                                     : std::string("AtTheSecondSignal");
                          });
 
-// patchhost with stdout on a pipe that this test never reads.
-class UnreadStdout {
-public:
-    explicit UnreadStdout(const std::vector<std::string>& arguments) {
-        int ends[2];
-        EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-        reader_ = ends[0];
-        // The smallest pipe fills after a few lines.
-        ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
-        std::vector<std::string> words = {PATCHHOST};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-        EXPECT_EQ(::posix_spawn(&pid_, PATCHHOST, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(ends[1]);
-    }
-    ~UnreadStdout() {
-        if (pid_ > 0 && !status_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(reader_);
-    }
-    UnreadStdout(const UnreadStdout&) = delete;
-    UnreadStdout& operator=(const UnreadStdout&) = delete;
-
-    void signal(int number) { ::kill(pid_, number); }
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout) {
-        waitUntil(
-            [&] {
-                int status = 0;
-                if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-                return status_.has_value();
-            },
-            timeout);
-        return status_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int reader_ = -1;
-    std::optional<int> status_;
-};
-
 TEST(AWatchedRun, answersEveryRequestAndEndsCleanlyWhileNobodyReadsItsStdout) {
     constexpr int requests = 500;
     TempFolder folder;
@@ -125,7 +76,8 @@ TEST(AWatchedRun, answersEveryRequestAndEndsCleanlyWhileNobodyReadsItsStdout) {
                                          "module p Print\n"
                                          "link on.out srv.readInput\n"
                                          "link srv.string_0 p.string\n");
-    UnreadStdout host({"run", patch, "--watch", "srv"});
+    // stdout and stderr are never read.
+    PipedPatchHost host({"run", patch, "--watch", "srv"});
     const std::string text(150, 'x');
     int answered = 0;
     for (int n = 0; n < requests; ++n)
@@ -134,6 +86,76 @@ TEST(AWatchedRun, answersEveryRequestAndEndsCleanlyWhileNobodyReadsItsStdout) {
     EXPECT_EQ(answered, requests);
     host.signal(SIGTERM);
     EXPECT_TRUE(exitedCleanly(host.waitForExit(patienceTimeout)));
+}
+
+TEST(ARunWithTheDebugLogOn, answersEveryRequestAndEndsOnSigtermWhileNobodyReadsItsStderr) {
+    constexpr int requests = 500;
+    TempFolder folder;
+    int port = freePort();
+    std::string patch = folder.write("traced.patch",
+                                     "load xserver\n"
+                                     "module srv XServer\n"
+                                     "  port " +
+                                         std::to_string(port) +
+                                         "\n"
+                                         "  debug 1\n"
+                                         "module on Integer\n"
+                                         "  value 1\n"
+                                         "link on.out srv.readInput\n");
+    // stdout and stderr are never read: a few requests' traces fill stderr.
+    PipedPatchHost host({"run", patch});
+    const std::string text(90, 'x');
+    int answered = 0;
+    while (answered < requests && ::exchange(port, "GET /set?s0=" + text + std::to_string(answered) +
+                                                       " HTTP/1.0\r\n\r\n") == "values set")
+        ++answered;
+    EXPECT_EQ(answered, requests);
+    host.signal(SIGTERM);
+    EXPECT_TRUE(exitedCleanly(host.waitForExit(patienceTimeout)));
+}
+
+// Whether the process has a SIGTERM that no thread has taken yet.
+bool sigtermPending(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("ShdPnd:", 0) == 0)
+            return std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1));
+    return false;
+}
+
+TEST(ASigterm, endsTheRunWithStatus0WithoutStartingTheStatementsQueuedBeforeIt) {
+    constexpr int queuedSaves = 200;
+    TempFolder folder;
+    std::string patch = folder.write("small.patch", "module on Integer\n  value 1\n");
+    // Loading a FIFO holds the console in its statement: every open of it
+    // waits until this test opens the other end, and reads nothing once the
+    // test closes it.
+    std::string fifo = folder.path("plugin.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string statements = "load " + fifo + "\n";
+    for (int n = 0; n < queuedSaves; ++n)
+        statements += "save " + folder.path("saved" + std::to_string(n)) + "\n";
+    PipedPatchHost host({"run", patch, "--console"});
+    host.writeInput(statements);
+    // Opens once the load has opened the FIFO for reading.
+    int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    host.signal(SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return !sigtermPending(host.pid()); }, patienceTimeout));
+    ::close(writer);
+    // The load may open the file more than once before it fails.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            int another = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (another >= 0) ::close(another);
+            return host.waitForText(STDERR_FILENO, "console:1: ", std::chrono::milliseconds(1));
+        },
+        patienceTimeout))
+        << host.text(STDERR_FILENO);
+    EXPECT_TRUE(exitedCleanly(host.waitForExit(patienceTimeout))) << host.text(STDERR_FILENO);
+    for (int n = 0; n < queuedSaves; ++n)
+        EXPECT_FALSE(std::filesystem::exists(folder.path("saved" + std::to_string(n)))) << n;
 }
 
 }  // namespace

@@ -1,0 +1,215 @@
+#include "fundor/JLineQueue.h"
+
+#include <limits.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include "fundor/ControlBytes.h"
+
+namespace {
+
+// How long the writer waits for its stream to take more before it looks
+// whether it was given up on.
+constexpr int streamPollMilliseconds = 100;
+// How long writeAtOnce waits for the writer to finish a write that the
+// stream was ready to take; a writer stuck longer is inside a write that
+// may never come back (a paused terminal).
+constexpr auto writeAtOnceWait = std::chrono::milliseconds(100);
+// How much of the queue the writer takes at a time: a pipe's default size.
+constexpr size_t writeBatchBytes = 64 << 10;
+
+// Whether the descriptor takes a write within the timeout: 1 when it does,
+// 0 when not yet, -1 when it never will (an error, a reader that has gone).
+// A pipe that polls writable takes PIPE_BUF bytes without blocking.
+int pollWritable(int fd, int timeoutMilliseconds) {
+    pollfd out = {fd, POLLOUT, 0};
+    int ready = ::poll(&out, 1, timeoutMilliseconds);
+    if (ready < 0) return errno == EINTR ? 0 : -1;
+    if (ready > 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL))) return -1;
+    return ready;
+}
+
+// How much of the text from the position one write takes: at most PIPE_BUF
+// bytes, ending at a line break where one lies within them, so that a line
+// never mixes with those of the other stream when both go to one pipe.
+size_t wholeLinesLength(const std::string& text, size_t from) {
+    size_t length = std::min<size_t>(text.size() - from, PIPE_BUF);
+    if (from + length == text.size()) return length;
+    size_t lineEnd = text.rfind('\n', from + length - 1);
+    return lineEnd != std::string::npos && lineEnd >= from ? lineEnd + 1 - from : length;
+}
+
+// Takes the mutex if it is free within writeAtOnceWait. (A timed mutex
+// would do, but not every sanitizer sees its timed lock.)
+bool lockForAMoment(std::mutex& mutex) {
+    const auto end = std::chrono::steady_clock::now() + writeAtOnceWait;
+    while (!mutex.try_lock()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace
+
+JLineQueue& JLineQueue::standardOutput() {
+    // Never destroyed: a writer given up on may still be inside write().
+    static JLineQueue* queue = new JLineQueue(stdout, "stdout");
+    return *queue;
+}
+
+JLineQueue& JLineQueue::standardError() {
+    static JLineQueue* queue = new JLineQueue(stderr, "stderr");
+    return *queue;
+}
+
+JLineQueue::JLineQueue(std::FILE* stream, const char* streamName)
+    : stream_(stream), fd_(fileno(stream)), streamName_(streamName) {}
+
+void JLineQueue::writeLine(const std::string& line) {
+    std::string text = escapeControlBytes(line) + "\n";
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_) {
+        std::fputs(text.c_str(), stream_);
+        std::fflush(stream_);
+        return;
+    }
+    if (dropped_ > 0) {
+        std::string gap = droppedNotice();
+        if (!fits(gap.size() + text.size())) {
+            ++dropped_;
+            return;
+        }
+        enqueue(std::move(gap));
+        dropped_ = 0;
+    } else if (!fits(text.size())) {
+        ++dropped_;
+        return;
+    }
+    enqueue(std::move(text));
+    changed_.notify_all();
+}
+
+void JLineQueue::writeAtOnce(const std::string& line) {
+    std::string text = escapeControlBytes(line).substr(0, PIPE_BUF - 1) + "\n";
+    if (!lockForAMoment(writing_)) return;
+    std::lock_guard<std::mutex> hold(writing_, std::adopt_lock);
+    if (pollWritable(fd_, 0) <= 0) return;
+    [[maybe_unused]] ssize_t written = ::write(fd_, text.data(), text.size());
+}
+
+bool JLineQueue::fits(size_t bytes) const {
+    return texts_.empty() || queuedBytes_ + bytes <= queuedBytesLimit;
+}
+
+void JLineQueue::enqueue(std::string text) {
+    queuedBytes_ += text.size();
+    texts_.push_back(std::move(text));
+}
+
+std::string JLineQueue::droppedNotice() const {
+    return "# " + std::to_string(dropped_) + " lines dropped: " + streamName_ + " was not read in time\n";
+}
+
+// Writes the text, waiting for the stream in short steps, so that the
+// writer only waits in poll, where it sees that it was given up on.
+void JLineQueue::writeOut(const std::string& text) {
+    size_t done = 0;
+    while (done < text.size() && !givenUp_) {
+        int ready = pollWritable(fd_, streamPollMilliseconds);
+        if (ready < 0) return;
+        if (ready == 0) continue;
+        ssize_t written;
+        {
+            std::lock_guard<std::mutex> hold(writing_);
+            written = ::write(fd_, text.data() + done, wholeLinesLength(text, done));
+        }
+        if (written < 0 && errno != EINTR && errno != EAGAIN) return;
+        if (written > 0) done += static_cast<size_t>(written);
+    }
+}
+
+// Writes what is queued, many lines to a write; once the queue is empty
+// after a gap, the count of the lines dropped, so that it is not lost when
+// no line follows.
+void JLineQueue::runWriter() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return !texts_.empty() || dropped_ > 0 || ending_; });
+        if (givenUp_) break;
+        std::string text;
+        while (!texts_.empty() && text.size() < writeBatchBytes) {
+            text += texts_.front();
+            queuedBytes_ -= texts_.front().size();
+            texts_.pop_front();
+        }
+        // Lines are dropped only while some wait, so the gap is after the last.
+        if (texts_.empty() && dropped_ > 0) {
+            text += droppedNotice();
+            dropped_ = 0;
+        }
+        if (text.empty()) break;
+        lock.unlock();
+        writeOut(text);
+        lock.lock();
+    }
+    writerEnded_ = true;
+    changed_.notify_all();
+}
+
+void JLineQueue::start() {
+    std::fflush(stream_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = true;
+    ending_ = false;
+    writerEnded_ = false;
+    givenUp_ = false;
+    writer_ = std::thread([this] { runWriter(); });
+}
+
+void JLineQueue::askToEnd() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+    changed_.notify_all();
+}
+
+void JLineQueue::end(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_until(lock, deadline, [&] { return writerEnded_; })) {
+        givenUp_ = true;
+        changed_.notify_all();
+        // A writer inside poll sees it at once; one inside write() on a
+        // terminal that was paused may never come back, and is left to the
+        // end of the process.
+        changed_.wait_for(lock, std::chrono::milliseconds(2 * streamPollMilliseconds),
+                          [&] { return writerEnded_; });
+    }
+    running_ = false;
+    texts_.clear();
+    queuedBytes_ = 0;
+    dropped_ = 0;
+    if (writerEnded_) {
+        lock.unlock();
+        writer_.join();
+    } else {
+        writer_.detach();
+    }
+}
+
+JLineQueue::Writers::Writers() {
+    standardOutput().start();
+    standardError().start();
+}
+
+JLineQueue::Writers::~Writers() {
+    // Both drain at once, within the one wait.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(drainMilliseconds);
+    standardOutput().askToEnd();
+    standardError().askToEnd();
+    standardOutput().end(deadline);
+    standardError().end(deadline);
+}

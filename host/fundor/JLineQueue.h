@@ -1,0 +1,86 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// The lines that the host writes on one of its standard streams: on stdout
+// what Print prints, the watched broadcasts and the console's replies; on
+// stderr the debug log and the host's own messages. While a Writers object
+// lives, a line is queued and a thread of the queue writes it, so that a
+// stream that nobody reads (a full pipe, a paused terminal) never stalls the
+// thread that writes the line. Without one a line is written at once.
+class JLineQueue {
+public:
+    // At most this much text waits; a line that does not fit is dropped and
+    // counted, and a line that gives the count takes the place of the gap.
+    static constexpr size_t queuedBytesLimit = 4 << 20;
+    // How long the end of Writers waits for the streams to take what is
+    // queued, before it gives up on the rest.
+    static constexpr int drainMilliseconds = 1000;
+
+    static JLineQueue& standardOutput();
+    static JLineQueue& standardError();
+
+    // Writes one line with its control bytes escaped (escapeControlBytes);
+    // the line break is added. Safe from any thread; the lines of two
+    // threads never mix. Never waits for the stream while Writers run.
+    void writeLine(const std::string& line);
+
+    // Writes the line, escaped, only when the stream takes it at once: the
+    // last words of a process that ends with _exit. It never waits for the
+    // stream, and for the writer thread only a moment (100 ms), in case it
+    // is in the middle of a write; it uses no stdio, whose lock a thread
+    // blocked on the stream may hold. Safe from any thread.
+    void writeAtOnce(const std::string& line);
+
+    // Runs the writer threads of both queues for its lifetime; one at a
+    // time, made and ended on the host's thread. The end waits
+    // drainMilliseconds for both queues to drain, then a moment more for the
+    // writers to see they were given up on.
+    class Writers {
+    public:
+        Writers();
+        ~Writers();
+        Writers(const Writers&) = delete;
+        Writers& operator=(const Writers&) = delete;
+    };
+
+    JLineQueue(const JLineQueue&) = delete;
+    JLineQueue& operator=(const JLineQueue&) = delete;
+
+private:
+    JLineQueue(std::FILE* stream, const char* streamName);
+
+    void start();
+    void askToEnd();
+    void end(std::chrono::steady_clock::time_point deadline);
+    void runWriter();
+    void writeOut(const std::string& text);
+    bool fits(size_t bytes) const;
+    void enqueue(std::string text);
+    std::string droppedNotice() const;
+
+    std::FILE* const stream_;
+    const int fd_;
+    const char* const streamName_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> texts_;
+    size_t queuedBytes_ = 0;
+    long dropped_ = 0;
+    bool running_ = false;
+    bool ending_ = false;
+    bool writerEnded_ = false;
+    std::atomic<bool> givenUp_{false};
+    std::thread writer_;
+    // Held by whoever writes to the stream's descriptor, only for a write
+    // that the stream was just seen ready to take, so that writeAtOnce never
+    // finds the room it saw taken by the writer.
+    std::mutex writing_;
+};

@@ -1,0 +1,136 @@
+// What a run writes on stdout and stderr: no line lost without a count, no
+// control byte that could drive the terminal.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "PipedPatchHost.h"
+#include "TestSupport.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+// So many replies to `help`, the console's longest, pass the 4 MB that
+// stdout's queue holds.
+constexpr int helps = 10000;
+
+// The lines of one reply to `help`, as the console has them now.
+long helpLines(const std::string& patch) {
+    auto host = startPatchHost({"run", patch, "--console"});
+    host->writeInput("help\n");
+    host->closeInput();
+    if (!exitedCleanly(host->waitForExit(patienceTimeout))) return 0;
+    return static_cast<long>(host->outputLines().size());
+}
+
+const std::string droppedNoticeEnd = " lines dropped: stdout was not read in time";
+
+enum class Reading { whileTheRunGoesOn, onceTheRunEnds };
+
+class DroppedLines : public testing::TestWithParam<Reading> {};
+
+TEST_P(DroppedLines, areCountedInALineAfterTheLastLineThatFoundRoom) {
+    TempFolder folder;
+    std::string patch = folder.write("quiet.patch", "module on Integer\n");
+    const long linesOfAHelp = helpLines(patch);
+    ASSERT_GT(linesOfAHelp, 0);
+    // stdout is not read until every statement has run.
+    PipedPatchHost host({"run", patch, "--console"});
+    std::string statements;
+    for (int n = 0; n < helps; ++n) statements += "help\n";
+    // Its error says that every statement before it has run.
+    statements += "mark\n";
+    host.writeInput(statements);
+    ASSERT_TRUE(
+        host.waitForText(STDERR_FILENO, "console:" + std::to_string(helps + 1) + ": ", patienceTimeout))
+        << host.text(STDERR_FILENO);
+
+    if (GetParam() == Reading::onceTheRunEnds) host.closeInput();
+    EXPECT_TRUE(host.waitForText(STDOUT_FILENO, droppedNoticeEnd + "\n", patienceTimeout));
+    host.closeInput();
+    EXPECT_TRUE(host.readToEnd(STDOUT_FILENO, patienceTimeout));
+    EXPECT_TRUE(exitedCleanly(host.waitForExit(patienceTimeout))) << host.text(STDERR_FILENO);
+
+    std::istringstream output(host.text(STDOUT_FILENO));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(output, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    const std::string notice = lines.back();
+    lines.pop_back();
+    ASSERT_EQ(notice.compare(0, 2, "# "), 0) << notice;
+    ASSERT_GE(notice.size(), droppedNoticeEnd.size());
+    ASSERT_EQ(notice.substr(notice.size() - droppedNoticeEnd.size()), droppedNoticeEnd) << notice;
+    const long dropped = std::stol(notice.substr(2));
+    EXPECT_GT(dropped, 0);
+    EXPECT_EQ(static_cast<long>(lines.size()) + dropped, long{helps} * linesOfAHelp);
+    for (const std::string& line : lines) ASSERT_EQ(line.find("lines dropped"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadingStdout, DroppedLines,
+                         testing::Values(Reading::whileTheRunGoesOn, Reading::onceTheRunEnds),
+                         [](const testing::TestParamInfo<Reading>& info) {
+                             return info.param == Reading::whileTheRunGoesOn
+                                        ? std::string("WhileTheRunGoesOn")
+                                        : std::string("OnceTheRunEnds");
+                         });
+
+struct ShownText {
+    const char* what;
+    std::string bytes;
+    std::string shown;
+};
+
+const ShownText shownTexts[] = {
+    {"DEL",
+     "a\x7f"
+     "b",
+     "a\\x7fb"},
+    {"a raw C1 byte",
+     "a\x9b"
+     "b",
+     "a\\x9bb"},
+    {"a C1 control in UTF-8",
+     "a\xc2\x9b"
+     "b",
+     "a\\xc2\\x9bb"},
+    {"an escape",
+     "a\x1b"
+     "b",
+     "a\\x1bb"},
+    {"UTF-8 text", "caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+};
+
+TEST(ARun, writesDelAndC1ControlsEscapedInWatchedPrintedAndConsoleLinesAndInTheDebugLog) {
+    TempFolder folder;
+    std::string patch = folder.write("shown.patch",
+                                     "load xserver\n"
+                                     "module srv XServer\n"
+                                     "module p Print\n"
+                                     "link srv.string_0 p.string\n");
+    auto host = startPatchHost({"run", patch, "--watch", "srv", "--console"});
+    for (const ShownText& text : shownTexts) {
+        // The value passes from the input to the output of the same name;
+        // an unknown reference puts the rest of the template in the debug log.
+        host->writeInput("send srv.string_0 \"" + text.bytes +
+                         "\"\nget srv.string_0\nsend srv.templateText \"$x" + text.bytes + "\"\n");
+        const std::string quoted = "\"" + text.shown + "\"";
+        EXPECT_TRUE(host->waitForLine("srv.string_0 " + quoted, patienceTimeout))
+            << text.what << host->output();
+        EXPECT_TRUE(host->waitForLine("p.string " + quoted, patienceTimeout)) << text.what << host->output();
+        EXPECT_TRUE(host->waitForOutput(
+            [&](const ChildProcess::Lines& lines) {
+                for (const std::string& line : lines)
+                    if (line.rfind("srv.string_0 " + quoted + "  # output", 0) == 0) return true;
+                return false;
+            },
+            patienceTimeout))
+            << text.what << host->output();
+        EXPECT_TRUE(host->waitForErrorText("\nx" + text.shown + "\n", patienceTimeout))
+            << text.what << host->errors();
+    }
+    host->writeInput("quit\n");
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+}
+
+}  // namespace
