@@ -1,6 +1,7 @@
 """make screenshot: the README's picture of the canvas (examples/canvas.png),
 taken with headless Chromium of the demo in `patchhost edit`, after a
-client's "/set?" and with the sheet of the server open.
+client's "/set?" with the server's debug log on, and with the sheet of the
+server open.
 
     canvas-screenshot.py PATCHHOST OUT.png
 """
@@ -11,6 +12,7 @@ import socket
 import sys
 import tempfile
 import time
+import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "host", "testing"))
 from edited_patch import EditedPatch, demo_patch, free_port  # noqa: E402
@@ -48,6 +50,12 @@ def main(patchhost, out):
         driver.session_call("POST", "/window/rect", {"width": 1180, "height": 760})
         driver.open(edited.url)
         wait_for(driver, "return document.querySelectorAll('[data-link]').length === 7")
+        # The server's debug log on, so that the log panel shows the request.
+        switch_on = urllib.request.Request(edited.url + "api/edit", method="POST",
+                                           headers={"Content-Type": "application/json"},
+                                           data=b'{"op": "property", "module": "srv", "name": "debug", "value": 1}')
+        with urllib.request.urlopen(switch_on) as reply:
+            reply.read()
         # The reply is a bare text, which an HTTP client refuses.
         with socket.create_connection(("127.0.0.1", port), timeout=WAIT) as connection:
             connection.sendall(b"GET /set?i0=42&r0=2.5&s0=hello HTTP/1.1\r\n\r\n")
