@@ -70,8 +70,17 @@ JLineQueue& JLineQueue::standardError() {
 JLineQueue::JLineQueue(std::FILE* stream, const char* streamName)
     : stream_(stream), fd_(fileno(stream)), streamName_(streamName) {}
 
+void JLineQueue::setCopy(Copy copy) {
+    std::lock_guard<std::mutex> lock(copyMutex_);
+    copy_ = std::move(copy);
+}
+
 void JLineQueue::writeLine(const std::string& line) {
     std::string text = escapeControlBytes(line) + "\n";
+    {
+        std::lock_guard<std::mutex> lock(copyMutex_);
+        if (copy_) copy_(text.substr(0, text.size() - 1));
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (!running_) {
         std::fputs(text.c_str(), stream_);

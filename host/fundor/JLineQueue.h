@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,6 +32,12 @@ public:
     // the line break is added. Safe from any thread; the lines of two
     // threads never mix. Never waits for the stream while Writers run.
     void writeLine(const std::string& line);
+
+    // Hands every line that writeLine writes from now on, escaped, to the
+    // copy as well, on the writing thread; null stops it. Safe from any
+    // thread; the copy must not write on this stream itself.
+    using Copy = std::function<void(const std::string& line)>;
+    void setCopy(Copy copy);
 
     // Writes the line, escaped, only when the stream takes it at once: the
     // last words of a process that ends with _exit. It never waits for the
@@ -70,6 +77,8 @@ private:
     const int fd_;
     const char* const streamName_;
     std::mutex mutex_;
+    std::mutex copyMutex_;
+    Copy copy_;
     std::condition_variable changed_;
     std::deque<std::string> texts_;
     size_t queuedBytes_ = 0;

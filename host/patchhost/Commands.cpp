@@ -27,7 +27,8 @@
 namespace {
 
 // Sends the debug log to a file (--log), and a copy of each line where
-// copyTo says, while it lives.
+// copyTo says, while it lives. Without a file the log goes to stderr, whose
+// lines the canvas copies itself.
 class DebugLogFile {
 public:
     using Sink = JComponent::Sink;
@@ -36,9 +37,10 @@ public:
     DebugLogFile(const DebugLogFile&) = delete;
     DebugLogFile& operator=(const DebugLogFile&) = delete;
     ~DebugLogFile() {
+        if (!file_) return;
         // Once the sink is replaced no thread is writing through the old one.
-        if (file_ || copy_) JComponent::setDebugSink(nullptr);
-        if (file_) std::fclose(file_);
+        JComponent::setDebugSink(nullptr);
+        std::fclose(file_);
     }
 
     bool open(const std::string& path, std::string& error) {
@@ -47,19 +49,17 @@ public:
             error = path + ": cannot open the log: " + std::strerror(errno);
             return false;
         }
-        install();
+        install(nullptr);
         return true;
     }
 
     void copyTo(Sink copy) {
-        copy_ = std::move(copy);
-        install();
+        if (file_) install(std::move(copy));
     }
 
 private:
-    void install() {
-        std::FILE* file = file_ ? file_ : stderr;
-        Sink copy = copy_;
+    void install(Sink copy) {
+        std::FILE* file = file_;
         JComponent::setDebugSink([file, copy](const std::string& line) {
             std::fputs((line + "\n").c_str(), file);
             std::fflush(file);
@@ -68,7 +68,6 @@ private:
     }
 
     std::FILE* file_ = nullptr;
-    Sink copy_;
 };
 
 int reportError(const std::string& error) {
@@ -122,7 +121,8 @@ int runCommand(const PatchHostOptions& options) {
         if (!module) return reportError("--watch: no module named '" + name + "'");
         watchModule(*module);
     }
-    // Gone before the document, which the canvas's threads read.
+    // The history and the canvas go before the document, which the canvas's
+    // threads read.
     EditHistory history(document);
     std::unique_ptr<CanvasServer> canvas;
     if (options.command == "edit") {

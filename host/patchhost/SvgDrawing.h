@@ -11,7 +11,8 @@
 // above the modules, the links from pin centre to pin centre, and under it all
 // a legend (group "legend") of the colours of the value kinds. Canvas units
 // are SVG user units. Each module is a group with the module's name as id;
-// its frame is the rect of class "frame". Called on the main thread.
+// its frame is the rect of class "frame". Called holding the patch lock (the
+// main thread, or the canvas's).
 std::string patchSvg(JPatch& patch);
 
 // One module's group of patchSvg, alone: what the canvas shows as its face.

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -14,6 +13,7 @@
 #include "EditRequest.h"
 #include "PatchJson.h"
 #include "RequestOrigin.h"
+#include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
 
 using json = nlohmann::ordered_json;
@@ -98,6 +98,7 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
 }
 
 CanvasServer::~CanvasServer() {
+    JLineQueue::standardError().setCopy(nullptr);
     history_.setListener(nullptr);
     faces_.reset();
     // The server's threads may be waiting for the patch lock.
@@ -122,10 +123,12 @@ bool CanvasServer::start(const std::string& address, int port, std::string& erro
                 (errno ? std::strerror(errno) : "no such address");
         return false;
     }
+    JLineQueue& messages = JLineQueue::standardError();
+    messages.setCopy(logLines());
     if (!server_->set_mount_point("/", pageFolder_))
-        std::fprintf(stderr, "canvas: the page's files are missing: no folder %s\n", pageFolder_.c_str());
+        messages.writeLine("canvas: the page's files are missing: no folder " + pageFolder_);
     listening_ = std::thread([this] { server_->listen_after_bind(); });
-    std::fprintf(stderr, "canvas: http://%s/\n", addressAndPort(address, bound).c_str());
+    messages.writeLine("canvas: http://" + addressAndPort(address, bound) + "/");
     return true;
 }
 

@@ -37,12 +37,14 @@ public:
     CanvasServer& operator=(const CanvasServer&) = delete;
 
     // Listens on address:port (port 0 picks a free one), then serves on its
-    // own threads and prints "canvas: http://ADDR:PORT/" on stderr. False
-    // with "canvas: cannot listen on ADDR:PORT: reason" in error.
+    // own threads and prints "canvas: http://ADDR:PORT/" on stderr. From then
+    // on every line on stderr (the host's messages, the debug log unless it
+    // goes to a file) is a "log" event too. False with "canvas: cannot
+    // listen on ADDR:PORT: reason" in error.
     bool start(const std::string& address, int port, std::string& error);
 
-    // What the debug log gives a copy of each line to: it posts the line as
-    // a "log" event. Any thread; it may outlive the server.
+    // What gives a copy of each line of a log to the canvas: it posts the
+    // line as a "log" event. Any thread; it may outlive the server.
     std::function<void(const std::string& line)> logLines() const;
 
 private:

@@ -9,6 +9,7 @@
 #include "CanvasSupport.h"
 #include "testing/LoopbackClient.h"
 #include "testing/PortBlocker.h"
+#include "testing/WaitUntil.h"
 
 using json = nlohmann::json;
 using namespace std::chrono_literals;
@@ -226,6 +227,23 @@ TEST(CanvasEvents, theConsolesEditsAndTheDebugLogReachTheStream) {
         << stream.text();
     EXPECT_TRUE(host.process().waitForErrorText("templateText is:\n", patienceTimeout))
         << "the log goes to stderr as well";
+    // The host's own messages on stderr, a console error among them.
+    host.process().writeInput("remove nobody\n");
+    EXPECT_TRUE(stream.waitFor("log", R"("line":"console:7: no module named 'nobody'")", patienceTimeout))
+        << stream.text();
+}
+
+TEST(CanvasEvents, aDebugLogInAFileReachesTheStreamToo) {
+    CanvasHost host("load xserver\nmodule s XServer\n  debug 1\n", {"--console", "--log", "debug.log"});
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    EventStream stream(host.port());
+    ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
+    host.process().writeInput("send s.templateText \"x\"\n");
+    EXPECT_TRUE(stream.waitFor("log", R"(data: {"line":"templateText is:"})", patienceTimeout))
+        << stream.text();
+    EXPECT_TRUE(waitUntil(
+        [&] { return host.folder().read("debug.log").find("templateText is:\n") != std::string::npos; },
+        patienceTimeout));
 }
 
 }  // namespace

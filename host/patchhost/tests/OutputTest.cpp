@@ -11,18 +11,10 @@
 
 namespace {
 
-// So many replies to `help`, the console's longest, pass the 4 MB that
-// stdout's queue holds.
+// The reply to `help`, the console's longest, is this many lines; so many
+// of them pass the 4 MB that stdout's queue holds.
+constexpr int helpLines = 12;
 constexpr int helps = 10000;
-
-// The lines of one reply to `help`, as the console has them now.
-long helpLines(const std::string& patch) {
-    auto host = startPatchHost({"run", patch, "--console"});
-    host->writeInput("help\n");
-    host->closeInput();
-    if (!exitedCleanly(host->waitForExit(patienceTimeout))) return 0;
-    return static_cast<long>(host->outputLines().size());
-}
 
 const std::string droppedNoticeEnd = " lines dropped: stdout was not read in time";
 
@@ -33,8 +25,6 @@ class DroppedLines : public testing::TestWithParam<Reading> {};
 TEST_P(DroppedLines, areCountedInALineAfterTheLastLineThatFoundRoom) {
     TempFolder folder;
     std::string patch = folder.write("quiet.patch", "module on Integer\n");
-    const long linesOfAHelp = helpLines(patch);
-    ASSERT_GT(linesOfAHelp, 0);
     // stdout is not read until every statement has run.
     PipedPatchHost host({"run", patch, "--console"});
     std::string statements;
@@ -63,7 +53,7 @@ TEST_P(DroppedLines, areCountedInALineAfterTheLastLineThatFoundRoom) {
     ASSERT_EQ(notice.substr(notice.size() - droppedNoticeEnd.size()), droppedNoticeEnd) << notice;
     const long dropped = std::stol(notice.substr(2));
     EXPECT_GT(dropped, 0);
-    EXPECT_EQ(static_cast<long>(lines.size()) + dropped, long{helps} * linesOfAHelp);
+    EXPECT_EQ(static_cast<long>(lines.size()) + dropped, long{helps} * helpLines);
     for (const std::string& line : lines) ASSERT_EQ(line.find("lines dropped"), std::string::npos) << line;
 }
 
