@@ -77,6 +77,8 @@ bench: build
 	@echo
 	@build/bench/texttap-patchhost-benchmark
 	@echo
+	@build/bench/patch-size-benchmark
+	@echo
 	@python3 bench/canvas/canvas-benchmark.py build/patchhost
 
 fuzz:

@@ -3,61 +3,19 @@
 // std::string: each as whole processes, best of several runs, less the
 // same program's run on an empty file, for files of every shape, beside
 // the time's target. Judges nothing: a run that fails is the only error.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "BenchmarkFolder.h"
+#include "BestRun.h"
 #include "TextTapBenchmarkFiles.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr int rounds = 5;
 constexpr double timeTarget = 1.5;  // times the plain read
-
-using Clock = std::chrono::steady_clock;
-
-struct Run {
-    double seconds = 1e9;
-    std::size_t peak = 0;  // the largest resident memory, in bytes
-};
-
-// The best of `rounds` runs of the program, stdin and stdout on /dev/null.
-// False when a run fails.
-bool bestRun(const std::vector<std::string>& arguments, Run& best) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    bool ran = true;
-    for (int round = 0; round < rounds && ran; ++round) {
-        const Clock::time_point start = Clock::now();
-        pid_t child = 0;
-        int status = 0;
-        rusage usage{};
-        ran = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-              wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        best.seconds = std::min(best.seconds, seconds);
-        best.peak = std::max(best.peak, static_cast<std::size_t>(usage.ru_maxrss) * 1024);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (!ran) std::fprintf(stderr, "%s did not run cleanly\n", argv[0]);
-    return ran;
-}
 
 // A patch that enables one reader of the file when it starts; its text goes nowhere.
 std::string writeReadingPatch(const BenchmarkFolder& folder, const std::string& name,
@@ -82,7 +40,7 @@ struct Cost {
 
 bool costOf(const std::vector<std::string>& onFile, const std::vector<std::string>& onEmpty, Cost& cost) {
     Run file, empty;
-    if (!bestRun(onFile, file) || !bestRun(onEmpty, empty)) return false;
+    if (!bestRun(onFile, rounds, file) || !bestRun(onEmpty, rounds, empty)) return false;
     cost = {file.seconds - empty.seconds, double(file.peak) - double(empty.peak)};
     return true;
 }

@@ -8,6 +8,7 @@
 #include "texttap/JTextTapObj.h"
 #include "texttap/PieceCutter.h"
 #include "texttap/ReadToEnd.h"
+#include "texttap/RegularFile.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void JTextTapObj::engine(int input, JLinkObj& link) {
     } else if (input == enabledInput) {
         link.access(JIntegerData(enabled));
         file.reset();
-        if (enabled != 0 && fileName.length() > 0) file.reset(std::fopen(fileName, "r"));
+        if (enabled != 0 && fileName.length() > 0) file.reset(openRegularFile(fileName));
         fileIsOpen = file ? 1 : 0;
         broadcast(fileIsOpenOutput);
         // A tick that came back during the broadcast may have read on in the

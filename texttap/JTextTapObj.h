@@ -8,10 +8,11 @@
 #include "tarnel/JModuleObj.h"
 
 // The text file module: a non-zero value on "enabled" opens the file that
-// fileName names, tells on "file_is_open" whether that worked, reads the
-// whole file into one string, sends it on "text" and closes the file. A tick
-// reads one more line while a file is open, which happens only when the tick
-// comes back into the module during one of the enabled path's broadcasts.
+// fileName names (a regular file only: see openRegularFile), tells on
+// "file_is_open" whether that worked, reads the whole file into one string,
+// sends it on "text" and closes the file. A tick reads one more line while a
+// file is open, which happens only when the tick comes back into the module
+// during one of the enabled path's broadcasts.
 //
 // Threads. The module has no thread and takes no lock. Every operation runs
 // on the thread that calls it: the host's thread, or whichever thread
@@ -100,8 +101,8 @@ private:
     // "text" as one string. text keeps its value and nothing is sent on
     // "text" when the read does not come whole: a file that cannot be read
     // to its end is closed and 0 is sent on "file_is_open"; a read that
-    // runs out of memory, or that goes on past any file's end (a device
-    // that never ends), is abandoned and sends nothing.
+    // runs out of memory, or that goes on past any file's end (a file
+    // that grows as fast as it is read), is abandoned and sends nothing.
     void tapFile();
 
     JString fileName;

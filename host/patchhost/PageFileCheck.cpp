@@ -1,6 +1,7 @@
 #include "PageFileCheck.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,9 +14,13 @@
 
 namespace {
 
-// Why the file cannot be opened for reading, or an empty reason. Without
-// waiting: a FIFO that nobody writes to would hold an open for reading.
+// Why the file cannot be opened for reading, or an empty reason. What is no
+// regular file is not opened, which the text module refuses too: a FIFO that
+// nobody writes to would hold an open for reading.
 std::string openFailure(const std::string& fileName) {
+    struct stat named;
+    if (::stat(fileName.c_str(), &named) != 0) return std::strerror(errno);
+    if (!S_ISREG(named.st_mode)) return "not a regular file";
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     ::close(fd);

@@ -1,4 +1,5 @@
 // patchhost: loads plug-ins and runs, draws, saves or lists patches.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 int main(int argc, char** argv) {
     // Watched values and printed values reach a pipe line by line.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A write past the file size limit then fails with EFBIG, which the
+    // save reports, instead of ending the program half way.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
         std::fputs(usageText, stdout);

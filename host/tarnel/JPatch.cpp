@@ -102,6 +102,7 @@ JModuleObj* JPatch::add(const std::string& name, std::unique_ptr<JModuleObj> mod
     }
     hostSide(*module).setName(name);
     order_.push_back(module.get());
+    byName_.emplace(name, module.get());
     owned_.push_back(std::move(module));
     return order_.back();
 }
@@ -142,9 +143,8 @@ bool JPatch::unlink(JModuleObj& from, int output, JModuleObj& to, int input) {
 }
 
 JModuleObj* JPatch::find(const std::string& name) const {
-    for (JModuleObj* module : order_)
-        if (hostSide(*module).name() == name) return module;
-    return nullptr;
+    auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : found->second;
 }
 
 bool JPatch::link(JModuleObj& from, int output, JModuleObj& to, int input, std::string& error) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tarnel/JModuleObj.h"
@@ -58,5 +59,7 @@ public:
 private:
     std::vector<std::unique_ptr<JModuleObj>> owned_;
     std::vector<JModuleObj*> order_;
+    // The modules by name, so that finding one does not walk the patch.
+    std::unordered_map<std::string, JModuleObj*> byName_;
     std::vector<std::shared_ptr<JLinkObj>> links_;
 };

@@ -36,6 +36,8 @@ public:
     // nothing when it has not ended in time.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
+    // The child's process id, for calls that act on it (prlimit).
+    pid_t pid() const { return pid_; }
     Lines outputLines() const;
     const std::string& output() const { return output_; }
     const std::string& errors() const { return errors_; }

@@ -1,17 +1,28 @@
 // The reading engine on real files: what one value on each input sends, the
 // text of whole-file reads, and ticks that come back during a read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "TextTapTestSupport.h"
 #include "hostside/JModuleHostSide.h"
+#include "pictel/JDebugCapture.h"
 #include "testing/TempFolder.h"
 #include "texttap/JTextTapObj.h"
 
@@ -41,7 +52,7 @@ void readPreviousText(TapPatch& tap, const TempFolder& folder) {
 
 // A file written with the case's content, or a path of the system's named
 // by the content.
-enum class Target { textFile, missingFile, emptyName, folder, systemPath };
+enum class Target { textFile, missingFile, emptyName, systemPath };
 
 struct EnabledCase {
     std::string description;
@@ -66,12 +77,8 @@ TEST(TextTapEngine, eachValueOnEnabledSendsWhatTheFileAllows) {
         {"the same value twice", Target::textFile, "one\n", {1, 1},
          {fileIsOpenSent(1), textSent("one\n"), fileIsOpenSent(1), textSent("one\n")}, "one\n", 1},
         {"an empty file", Target::textFile, "", {1}, {fileIsOpenSent(1), textSent("")}, "", 1},
-        {"a folder, which opens but cannot be read: 0 follows the 1", Target::folder, "", {1},
-         {fileIsOpenSent(1), fileIsOpenSent(0)}, previousText, 0},
         {"memory that cannot be read: 0 follows the 1", Target::systemPath, "/proc/self/mem", {1},
          {fileIsOpenSent(1), fileIsOpenSent(0)}, previousText, 0},
-        {"a device that never ends, which is given up as a read out of memory is",
-         Target::systemPath, "/dev/zero", {1}, {fileIsOpenSent(1)}, previousText, 1},
     };
     // clang-format on
     for (const EnabledCase& c : cases) {
@@ -89,10 +96,6 @@ TEST(TextTapEngine, eachValueOnEnabledSendsWhatTheFileAllows) {
                 break;
             case Target::emptyName:
                 break;
-            case Target::folder:
-                path = folder.path("folder");
-                std::filesystem::create_directory(path);
-                break;
             case Target::systemPath:
                 path = c.content;
                 break;
@@ -108,6 +111,91 @@ TEST(TextTapEngine, eachValueOnEnabledSendsWhatTheFileAllows) {
         if (!path.empty()) {
             EXPECT_FALSE(isOpenHere(path));
         }
+    }
+}
+
+// Lets every read that waits in the open of a FIFO go on, once a while has
+// passed: it opens the FIFO as a writer and closes it again, until it goes.
+// So a read that opens a FIFO fails its test instead of hanging it.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(std::string fifo) : fifo_(std::move(fifo)), thread_([this] { watch(); }) {}
+    ~FifoWatchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        thread_.join();
+    }
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        auto wait = std::chrono::milliseconds(10000);
+        while (!ended_.wait_for(lock, wait, [this] { return done_; })) {
+            int writer = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) ::close(writer);
+            wait = std::chrono::milliseconds(100);
+        }
+    }
+
+    const std::string fifo_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// A Unix socket bound at path, closed when it goes; the name stays.
+class BoundSocket {
+public:
+    explicit BoundSocket(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("cannot bind " + path);
+    }
+    ~BoundSocket() { ::close(fd_); }
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+
+private:
+    int fd_;
+};
+
+TEST(TextTapEngine, aNameThatIsNoRegularFileIsRefusedBeforeItIsOpenedWithOneLineInTheDebugLog) {
+    TempFolder folder;
+    const std::string fifo = folder.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FifoWatchdog watchdog(fifo);
+    std::filesystem::create_symlink("fifo", folder.path("link to the fifo"));
+    BoundSocket socket(folder.path("socket"));
+    std::filesystem::create_directory(folder.path("folder"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"fifo", "a FIFO"},
+        {"link to the fifo", "a FIFO"},
+        {"socket", "a socket"},
+        {"folder", "a folder"},
+    };
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name);
+        TapPatch tap;
+        readPreviousText(tap, folder);
+        tap.setFileName(folder.path(name));
+        JRecorder recorder(tap.tap);
+        JDebugCapture log;
+
+        tap.send(enabledInput, 1);
+
+        EXPECT_EQ(recorder.broadcasts(), Broadcasts{fileIsOpenSent(0)});
+        EXPECT_EQ(tap.text(), previousText);
+        EXPECT_EQ(tap.fileIsOpen(), 0);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"JTextTapObj: not reading '" + folder.path(name) +
+                                                        "': " + kind + ", not a regular file"});
     }
 }
 

@@ -77,22 +77,18 @@ TEST(PatchLock, aCloseWhileTheServerThreadWaitsToDeliverEndsAndTheServerStartsAg
     std::string fifo = folder.path("slow.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string log = folder.path("debug.log");
-    std::string patch = folder.write("close.patch", serverPatchStart(port) +
-                                                        "  debug 1\n"
-                                                        "module on Integer\n"
-                                                        "  value 1\n"
-                                                        "module page JTextTapObj\n"
-                                                        "  fileName \"" +
-                                                        fifo +
-                                                        "\"\n"
-                                                        "module p Print\n"
-                                                        "link on.out srv.readInput\n"
-                                                        "link srv.int_0 p.int\n");
+    std::string patch =
+        folder.write("close.patch", serverPatchStart(port) + "  debug 1\n" + fifoReaderModule("page", fifo) +
+                                        "module on Integer\n"
+                                        "  value 1\n"
+                                        "module p Print\n"
+                                        "link on.out srv.readInput\n"
+                                        "link srv.int_0 p.int\n");
     auto host = startPatchHost({"run", patch, "--console", "--log", log});
     ASSERT_TRUE(host->waitForErrorText("/h", patienceTimeout)) << host->errors();
 
-    // The host's thread is held inside the text module, reading the FIFO,
-    // with the close already waiting on stdin behind it.
+    // The host's thread is held inside the FIFO reader, with the close
+    // already waiting on stdin behind it.
     host->writeInput("send page.enabled 1\nsend srv.readInput 0\n");
     LoopbackClient client = LoopbackClient::whenListening(port, patienceTimeout);
     ASSERT_TRUE(client.connected());

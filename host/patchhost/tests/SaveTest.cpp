@@ -1,7 +1,11 @@
 // `patchhost save`: a patch written back loads to the same patch.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "TestSupport.h"
 #include "testing/LoopbackClient.h"
@@ -99,46 +103,122 @@ TEST(PatchHostSave, aSavedFileKeepsThePermissionsOfTheFileItReplaces) {
     }
 }
 
-// A save whose writing fails: in a folder that cannot be written (which
-// root may still write), or with files limited to no size at all, which
-// holds for root too.
+// Runs patchhost "$@" with what the permissions allow, as root too: root
+// loses the capability to write where they say no.
+const std::string asPermissionsSay =
+    "asPermissionsSay() { if [ \"$(id -u)\" = 0 ]; then exec setpriv --bounding-set=-dac_override \"$@\"; "
+    "fi; exec \"$@\"; }; ";
+
+// A save of everyKind over out/old.patch that meets a folder or a file that
+// cannot be written, or a limit on the size of files.
+class AHinderedSave : public testing::Test {
+protected:
+    const std::string old = "# the old file\nmodule p Print\n";
+
+    AHinderedSave() {
+        EXPECT_EQ(::mkdir(folder.path("out").c_str(), 0700), 0);
+        folder.write("out/old.patch", old);
+    }
+
+    // The shell gets the folder of the old file, then patchhost and its arguments.
+    std::unique_ptr<ChildProcess> save(const std::string& shell) {
+        std::string original = folder.write("original.patch", everyKind);
+        auto saving = std::make_unique<ChildProcess>(
+            "/bin/sh",
+            std::vector<std::string>{"-c", asPermissionsSay + shell, "sh", folder.path("out"), PATCHHOST,
+                                     "save", original, "-o", folder.path("out/old.patch")});
+        saving->waitForExit(patienceTimeout);
+        ::chmod(folder.path("out").c_str(), 0700);
+        return saving;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(AHinderedSave, ofAWritableFileInAFolderThatCannotBeWrittenWritesTheFileItself) {
+    struct stat before, after;
+    ASSERT_EQ(::stat(folder.path("out/old.patch").c_str(), &before), 0);
+    auto saving = save("chmod 0500 \"$1\"; shift; asPermissionsSay \"$@\"");
+    EXPECT_TRUE(exitedCleanly(saving->waitForExit(patienceTimeout))) << saving->errors();
+    std::string saved = folder.read("out/old.patch");
+    EXPECT_NE(saved.find("module srv XServer 40 40 140 320\n"), std::string::npos) << saved;
+    ASSERT_EQ(::stat(folder.path("out/old.patch").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
 struct FailedSave {
     const char* what;
-    const char* shell;  // runs patchhost "$@"
-    bool skippedForRoot;
+    const char* testName;
+    const char* shell;
 };
 
 // ctest lists a case by what it is, not by its bytes.
 void PrintTo(const FailedSave& save, std::ostream* out) { *out << save.what; }
 
-class AFailedSave : public testing::TestWithParam<FailedSave> {};
+class AFailedSave : public AHinderedSave, public testing::WithParamInterface<FailedSave> {};
 
-TEST_P(AFailedSave, leavesTheOldFileByteForByteAndSaysWhy) {
-    const FailedSave& failing = GetParam();
-    if (failing.skippedForRoot && ::geteuid() == 0) GTEST_SKIP() << "root writes any folder";
-    TempFolder folder;
-    std::string original = folder.write("original.patch", everyKind);
-    const std::string old = "# the old file\nmodule p Print\n";
-    ASSERT_EQ(::mkdir(folder.path("out").c_str(), 0700), 0);
-    std::string target = folder.write("out/old.patch", old);
-    auto save = std::make_unique<ChildProcess>(
-        "/bin/sh", std::vector<std::string>{"-c", failing.shell, "sh", folder.path("out"), PATCHHOST, "save",
-                                            original, "-o", target});
-    EXPECT_EQ(exitCode(save->waitForExit(patienceTimeout)), 1) << failing.what << save->errors();
-    EXPECT_NE(save->errors().find(target + ": cannot write: "), std::string::npos) << save->errors();
-    ::chmod(folder.path("out").c_str(), 0700);
-    EXPECT_EQ(folder.read("out/old.patch"), old) << failing.what;
+TEST_P(AFailedSave, leavesTheOldFileByteForByteAndNothingElseAndSaysWhy) {
+    auto saving = save(GetParam().shell);
+    EXPECT_EQ(exitCode(saving->waitForExit(patienceTimeout)), 1) << GetParam().what << saving->errors();
+    EXPECT_NE(saving->errors().find(folder.path("out/old.patch") + ": cannot write: "), std::string::npos)
+        << saving->errors();
+    EXPECT_EQ(folder.read("out/old.patch"), old) << GetParam().what;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path("out")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"old.patch"}) << GetParam().what;
 }
 
+// SIGXFSZ is ignored here: a sanitizer's runtime writes a file of its own
+// before the program begins. The limit that comes while the program runs,
+// with the signal at its default, is the console's case below.
 const FailedSave failedSaves[] = {
-    {"a folder that cannot be written", "chmod 0500 \"$1\"; shift; exec \"$@\"", true},
-    {"files limited to no size", "trap '' XFSZ; ulimit -f 0; shift; exec \"$@\"", false},
+    {"a read-only file in a folder that cannot be written", "OfAReadOnlyFileInAFolderThatCannotBeWritten",
+     "chmod 0400 \"$1/old.patch\"; chmod 0500 \"$1\"; shift; asPermissionsSay \"$@\""},
+    {"files limited to no size", "WithFilesLimitedToNoSize", "trap '' XFSZ; ulimit -f 0; shift; exec \"$@\""},
+    {"files limited to less than the patch", "WithFilesLimitedToLessThanThePatch",
+     "trap '' XFSZ; ulimit -f 1; shift; exec \"$@\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, AFailedSave, testing::ValuesIn(failedSaves),
                          [](const testing::TestParamInfo<FailedSave>& info) {
-                             return info.index == 0 ? std::string("InAFolderThatCannotBeWritten")
-                                                    : std::string("WithFilesLimitedToNoSize");
+                             return std::string(info.param.testName);
+                         });
+
+// A limit on the size of files set on the running program, with SIGXFSZ at
+// its default: a save at the console fails with a message, leaves the old
+// file whole and nothing beside it, and the run goes on to its orderly end.
+class ASizeLimitedRun : public testing::TestWithParam<rlim_t> {};
+
+TEST_P(ASizeLimitedRun, failsTheSaveAndGoesOn) {
+    TempFolder folder;
+    const std::string old = "# the old file\n";
+    std::string target = folder.write("old.patch", old);
+    std::string original = folder.write(
+        "original.patch", replaced(everyKind, "port 8080", "port " + std::to_string(freePort())));
+    auto host = startPatchHost({"run", original, "--console"});
+    host->writeInput("get n.out\n");
+    ASSERT_TRUE(host->waitForLine("n.out -7", patienceTimeout)) << host->errors();
+    const rlimit limit{GetParam(), RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(host->pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+
+    host->writeInput("save " + target + "\n");
+    EXPECT_TRUE(host->waitForErrorText(target + ": cannot write: File too large\n", patienceTimeout))
+        << host->errors();
+    host->writeInput("quit\n");
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    EXPECT_EQ(folder.read("old.patch"), old);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"old.patch", "original.patch"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ASizeLimitedRun, testing::Values(0, 512),
+                         [](const testing::TestParamInfo<rlim_t>& info) {
+                             return info.param == 0 ? std::string("OfNoSize")
+                                                    : std::string("OfLessThanThePatch");
                          });
 
 }  // namespace

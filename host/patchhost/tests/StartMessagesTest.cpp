@@ -3,6 +3,7 @@
 // range, a page file that cannot be opened; and where a server listens.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -136,10 +137,13 @@ TEST(StartMessages, AMisspelledSettingIsNamedWithTheNearestKeyByRunDrawAndSaveAn
 
 TEST(StartMessages, APageFileThatCannotBeOpenedIsNamedWithTheFolderItWasLookedForFrom) {
     TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.path("page.fifo").c_str(), 0600), 0);
     std::string patch = folder.write("page.patch",
                                      "load JTextTapObj\n"
                                      "module page JTextTapObj\n"
                                      "  fileName \"pages/page.html\"\n"
+                                     "module fifo JTextTapObj\n"
+                                     "  fileName \"page.fifo\"\n"
                                      "module found JTextTapObj\n"
                                      "  fileName \"page.patch\"\n"
                                      "load " FILE_NAMER_PLUGIN
@@ -150,6 +154,9 @@ TEST(StartMessages, APageFileThatCannotBeOpenedIsNamedWithTheFolderItWasLookedFo
     EXPECT_TRUE(host->waitForErrorText(
         "page: cannot open 'pages/page.html', looked for from " + from + ": No such file or directory\n",
         patienceTimeout))
+        << host->errors();
+    EXPECT_TRUE(host->waitForErrorText(
+        "fifo: cannot open 'page.fifo', looked for from " + from + ": not a regular file\n", patienceTimeout))
         << host->errors();
     EXPECT_TRUE(host->waitForErrorText("other: cannot open 'named-by-a-plugin.txt', looked for from " + from,
                                        patienceTimeout))

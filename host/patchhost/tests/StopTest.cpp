@@ -23,21 +23,16 @@ namespace {
 constexpr auto orderlyEndBound = 4500ms;
 
 // A patch whose start prints a line, then reads a FIFO that nobody opens
-// for writing: the host's thread never comes back from the text module.
+// for writing: the host's thread never comes back from the module.
 std::string stuckPatch(const TempFolder& folder) {
     std::string fifo = folder.path("nobody.fifo");
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    return folder.write("stuck.patch",
-                        "load JTextTapObj\n"
-                        "module on Integer\n"
-                        "  value 1\n"
-                        "module p Print\n"
-                        "module page JTextTapObj\n"
-                        "  fileName \"" +
-                            fifo +
-                            "\"\n"
-                            "link on.out p.int\n"
-                            "link on.out page.enabled\n");
+    return folder.write("stuck.patch", fifoReaderModule("page", fifo) +
+                                           "module on Integer\n"
+                                           "  value 1\n"
+                                           "module p Print\n"
+                                           "link on.out p.int\n"
+                                           "link on.out page.enabled\n");
 }
 
 class AStuckRun : public testing::TestWithParam<int> {};

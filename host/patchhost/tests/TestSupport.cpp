@@ -23,6 +23,10 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+std::string fifoReaderModule(const std::string& name, const std::string& fifo) {
+    return "load " FIFO_READER "\nmodule " + name + " FifoReader\n  fifo \"" + fifo + "\"\n";
+}
+
 bool exitedCleanly(const std::optional<int>& status) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }

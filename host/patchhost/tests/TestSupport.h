@@ -21,6 +21,11 @@ std::optional<std::string> exchange(int port, const std::string& request);
 // The text with every "from" replaced by "to".
 std::string replaced(std::string text, const std::string& from, const std::string& to);
 
+// The lines that load the tests' FifoReader plug-in and make a module of it
+// that reads the FIFO: a value on its "enabled" holds the thread that
+// delivers it until a writer of the FIFO has come and gone.
+std::string fifoReaderModule(const std::string& name, const std::string& fifo);
+
 // Exited normally with status 0.
 bool exitedCleanly(const std::optional<int>& status);
 int exitCode(const std::optional<int>& status);
