@@ -112,6 +112,7 @@ void JPatch::remove(JModuleObj& module) {
     // Out of the patch before anything waits: the close and the wait let go
     // of the patch lock, and meanwhile the patch is the others' to change.
     order_.erase(std::find(order_.begin(), order_.end(), &module));
+    byName_.erase(hostSide(module).name());
     for (auto link = links_.begin(); link != links_.end();) {
         if ((*link)->from != &module && (*link)->to != &module) {
             ++link;
