@@ -73,10 +73,8 @@ REGISTER_MODULE(XServer);
 XServer::XServer() {
     disableBrowserCaching = false;
     port = defaultPort;
-    threadRunning = 0;
     inputCount = xserverpins::inputPinCount;
     outputCount = xserverpins::offeredOutputCount;
-    acceptPending = false;
     numberOutputValues = defaultNumberOutputValues;
     htmlRefreshInterval = 0;
     requestSeen = false;
@@ -116,13 +114,11 @@ XServer& XServer::operator=(const XServer& other) {
     inputStream = other.inputStream;
     outputStream = other.outputStream;
     serverThread = other.serverThread;
-    stateLock = other.stateLock;
     // With no thread and no socket of its own the copy is stopped (as
     // endServerThread left it), whatever its source is doing; its own
     // readInput starts it.
-    acceptPending = false;
     requestSeen = other.requestSeen.load();
-    threadRunning = other.threadRunning.load();
+    serverSwitch.readInputIs(other.threadRunning);
     debug = other.debug.load();
     disableBrowserCaching = other.disableBrowserCaching.load();
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "XServerSwitch.h"
 #include "fundor/JCriticalSection.h"
 #include "fundor/JReference.h"
 #include "fundor/JSocket.h"
@@ -26,9 +27,8 @@
 // "/set?" parser, the page expansion, and their broadcasts, repaint() and
 // debug lines. The values, the template members and the page are guarded by
 // valueLock, which is never held across a call out of the module (a link's
-// access(), broadcast(), repaint(), a wait). stateLock is held by
-// startServer() and close() for their whole sequence; the server thread
-// never takes it. The flags that both threads use are atomic.
+// access(), broadcast(), repaint(), a wait). The start and stop of the
+// server have one owner, serverSwitch, which both threads ask.
 class XServer : public JAddObj {
 public:
     // Fixed sizes of the module's values and buffers.
@@ -52,10 +52,9 @@ public:
     void run() override;
     // Stops the server and closes clientSocket without waiting (host's thread).
     void reset() override;
-    // Stops the server and waits for its thread's end (host's thread, holding
-    // stateLock); on the server thread itself it stops the server without
-    // waiting and without stateLock, which a close on the host's thread may
-    // hold while it waits for that very thread.
+    // Stops the server; on the host's thread it also waits for the thread's
+    // end. On a server thread (this module's or another's) it only asks the
+    // thread to end: that thread may be waiting for this one.
     void close() override;
     void paint(JGraphics g, double a, double b, JRegion& region, double c) override;
     JArray getProperties() override;
@@ -79,12 +78,13 @@ public:
     // The page to open and two requests to try, for the host's banner.
     JString whereToConnect(const JString& address) override;
 
-    // Starts the server thread on port (host's thread; takes stateLock). A
-    // thread that still runs is given up to 200 ms to end; if it still runs
-    // then (it is starting or serving), no second thread is started. On the
-    // server thread itself it does nothing.
+    // Starts the server on port, on either thread, unless it is on. A thread
+    // that still runs (serving, or ending after a stop) serves the new start
+    // itself, on its port: no second thread is started.
     virtual void startServer(int port);
     // Replaces serverSocket by a listener on listenPort; throws JSocketException* (server thread).
+    // A start on port 0 keeps the port it was given: listenPort becomes that
+    // port after its first listen.
     virtual void openListener();
     // Takes one waiting client into clientSocket, if one comes (server thread).
     virtual bool acceptClient();
@@ -100,7 +100,8 @@ public:
     // failed send closes the connection at once; otherwise it is left to
     // run, which closes it once its next listener is open.
     int handleRequest();
-    // Whether the text holds two line-break characters in a row.
+    // Whether the text holds two line-break characters in a row, after the
+    // CR LF pairs that may come before the request line.
     static bool requestComplete(const char* text);
     // The path of the request line in a chunk, up to a space or a line
     // break; empty when there is none.
@@ -139,18 +140,24 @@ protected:
 public:
     // Members, in declaration order. Public so that the host's tests and
     // tools can read them; the module itself is their only writer.
+
+    // The owner of the server's start and stop, whose state serverState,
+    // threadRunning and acceptPending show. First, since they refer to it.
+    XServerSwitch serverSwitch{[this] { closeConnection(serverClosing); }};
     std::atomic<bool> requestSeen{false};
     JSocket clientSocket;
     JServerSocket serverSocket;
     JSocketInputStream inputStream;
     JSocketOutputStream outputStream;
-    // Changed by the server thread's steps and by the stops (XServerThread.cpp) only.
-    enum ServerState : uint8_t { stopped = 0, waitingForClient = 1, serving = 2 };
-    std::atomic<ServerState> serverState{stopped};
+    using ServerState = XServerSwitch::ServerState;
+    static constexpr ServerState stopped = XServerSwitch::stopped;
+    static constexpr ServerState waitingForClient = XServerSwitch::waitingForClient;
+    static constexpr ServerState serving = XServerSwitch::serving;
+    const std::atomic<ServerState>& serverState = serverSwitch.state();
     JThread serverThread;
-    JCriticalSection stateLock;
     JString templateText;
-    std::atomic<int> threadRunning{0};
+    // The last value of readInput.
+    const std::atomic<int>& threadRunning = serverSwitch.readInputValue();
     int inputInts[inputValueCount];
     double inputReals[inputValueCount];
     JString inputStrings[inputValueCount];
@@ -160,7 +167,9 @@ public:
     bool synchOutputsWithInputs;
     int numberOutputValues;
     int htmlRefreshInterval;
-    std::atomic<bool> acceptPending{false};
+    // A start is under way: its listener is not open yet.
+    const std::atomic<bool>& acceptPending = serverSwitch.starting();
+    // The port of the start being served (server thread).
     int listenPort;
     int outputInts[outputValueCount];
     double outputReals[outputValueCount];
@@ -175,11 +184,6 @@ public:
     // Guards the values, the template members, the page and requestedUrl.
     mutable JCriticalSection valueLock;
 
-    // Set when a stop of the server thread has begun (close, endServerThread)
-    // and cleared by startServer for the next thread: a thread that finds it
-    // ends where it would listen again.
-    std::atomic<bool> closeBegun{false};
-
     // The reasons that closeConnection is given; they name the call site only.
     enum CloseReason {
         listenFailed = 1,
@@ -193,12 +197,14 @@ public:
     // query for Route::setValues (server thread; takes valueLock for the
     // copies, never across a broadcast).
     std::string replyTo(xservertext::Route route, const JString& path);
+    // The "/json" reply, after the query of a "/json?QUERY" path has been
+    // applied as a "/set?" query is.
+    std::string valuesJsonReply(std::string_view path);
 
-    // Ends the server thread whatever serverState says and waits for it
-    // (host's thread, holding stateLock), which leaves the server stopped.
-    // The destructor calls it after close(): a thread may still run while
-    // stopped (after reset(), or after its listener failed), and none may
-    // outlive the module.
+    // Stops the server whatever its state and waits until its thread has
+    // ended (host's thread). The destructor calls it after close(): a thread
+    // may still be ending while the server is off, and none may outlive the
+    // module.
     void endServerThread();
 
 private:
@@ -223,18 +229,15 @@ private:
     // Stores one assignment of a "/set?" query and broadcasts its output.
     void assign(const xservertext::SetAssignment& assignment);
 
-    // Steps of run() (server thread). listenForClient opens the listener,
-    // closes the connection served before and waits for a client: true when
-    // one is being served. serveClient answers it: true when the thread
-    // listens again.
-    bool listenForClient();
-    // Opens the listener for the next client, the first one included,
-    // unless a stop has begun; on a failure the server is stopped.
-    bool openNextListener();
-    bool waitForClient();
-    bool serveClient();
-    // Stops the server and closes the sockets, after closeBegun.
-    void beginStop();
+    // Steps of run() (server thread), for one start. listenForClient opens
+    // the listener, closes the connection served before and waits for a
+    // client: true when one is being served. serveClient answers it.
+    bool listenForClient(const XServerSwitch::Start& start);
+    // Opens the listener for the next client, the first one included; on a
+    // failure the server is off.
+    bool openNextListener(const XServerSwitch::Start& start);
+    bool waitForClient(const XServerSwitch::Start& start);
+    void serveClient();
     // A debug line, the two texts joined, written only while debug is on.
     void serverTrace(std::string_view text, std::string_view more = {}) const;
 };

@@ -82,15 +82,16 @@ void receiveValue(XServer& module, JLinkObj& link, Value& input, Value& output, 
 // port of this moment, off while it runs closes it.
 void receiveReadInput(XServer& module, JLinkObj& link) {
     const int value = link.fetch<int>();
-    module.threadRunning = value;
-    if (value != 0 && module.serverState == XServer::stopped) {
+    module.serverSwitch.readInputIs(value);
+    const bool on = module.serverSwitch.isOn();
+    if (value != 0 && !on) {
         int port = 0;
         {
             std::lock_guard<JCriticalSection> hold(module.valueLock);
             port = module.port;
         }
         module.startServer(port);
-    } else if (value == 0 && module.serverState != XServer::stopped) {
+    } else if (value == 0 && on) {
         module.close();
     }
 }

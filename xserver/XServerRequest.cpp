@@ -2,6 +2,7 @@
 // the reply to the route of its path, sent whole. What the request's text
 // says is read by text/RequestReading.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include "XServer.h"
 #include "fundor/JException.h"
 #include "pictel/JComponent.h"
+#include "text/JsonText.h"
 #include "text/RequestReading.h"
+#include "text/SetQuery.h"
 
 namespace {
 
@@ -29,7 +32,8 @@ constexpr char helpHead[] =
 constexpr char helpTail[] = "'<br>";
 
 constexpr char pageStatus[] = "HTTP/1.1 200 OK\r\nContent-Length: ";
-constexpr char pageHeadersEnd[] = "\r\nContent-Type: text/html\r\n\r\n";
+// The server keeps no connection: each reply says so as its last header line.
+constexpr char pageHeadersEnd[] = "\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n";
 constexpr char noCacheBlock[] =
     "<META HTTP-EQUIV=\"Cache-Control\" CONTENT=\"no-cache\"> \n"
     "<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"> \n"
@@ -39,8 +43,9 @@ static_assert(sizeof noCacheBlock - 1 == 169, "the no-cache block is 169 bytes")
 constexpr char xmlRpcHead[] =
     "HTTP/1.1 200 OK\r\n"
     "Transfer-Encoding: chunked\r\n"
-    "Content-Type: text/xml\r\n\r\n"
-    "7c \r\n";
+    "Content-Type: text/xml\r\n"
+    "Connection: close\r\n\r\n"
+    "7c\r\n";
 constexpr char xmlRpcBody[] =
     "<?xml version=\"1.0\"?>\n"
     "<methodResponse>\n"
@@ -153,6 +158,8 @@ std::string XServer::replyTo(Route route, const JString& path) {
         case Route::setValues:
             applySetRequest();
             return valuesSetReply;
+        case Route::json:
+            return valuesJsonReply(path.str());
         case Route::help:
             return helpHead + escapedForHtml(path.str()) + helpTail;
         case Route::integers:
@@ -177,6 +184,26 @@ std::string XServer::replyTo(Route route, const JString& path) {
     if (route == Route::allValues) reply += ',';
     if (route == Route::strings || route == Route::allValues) appendStrings(reply, values);
     return reply;
+}
+
+std::string XServer::valuesJsonReply(std::string_view path) {
+    if (path.size() > xservertext::jsonQueryPrefix.size())
+        for (const xservertext::SetAssignment& assignment :
+             xservertext::parseQuery(path.substr(xservertext::jsonQueryPrefix.size())))
+            assign(assignment);
+
+    xservertext::ValueLists inputs, outputs;
+    {
+        std::lock_guard<JCriticalSection> hold(valueLock);
+        inputs.ints.assign(std::begin(inputInts), std::end(inputInts));
+        inputs.reals.assign(std::begin(inputReals), std::end(inputReals));
+        for (const JString& text : inputStrings) inputs.strings.push_back(text.str());
+        const int shown = std::max(0, std::min(numberOutputValues, int{outputValueCount}));
+        outputs.ints.assign(outputInts, outputInts + shown);
+        outputs.reals.assign(outputReals, outputReals + shown);
+        for (int k = 0; k < shown; ++k) outputs.strings.push_back(outputStrings[k].str());
+    }
+    return xservertext::jsonReply(xservertext::valuesJson(inputs, outputs));
 }
 
 XServer::RequestRead XServer::readRequest(JString& path) {

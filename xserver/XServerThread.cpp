@@ -1,10 +1,9 @@
 // The server thread: its start and stop, the listener, the wait for one
-// client and the loop that serves one request per connection. The server's
-// state changes here only: the request handling reports what happened, and
-// these steps act on it.
+// client and the loop that serves one request per connection. What the
+// server is to do is decided by serverSwitch (XServerSwitch.h): these steps
+// ask it and tell it what happened.
 
 #include <chrono>
-#include <mutex>
 #include <string>
 
 #include "XServer.h"
@@ -17,35 +16,22 @@ using Clock = std::chrono::steady_clock;
 
 // One client at a time: the listener is closed while a client is served.
 constexpr int listenBacklog = 1;
-// The longest startServer keeps the host's thread waiting for a previous
-// server thread that is still starting or ending, and how often it looks.
-constexpr unsigned long startWaitMilliseconds = 200;
-constexpr unsigned long startPollMilliseconds = 5;
-// The least time between two looks at serverState while waiting for a
-// client. The host's accept waits this long itself and returns the moment a
-// client connects, so the pause costs a client nothing.
+// The least time between two accepts while waiting for a client. The host's
+// accept waits this long itself and returns the moment a client connects,
+// so the pause only keeps an accept that fails at once from spinning; a stop
+// ends it at once.
 constexpr auto acceptPause = std::chrono::milliseconds(100);
+
+// A thread that no server runs: the host's. Only there may a stop wait for
+// a server thread's end, since no server thread ever waits for the host's.
+bool onAServerThread() { return JThread::currentTarget() != nullptr; }
 
 }  // namespace
 
 void XServer::startServer(int port) {
-    // Reached on the server thread through a value that came back to
-    // readInput: that thread is the server, and it cannot replace itself.
-    if (serverThread.isCurrentThread()) return;
-
-    // A thread that runs is starting (acceptPending), serving, or ending
-    // after reset() or a failed listener. Give an ending one a moment; one
-    // that still runs after it is the server, and no second one is started.
-    for (unsigned long waited = 0;
-         (acceptPending || serverThread.isRunning()) && waited < startWaitMilliseconds;
-         waited += startPollMilliseconds)
-        JThread::sleep(startPollMilliseconds);
-
-    std::lock_guard<JCriticalSection> hold(stateLock);
-    if (acceptPending || serverThread.isRunning()) return;
-    listenPort = port;
-    acceptPending = true;
-    closeBegun = false;
+    if (!serverSwitch.start(port)) return;
+    // The thread that ran before has ended, or is returning from run(): the
+    // replacement waits for that.
     serverThread = JThread(this);
     serverThread.start();
     serverThread.setPriority(JThread::TNORM_PRIORITY + 1);
@@ -74,41 +60,43 @@ void XServer::closeConnection(int /*reason*/) {
 }
 
 void XServer::run() {
-    while (listenForClient() && serveClient()) {
+    unsigned served = 0;
+    // Nothing of the module may be touched once nextStart has given none.
+    while (std::optional<XServerSwitch::Start> start = serverSwitch.nextStart()) {
+        // A listen again keeps the port of its start, the one that port 0
+        // was given included.
+        if (start->number != served) listenPort = start->port;
+        served = start->number;
+        if (listenForClient(*start)) serveClient();
     }
-    // Also after an exception while waiting, so that no later start waits
-    // for a flag that nobody clears.
-    acceptPending = false;
 }
 
-bool XServer::listenForClient() {
+bool XServer::listenForClient(const XServerSwitch::Start& start) {
     // The connection served last is closed only once the next listener is
     // open: a client that connects again the moment its reply has ended
     // finds a listener, not a refusal.
-    const bool listening = openNextListener();
+    const bool opened = openNextListener(start);
     clientSocket.close();
-    if (!listening) return false;
-    // Stored before closeBegun is looked at (in waitForClient), the reverse
-    // of beginStop's order: a close that comes meanwhile is never lost.
-    serverState = waitingForClient;
+    if (!opened) return false;
+    if (!serverSwitch.listening(start)) {
+        closeConnection(waitStopped);
+        return false;
+    }
     repaint();
     serverTrace("try to connect");
 
     try {
-        bool taken = waitForClient();
+        const bool taken = waitForClient(start);
         serverTrace("connected!");
-        acceptPending = false;
-        // From waiting to serving only: a stop that came with the client wins.
-        ServerState waiting = waitingForClient;
-        if (!taken || !serverState.compare_exchange_strong(waiting, serving)) {
+        if (!taken || !serverSwitch.clientTaken(start)) {
             closeConnection(waitStopped);
-            serverState = stopped;
             repaint();
             return false;
         }
     } catch (JException* e) {
         delete e;
         closeConnection(waitFailed);
+        serverSwitch.listenFailed(start);
         repaint();
         return false;
     }
@@ -118,13 +106,10 @@ bool XServer::listenForClient() {
     return true;
 }
 
-bool XServer::openNextListener() {
-    // readInput may go to 0 while the thread still starts or is about to
-    // listen again, before serverState shows a server that close() would
-    // stop; the thread then ends by itself instead of serving on.
-    if (closeBegun || threadRunning == 0) return false;
+bool XServer::openNextListener(const XServerSwitch::Start& start) {
     try {
         openListener();
+        if (listenPort == 0) listenPort = serverSocket.localPort();
         return true;
     } catch (JException* e) {
         JComponent::debug(JString("got exception"));
@@ -132,47 +117,30 @@ bool XServer::openNextListener() {
         delete e;
     }
     closeConnection(listenFailed);
-    acceptPending = false;
-    // After a served connection serverState still says "serving": the
-    // server is stopped now, so the face shows it and the next start is not
-    // ignored.
-    serverState = stopped;
+    serverSwitch.listenFailed(start);
     repaint();
     return false;
 }
 
-bool XServer::waitForClient() {
-    auto waitGoesOn = [this] { return serverState != stopped && !closeBegun && threadRunning != 0; };
-    while (waitGoesOn()) {
-        Clock::time_point began = Clock::now();
+bool XServer::waitForClient(const XServerSwitch::Start& start) {
+    while (serverSwitch.waitsForClient(start)) {
+        const Clock::time_point began = Clock::now();
         if (acceptClient()) return true;
-        // A stop closes the listener, which ends the accept at once; the
-        // thread then ends without a pause.
-        if (!waitGoesOn()) break;
-        // An accept that gives up at once (a closed listener, no descriptor
-        // left) must not turn this loop into a spin.
-        Clock::duration spent = Clock::now() - began;
+        const Clock::duration spent = Clock::now() - began;
         if (spent < acceptPause)
-            JThread::sleep(static_cast<unsigned long>(
-                std::chrono::ceil<std::chrono::milliseconds>(acceptPause - spent).count()));
+            serverSwitch.pauseWhileWaiting(start,
+                                           std::chrono::ceil<std::chrono::milliseconds>(acceptPause - spent));
     }
     return false;
 }
 
-bool XServer::serveClient() {
-    // readInput went to 0 without a close: the thread ends, and close()
-    // closes the connection when it comes.
-    if (threadRunning == 0) return false;
+void XServer::serveClient() {
     handleRequest();
-    // The connection stays open until the next listener is; one that was
-    // lost while the request was read has been answered at most once, and
-    // is not read again.
-    if (closeBegun) return false;
-    // Lost, ended by the client or reset: the face shows the stopped server.
+    // Lost, ended by the client, reset or stopped: the face shows it. The
+    // connection stays open until the next listener is; one that was lost
+    // while the request was read has been answered at most once, and is not
+    // read again.
     if (serverState != serving) repaint();
-    if (threadRunning != 0) return true;
-    clientSocket.close();
-    return false;
 }
 
 int XServer::handleRequest() {
@@ -182,56 +150,37 @@ int XServer::handleRequest() {
     // the state says so before the reply runs the patch.
     if (read == RequestRead::clientEnded || read == RequestRead::nothingArrived ||
         read == RequestRead::receiveFailed)
-        serverState = stopped;
+        serverSwitch.clientGone();
     if (read == RequestRead::failed) return -1;
     if (read != RequestRead::ended && read != RequestRead::clientEnded) return 0;
 
     const ReplySent sent = replyToRequest(path);
     if (sent == ReplySent::sendFailed) {
         closeConnection(sendFailed);
-        serverState = stopped;
+        serverSwitch.clientGone();
     }
     return sent == ReplySent::sent ? 0 : -1;
 }
 
-void XServer::beginStop() {
-    // closeBegun first: the thread stores serverState before it looks at
-    // closeBegun, so one of the two always sees the other's write.
-    closeBegun = true;
-    serverState = stopped;
-    serverThread.setPriority(JThread::TNORM_PRIORITY);
-    closeConnection(serverClosing);
-}
-
 void XServer::close() {
-    if (serverThread.isCurrentThread()) {
-        // A value that the thread broadcast came back to readInput. It cannot
-        // wait for its own end, and takes no lock: a close on the host's
-        // thread may hold stateLock while it waits for this very thread.
-        if (serverState != stopped) {
-            beginStop();
-            repaint();
-        }
-        return;
-    }
-    std::lock_guard<JCriticalSection> hold(stateLock);
-    if (serverState == stopped) return;
-    beginStop();
-    serverThread.waitFor();
+    if (!serverSwitch.stop()) return;
+    serverThread.setPriority(JThread::TNORM_PRIORITY);
+    // On a server thread, this module's or another's, the stop is asked and
+    // not waited for: that thread may be the one the wait would be for, or
+    // may itself be waiting in this thread's close. The wait happens where
+    // no cycle can form: the next start, the module's end, the host's thread.
+    if (!onAServerThread()) serverSwitch.waitUntilStopped();
     repaint();
 }
 
 void XServer::endServerThread() {
-    std::lock_guard<JCriticalSection> hold(stateLock);
-    if (serverThread.isRunning()) {
-        beginStop();
-        serverThread.waitFor();
-    }
-    serverState = stopped;
+    serverSwitch.stopForGood();
+    serverSwitch.waitUntilThreadEnded();
+    serverThread.waitFor();
 }
 
 void XServer::reset() {
-    serverState = stopped;
+    serverSwitch.reset();
     clientSocket.close();
 }
 

@@ -53,11 +53,13 @@ void start(Row& row, const std::string& folder) {
 
 void measure(std::vector<Row>& rows) {
     for (Row& row : rows)
-        if (row.process) runSequentialClient(row.port, row.server.request, warmUpRequests);
+        if (row.process)
+            runSequentialClient(row.port, row.server.request, warmUpRequests, row.server.idleConnection);
     for (int run = 0; run < runs; ++run)
         for (Row& row : rows)
             if (row.process)
-                row.figures.add(runSequentialClient(row.port, row.server.request, requestsPerRun));
+                row.figures.add(runSequentialClient(row.port, row.server.request, requestsPerRun,
+                                                    row.server.idleConnection));
 }
 
 const Row& rowOf(const std::vector<Row>& rows, Role role) {
@@ -98,6 +100,22 @@ void printRelistenRatios(const std::vector<Row>& rows) {
     }
 }
 
+// The row with an idle connection beside against the same row without.
+void printIdleRatios(const std::vector<Row>& rows) {
+    for (const Row& idle : rows) {
+        if (!idle.server.idleConnection || !idle.absence.empty()) continue;
+        for (const Row& plain : rows) {
+            if (plain.server.idleConnection || plain.server.role != idle.server.role ||
+                plain.server.request != idle.server.request || !plain.absence.empty())
+                continue;
+            std::printf("%s to %s: p50 %.2fx, p99 %.2fx\n", idle.server.name.c_str(),
+                        plain.server.name.c_str(),
+                        ratio(idle.figures.percentile(0.5), plain.figures.percentile(0.5)),
+                        ratio(idle.figures.percentile(0.99), plain.figures.percentile(0.99)));
+        }
+    }
+}
+
 void printVersions(const std::vector<Row>& rows) {
     std::string versions;
     for (const Row& row : rows)
@@ -125,7 +143,11 @@ int main() {
         "replies have no status line or headers but for \"/h\"\n");
     printTable(rows);
     std::printf("p50/keep, p99/keep: the figure over the same figure of the loop that keeps its listener\n");
+    std::printf(
+        "one idle beside: the client keeps another connection open on the server and sends nothing on it,\n"
+        "as a browser does after it has loaded a page\n");
     printRelistenRatios(rows);
+    printIdleRatios(rows);
     printVersions(rows);
     return 0;
 }

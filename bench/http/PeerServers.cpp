@@ -91,13 +91,16 @@ std::string nginxConfig(int port, const std::string& folder) {
 
 std::string request(const std::string& path) { return "GET " + path + " HTTP/1.0\r\n\r\n"; }
 
-PeerServer xserverRow(const std::string& path) {
-    return {"XServer " + path + " (patchhost)", Role::xserver, request(path),
+PeerServer xserverRow(const std::string& path, bool idleConnection = false) {
+    return {"XServer " + path + (idleConnection ? ", one idle beside" : " (patchhost)"),
+            Role::xserver,
+            request(path),
             [](int port, const std::string& folder) {
                 return std::vector<std::string>{PATCHHOST, "run", xserverPatch(port, folder), "--plugins",
                                                 PLUGIN_DIR};
             },
-            ""};
+            "",
+            idleConnection};
 }
 
 PeerServer bareLoopRow(const std::string& name, Role role, const std::string& mode) {
@@ -139,6 +142,7 @@ std::vector<PeerServer> peerServers() {
     return {
         xserverRow("/i"),
         xserverRow("/h"),
+        xserverRow("/i", true),
         bareLoopRow("bare loop, keeps its listener", Role::keepingLoop, "keep-listener"),
         bareLoopRow("bare loop, shutdown + listen", Role::relistenLoop, "shutdown-relisten"),
         bareLoopRow("bare loop, binds anew per reply", Role::other, "rebind"),

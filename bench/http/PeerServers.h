@@ -18,9 +18,10 @@ using ServeCommand = std::function<std::vector<std::string>(int port, const std:
 struct PeerServer {
     std::string name;
     Role role;
-    std::string request;   // sent on each connection
-    ServeCommand command;  // empty when the server's program is not installed
-    std::string version;   // "program: " and the first line it prints of its version; empty for ours
+    std::string request;          // sent on each connection
+    ServeCommand command;         // empty when the server's program is not installed
+    std::string version;          // "program: " and the first line it prints of its version; empty for ours
+    bool idleConnection = false;  // the client keeps a connection idle beside its requests
 };
 
 std::vector<PeerServer> peerServers();

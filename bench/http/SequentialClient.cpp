@@ -55,13 +55,39 @@ bool exchange(int fd, const std::string& request, Clock::time_point giveUp) {
     }
 }
 
+// The connection on which nothing is sent, opened again once the server has
+// closed it; outside the time of any request.
+class IdleConnection {
+public:
+    explicit IdleConnection(int port) : port_(port) {}
+    ~IdleConnection() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    IdleConnection(const IdleConnection&) = delete;
+    IdleConnection& operator=(const IdleConnection&) = delete;
+
+    void keepOpen() {
+        pollfd ended{fd_, POLLIN, 0};
+        if (fd_ >= 0 && ::poll(&ended, 1, 0) == 0) return;
+        if (fd_ >= 0) ::close(fd_);
+        long refused = 0;
+        fd_ = connectTo(port_, refused, Clock::now() + requestLimit);
+    }
+
+private:
+    int port_;
+    int fd_ = -1;
+};
+
 }  // namespace
 
-SequentialRun runSequentialClient(int port, const std::string& request, int requests) {
+SequentialRun runSequentialClient(int port, const std::string& request, int requests, bool idleConnection) {
     SequentialRun run;
     run.microseconds.reserve(static_cast<size_t>(requests));
+    IdleConnection idle(port);
     const Clock::time_point began = Clock::now();
     for (int n = 0; n < requests; ++n) {
+        if (idleConnection) idle.keepOpen();
         const Clock::time_point start = Clock::now();
         const Clock::time_point giveUp = start + requestLimit;
         int fd = connectTo(port, run.refused, giveUp);

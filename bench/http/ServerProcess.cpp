@@ -58,7 +58,7 @@ bool ServerProcess::answers(int port, const std::string& request) {
             pid_ = -1;
             return false;
         }
-        if (runSequentialClient(port, request, 1).failed == 0) return true;
+        if (runSequentialClient(port, request, 1, false).failed == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,9 +19,11 @@ class JSocketDescriptor;
 // How the host opens and bounds connections; set once, before servers start.
 struct JSocketSettings {
     std::string bindAddress = "127.0.0.1";
-    // A client that sends nothing for this long gets SOCKET_ERROR from recv.
+    // A client that sends nothing for this long gets SOCKET_ERROR from recv;
+    // a connection that waits aside with nothing sent is closed after it.
     double clientTimeoutSeconds = 5.0;
-    // Counted from the accept: the whole request must have arrived by then.
+    // Counted from the accept that gives the connection as the client: the
+    // whole request must have arrived by then.
     double requestTimeoutSeconds = 10.0;
 };
 
@@ -39,9 +42,10 @@ public:
 
     // Shuts the socket down, which wakes a thread blocked on it, and lets go
     // of the descriptor. A connection first takes what the peer sent and
-    // nobody read, so the reply already sent ends cleanly, not in a reset.
-    // Safe on a closed or never-opened socket.
-    void close();
+    // nobody read, so the reply already sent ends cleanly, not in a reset;
+    // the reply's last bytes leave with this close (see accept). Safe on a
+    // closed or never-opened socket.
+    virtual void close();
     bool isOpen() const;
     // The descriptor number, or -1.
     int handle() const;
@@ -81,28 +85,49 @@ struct JListenerResult {
 };
 
 // A listening socket on the host's bind address.
+//
+// A listener that is closed is kept bound for a moment by the object that
+// closed it, with the connections waiting aside on it, and the next listen()
+// of that object on the same port takes it again (see KeptListeners.h).
+// Another object of the process gets the same refusal on that port as
+// another program would. Destroying the object closes what it keeps.
 class JServerSocket : public JSocket {
 public:
-    // Sees the result of every listener, on the thread that opens it: once
-    // when the constructor cannot bind, else once for every listen(). One for
-    // the process; an empty one removes it. It is called under a lock, so the
-    // one replaced is not running once this returns; it must not open
-    // listeners itself.
+    // Sees the result of every listen() of a socket made with a port, on the
+    // thread that calls it. One for the process; an empty one removes it. It
+    // is called under a lock, so the one replaced is not running once this
+    // returns; it must not open listeners itself.
     using ListenerObserver = std::function<void(const JListenerResult&)>;
     static void setListenerObserver(ListenerObserver observer);
 
     JServerSocket() = default;
-    // Binds the port with SO_REUSEADDR; a failure shows as listen() giving false.
-    explicit JServerSocket(unsigned short port);
-    JServerSocket(JServerSocket&&) noexcept = default;
-    JServerSocket& operator=(JServerSocket&&) noexcept = default;
+    // Only names the port: listen() binds it, on the object that will own it.
+    explicit JServerSocket(unsigned short port) : askedPort_(port) {}
+    JServerSocket(JServerSocket&& other) noexcept;
+    JServerSocket& operator=(JServerSocket&& other) noexcept;
     JServerSocket(const JServerSocket& other) : JSocket(other) {}
     JServerSocket& operator=(const JServerSocket& other);
+    ~JServerSocket() override;
 
+    // Binds the port (with SO_REUSEADDR, or takes the listener that this
+    // object kept on it) and listens. False when the bind or the listen
+    // failed, or when the socket was closed or never given a port.
     bool listen(int backlog);
-    // Waits up to 100 ms for a client and takes it into client the moment it
-    // connects. False when none came, or at once once this socket is closed.
+    // Waits up to 100 ms for a client and takes it into client the moment its
+    // request begins: a connection that has sent nothing waits aside, while
+    // the listener stays open, until its first byte arrives or it ends its
+    // side. False when no request began, or at once once this socket is
+    // closed. The client's output is corked: the reply's last bytes leave
+    // with its close, so a server that listens again before it closes the
+    // client is listening before the client can see its reply end. One
+    // thread at a time accepts on a listener; another waits for it.
     bool accept(JSocket& client);
-    // The port bound, for a socket made on port 0.
+    // Also forgets the port: a closed socket does not listen again.
+    void close() override;
+    // The port bound (the one the system picked, for port 0), or 0 before listen().
     unsigned short localPort() const;
+
+private:
+    // The port given to the constructor, or -1 for none or once closed.
+    std::atomic<int> askedPort_{-1};
 };

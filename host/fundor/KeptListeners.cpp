@@ -13,7 +13,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a closed listener stays bound for the next listener on its port.
+// How long a closed listener stays bound for the next listener on its port,
+// and how often the closer looks again at one whose owner still serves.
 constexpr auto keptListenerTime = std::chrono::milliseconds(100);
 // How long the thread that closes kept listeners waits for another before it ends.
 constexpr auto closerIdleTime = std::chrono::seconds(1);
@@ -33,21 +34,22 @@ public:
         }
         changed_.notify_one();
         if (closer_.joinable()) closer_.join();
-        for (auto& entry : kept_) ::close(entry.second.fd);
+        for (auto& entry : kept_) ::close(entry.second.listener.fd);
     }
 
-    // Takes a stopped listener's descriptor; one kept before on the same
-    // address is closed.
-    void keep(int fd, const ListenerAddress& address) {
+    void keep(const ListenerAddress& address, const void* owner, KeptListener listener) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (ending_) {
-                ::close(fd);
+                ::close(listener.fd);
                 return;
             }
             auto found = kept_.find(address);
-            if (found != kept_.end()) ::close(found->second.fd);
-            kept_[address] = Kept{fd, Clock::now() + keptListenerTime};
+            if (found != kept_.end()) {
+                ::close(found->second.listener.fd);
+                kept_.erase(found);
+            }
+            kept_.emplace(address, Kept{std::move(listener), owner, Clock::now() + keptListenerTime});
             if (!closerRunning_) {
                 // The one before has left closeExpired and is on its way out.
                 if (closer_.joinable()) closer_.join();
@@ -58,19 +60,31 @@ public:
         changed_.notify_one();
     }
 
-    // The descriptor kept for the address, bound and stopped, or -1.
-    int take(const ListenerAddress& address) {
+    std::optional<KeptListener> take(const ListenerAddress& address, const void* owner) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto found = kept_.find(address);
-        if (found == kept_.end()) return -1;
-        int fd = found->second.fd;
+        if (found == kept_.end() || found->second.owner != owner) return std::nullopt;
+        KeptListener listener = std::move(found->second.listener);
         kept_.erase(found);
-        return fd;
+        return listener;
+    }
+
+    void release(const void* owner) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto entry = kept_.begin(); entry != kept_.end();) {
+            if (entry->second.owner != owner) {
+                ++entry;
+                continue;
+            }
+            ::close(entry->second.listener.fd);
+            entry = kept_.erase(entry);
+        }
     }
 
 private:
     struct Kept {
-        int fd;
+        KeptListener listener;
+        const void* owner;
         Clock::time_point until;
     };
 
@@ -98,7 +112,13 @@ private:
                 changed_.wait_until(lock, until);
                 continue;
             }
-            ::close(first->second.fd);
+            // A request may take seconds to serve; the port and the idle
+            // connections stay the server's meanwhile.
+            if (first->second.listener.servesClient && first->second.listener.servesClient()) {
+                first->second.until = Clock::now() + keptListenerTime;
+                continue;
+            }
+            ::close(first->second.listener.fd);
             kept_.erase(first);
         }
     }
@@ -113,6 +133,12 @@ private:
 
 }  // namespace
 
-void keepListener(int fd, const ListenerAddress& address) { KeptListeners::instance().keep(fd, address); }
+void keepListener(const ListenerAddress& address, const void* owner, KeptListener listener) {
+    KeptListeners::instance().keep(address, owner, std::move(listener));
+}
 
-int takeKeptListener(const ListenerAddress& address) { return KeptListeners::instance().take(address); }
+std::optional<KeptListener> takeKeptListener(const ListenerAddress& address, const void* owner) {
+    return KeptListeners::instance().take(address, owner);
+}
+
+void releaseKeptListeners(const void* owner) { KeptListeners::instance().release(owner); }

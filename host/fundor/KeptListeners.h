@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include "fundor/IdleConnections.h"
 
 // The bind address and port of a listener.
 using ListenerAddress = std::pair<std::string, unsigned short>;
@@ -10,14 +14,30 @@ using ListenerAddress = std::pair<std::string, unsigned short>;
 // listener refuses connections at once, as no listener would, and the next
 // listener on its port takes it and listens again: a fresh bind walks every
 // connection in TIME_WAIT on the port, and a server that opens a listener per
-// request gathers thousands of them. One that nobody takes is closed after
-// a tenth of a second, so the port is soon free for other programs.
+// request gathers thousands of them.
 //
-// Both are safe from any thread. A thread of its own closes what nobody
+// A kept listener belongs to the socket object that closed it (its owner):
+// only that object takes it again. Its socket allows no address reuse while
+// it is kept, so every other bind of the port fails, in this process or
+// another, as it would while the listener listened. Its idle connections
+// wait with it. Once its owner serves no client it accepted, one that nobody
+// takes is closed after a tenth of a second, so the port is soon free.
+//
+// All are safe from any thread. A thread of its own closes what nobody
 // takes, and ends once it has had nothing to close for a second.
 
-// Keeps a stopped listener's descriptor, bound; one kept before on the same
+struct KeptListener {
+    int fd;
+    IdleConnections idle;
+    // Whether the client last accepted on it is still open; the listener is
+    // kept at least that long.
+    std::function<bool()> servesClient;
+};
+
+// Keeps a stopped listener for its owner; one kept before on the same
 // address is closed.
-void keepListener(int fd, const ListenerAddress& address);
-// The descriptor kept for the address, bound and stopped, or -1.
-int takeKeptListener(const ListenerAddress& address);
+void keepListener(const ListenerAddress& address, const void* owner, KeptListener listener);
+// The listener that owner keeps for the address, bound and stopped, if any.
+std::optional<KeptListener> takeKeptListener(const ListenerAddress& address, const void* owner);
+// Closes every listener that owner keeps, with its idle connections.
+void releaseKeptListeners(const void* owner);

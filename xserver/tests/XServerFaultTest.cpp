@@ -105,19 +105,21 @@ TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescri
     for (int round = 0; round < 500; ++round) {
         start();
         LoopbackClient cutShort;
-        // A stop while listening waits out the thread's pause between two
-        // accepts; only every tenth round takes that road, to keep the test short.
+        // Every tenth round stops the server while it listens; the others
+        // while it serves a request cut short.
         if (round % 10 != 0) {
             if (round % 2 == 0) {
                 ASSERT_EQ(get("/i"), integers) << round;
             }
+            // A connection is a client once its first byte has come.
             cutShort = LoopbackClient::whenListening(port, defaultTimeout);
+            cutShort.send("GET /i HTTP/1.1");
             ASSERT_TRUE(waitUntil([&] { return server->serverState == XServer::serving; }, defaultTimeout))
                 << round;
-            cutShort.send("GET /i HTTP/1.1");
         }
         stop();
-        ASSERT_FALSE(server->serverThread.isRunning()) << round;
+        // The stop has waited for run() to end; the thread may still be on its way out.
+        ASSERT_TRUE(waitUntil([&] { return !server->serverThread.isRunning(); }, defaultTimeout)) << round;
         if (cutShort.connected()) {
             EXPECT_TRUE(cutShort.receiveAll(defaultTimeout).closedByServer) << round;
         }

@@ -12,7 +12,7 @@ TEST_F(XServerServer, aStopWhileWaitingEndsTheThreadAndClosesTheListener) {
     int repaints = hostSide(*server).repaintCount();
     JPatch::send(*server, readInput, 0);
     // close() has waited for the thread's end.
-    EXPECT_FALSE(server->serverThread.isRunning());
+    EXPECT_TRUE(threadEnded());
     EXPECT_EQ(server->serverState, XServer::stopped);
     EXPECT_TRUE(log.contains("connected!"));
     EXPECT_FALSE(log.contains("connected"));
@@ -36,11 +36,10 @@ TEST_F(XServerServer, aStopThatComesWhileTheServerStillStartsIsNotLost) {
 TEST_F(XServerServer, aStopWhileARequestIsReadClosesTheConnectionWithoutAReply) {
     server->debug = true;
     start();
-    LoopbackClient client = connectedClient();
-    client.send("GET /i HTTP/1.1");
+    LoopbackClient client = connectedClient("GET /i HTTP/1.1");
     ASSERT_TRUE(recorder.waitForCount(1, 5s));
     JPatch::send(*server, readInput, 0);
-    EXPECT_FALSE(server->serverThread.isRunning());
+    EXPECT_TRUE(threadEnded());
     EXPECT_EQ(server->serverState, XServer::stopped);
     LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_TRUE(received.closedByServer);
@@ -51,11 +50,10 @@ TEST_F(XServerServer, aStopWhileARequestIsReadClosesTheConnectionWithoutAReply) 
 
 TEST_F(XServerServer, aCloseWhileServingEndsTheThreadEvenThoughReadInputIsOn) {
     start();
-    LoopbackClient client = connectedClient();
-    client.send("GET /i HTTP/1.1");
+    LoopbackClient client = connectedClient("GET /i HTTP/1.1");
     ASSERT_TRUE(recorder.waitForCount(1, 5s));
     server->close();
-    EXPECT_FALSE(server->serverThread.isRunning());
+    EXPECT_TRUE(threadEnded());
     EXPECT_TRUE(client.receiveAll(defaultTimeout).closedByServer);
     EXPECT_FALSE(LoopbackClient(port).connected());
     // readInput is still on: the next non-zero value starts a new server.
@@ -74,8 +72,7 @@ TEST_F(XServerServer, aResetWhileWaitingEndsTheThreadAndTheNextValueStartsAgain)
 
 TEST_F(XServerServer, aResetWhileServingDropsTheConnectionAndTheServerListensAgain) {
     start();
-    LoopbackClient client = connectedClient();
-    client.send("GET /i HTTP/1.1");
+    LoopbackClient client = connectedClient("GET /i HTTP/1.1");
     ASSERT_TRUE(recorder.waitForCount(1, 5s));
     server->reset();
     LoopbackClient::Received received = client.receiveAll(defaultTimeout);
@@ -86,9 +83,9 @@ TEST_F(XServerServer, aResetWhileServingDropsTheConnectionAndTheServerListensAga
 
 TEST_F(XServerServer, aSecondClientIsRefusedWhileOneIsServed) {
     start();
-    LoopbackClient first = connectedClient();
+    LoopbackClient first = connectedClient("G");
     EXPECT_FALSE(LoopbackClient(port).connected());
-    first.send(requestLine("/i"));
+    first.send(requestLine("/i").substr(1));
     EXPECT_EQ(first.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
     // The next listener opens on the same port.
     EXPECT_EQ(get("/r"),
@@ -97,7 +94,7 @@ TEST_F(XServerServer, aSecondClientIsRefusedWhileOneIsServed) {
 
 TEST_F(XServerServer, twoRequestsNeedTwoConnections) {
     start();
-    LoopbackClient client = connectedClient();
+    LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
     client.send(requestLine("/i") + requestLine("/s"));
     LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_EQ(received.text, "0,0,0,0,0,0,0,0,0,0");
@@ -127,7 +124,6 @@ TEST_F(XServerServer, aPortThatCannotBeListenedOnLogsTwoLinesAndLeavesTheServerS
 
 TEST_F(XServerServer, aStartWhileAThreadStillStartsStartsNoSecondThread) {
     server->debug = true;
-    server->threadRunning = 1;
     server->startServer(port);
     server->startServer(port);
     ASSERT_TRUE(waitUntil([&] { return server->serverState == XServer::waitingForClient; }, defaultTimeout));
@@ -170,13 +166,13 @@ TEST_F(XServerServer, closesOnTheServerThreadAndTheHostsThreadAtOnceDoNotDeadloc
     client.send(requestLine("/set?i0=1"));
     ASSERT_TRUE(waitUntil([&] { return arrived.load(); }, defaultTimeout));
     expectFinishes("the two closes", [&] {
-        // The host's close holds stateLock while it waits for the server thread.
+        // The host's close waits for the server thread, which closes the server itself.
         std::thread host([&] { server->close(); });
         waitUntil([&] { return server->serverState == XServer::stopped; }, defaultTimeout);
         released = true;
         host.join();
     });
-    EXPECT_FALSE(server->serverThread.isRunning());
+    EXPECT_TRUE(threadEnded());
     EXPECT_TRUE(client.receiveAll(defaultTimeout).closedByServer);
 }
 
@@ -198,8 +194,9 @@ TEST_F(XServerServer, anExceptionFromThePatchIsLoggedAndItsConnectionClosedAtOnc
 
 TEST_F(XServerServer, theFourHundredthReceivePassEndsTheRequestWithoutAReply) {
     start();
-    LoopbackClient client = connectedClient();
-    for (size_t n = 1; n <= 399; ++n) {
+    LoopbackClient client = connectedClient("a");
+    ASSERT_TRUE(recorder.waitForCount(1, 5s));
+    for (size_t n = 2; n <= 399; ++n) {
         ASSERT_TRUE(client.send("a"));
         ASSERT_TRUE(recorder.waitForCount(n, 5s)) << n;
     }
@@ -213,8 +210,7 @@ TEST_F(XServerServer, theFourHundredthReceivePassEndsTheRequestWithoutAReply) {
 TEST_F(XServerServer, aConnectionLostWhileReadingIsAnsweredOnceThenClosed) {
     JPatch::send(*server, firstIntInput, 3);
     start();
-    LoopbackClient client = connectedClient();
-    client.send("GET /i HTTP/1.1");
+    LoopbackClient client = connectedClient("GET /i HTTP/1.1");
     client.shutdownSending();
     LoopbackClient::Received received = client.receiveAll(defaultTimeout);
     EXPECT_EQ(received.text, "3,0,0,0,0,0,0,0,0,0");
@@ -223,11 +219,17 @@ TEST_F(XServerServer, aConnectionLostWhileReadingIsAnsweredOnceThenClosed) {
 }
 
 // A connection that brought no byte is closed unanswered: above all an
-// earlier "/set?" query is not applied again.
+// earlier "/set?" query is not applied again. One that ends its side is
+// served as a client that sent nothing; one that only waits is closed after
+// the client timeout without ever being the client.
 class XServerSilentClient : public XServerServer, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override { JSocket::settings().clientTimeoutSeconds = 0.2; }
-    void TearDown() override { JSocket::settings().clientTimeoutSeconds = 5.0; }
+    // The settings are the server thread's to read until it has ended.
+    void TearDown() override {
+        server->endServerThread();
+        JSocket::settings().clientTimeoutSeconds = 5.0;
+    }
 };
 
 TEST_P(XServerSilentClient, isClosedUnansweredAndNoEarlierQueryIsAppliedAgain) {
@@ -236,7 +238,7 @@ TEST_P(XServerSilentClient, isClosedUnansweredAndNoEarlierQueryIsAppliedAgain) {
     EXPECT_EQ(get("/set?i0=5"), "values set");
     recorder.clear();
     {
-        LoopbackClient client = connectedClient();
+        LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
         if (closesAtOnce) client.shutdownSending();
         LoopbackClient::Received received = client.receiveAll(defaultTimeout);
         EXPECT_TRUE(received.closedByServer);

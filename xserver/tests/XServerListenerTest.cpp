@@ -1,6 +1,6 @@
 // The listener between requests: a client that connects again the moment its
-// reply has ended is served, the port is free soon after a stop, and a
-// listener that cannot be opened again stops the server.
+// reply has ended is served, the port is free soon after a stop, and no
+// other program takes it while a request is served.
 #include "XServerServerFixture.h"
 
 TEST_F(XServerServer, aClientThatConnectsAgainAtOnceAfterEachReplyIsNeverRefused) {
@@ -33,19 +33,12 @@ TEST_F(XServerServer, aStoppedServerLeavesThePortToOtherProgramsAndStartsAgainOn
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
 }
 
-TEST_F(XServerServer, aListenerThatCannotBeOpenedAgainStopsTheServerAndTheNextValueStartsIt) {
+TEST_F(XServerServer, anotherProgramCannotTakeThePortWhileAClientIsServed) {
     start();
-    {
-        LoopbackClient client = connectedClient();
-        SharingListener other(port);
-        ASSERT_TRUE(other.listening());
-        client.send(requestLine("/i"));
-        EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
-        ASSERT_TRUE(log.waitFor("listen", defaultTimeout));
-        EXPECT_TRUE(threadEnded());
-        EXPECT_EQ(server->serverState, XServer::stopped);
-        EXPECT_FALSE(server->acceptPending);
-    }
-    start();
+    LoopbackClient client = connectedClient("G");
+    EXPECT_FALSE(SharingListener(port).listening());
+    client.send(requestLine("/i").substr(1));
+    EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
+    EXPECT_FALSE(log.contains("got exception"));
 }

@@ -8,17 +8,26 @@
 #include "../XServer.h"
 #include "tarnel/JPatch.h"
 #include "tarnel/JRecorder.h"
+#include "testing/LoopbackClient.h"
 
 namespace {
 
 using Broadcasts = std::vector<JRecorder::Broadcast>;
 
 // An XServer that records the starts and stops that readInput asks for,
-// instead of running a server.
+// then makes them.
 class SwitchRecorder : public XServer {
 public:
-    void startServer(int port) override { calls.push_back("start " + std::to_string(port)); }
-    void close() override { calls.push_back("close"); }
+    // The thread calls the module's virtual operations: it ends before this class goes.
+    ~SwitchRecorder() override { endServerThread(); }
+    void startServer(int port) override {
+        calls.push_back("start " + std::to_string(port));
+        XServer::startServer(port);
+    }
+    void close() override {
+        calls.push_back("close");
+        XServer::close();
+    }
     std::vector<std::string> calls;
 };
 
@@ -167,26 +176,27 @@ TEST(XServerPins, requestTriggerHandsOutOneAndOutputsHandOutTheirValues) {
 }
 
 TEST(XServerPins, readInputStartsAStoppedServerOnThePortOfThatMomentAndClosesARunningOne) {
-    struct Case {
-        XServer::ServerState serverState;
-        int value;
-        const char* call;
+    const int port = freePort();
+    const std::string start = "start " + std::to_string(port);
+    const struct {
+        std::vector<int> values;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {{5}, {start}},
+        {{-1}, {start}},
+        {{5, 5}, {start}},
+        {{5, 1}, {start}},
+        {{5, 0}, {start, "close"}},
+        {{0}, {}},
+        {{5, 0, 0}, {start, "close"}},
+        {{5, 0, 7}, {start, "close", start}},
     };
-    const Case cases[] = {
-        {XServer::stopped, 5, "start 8123"},     {XServer::stopped, -1, "start 8123"},
-        {XServer::waitingForClient, 5, nullptr}, {XServer::serving, 1, nullptr},
-        {XServer::serving, 0, "close"},          {XServer::waitingForClient, 0, "close"},
-        {XServer::stopped, 0, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.serverState) + " gets " + std::to_string(c.value));
+    for (const auto& c : cases) {
         SwitchRecorder module;
-        JIntegerProperty port("port", 8123, 80, 10000);
-        module.updateProperty(port);
-        module.serverState = c.serverState;
-        JPatch::send(module, 0, c.value);
-        EXPECT_EQ(module.threadRunning, c.value);
-        EXPECT_EQ(module.calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
-        module.serverState = XServer::stopped;
+        JIntegerProperty portSetting("port", port, 80, 10000);
+        module.updateProperty(portSetting);
+        for (int value : c.values) JPatch::send(module, 0, value);
+        EXPECT_EQ(module.threadRunning, c.values.back());
+        EXPECT_EQ(module.calls, c.calls) << ::testing::PrintToString(c.values);
     }
 }

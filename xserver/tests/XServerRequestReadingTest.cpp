@@ -24,7 +24,7 @@ protected:
     // has received the first.
     std::string replyToSplit(const std::string& request, size_t splitAt) {
         recorder.clear();
-        LoopbackClient client = connectedClient();
+        LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
         client.send(request.substr(0, splitAt));
         EXPECT_TRUE(recorder.waitForCount(1, defaultTimeout)) << splitAt;
         client.send(request.substr(splitAt));
@@ -33,7 +33,7 @@ protected:
     // The reply to the request sent one byte per chunk, up to its end.
     std::string replyToBytes(const std::string& request) {
         recorder.clear();
-        LoopbackClient client = connectedClient();
+        LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
         for (size_t n = 0; n < requestEnd(request); ++n) {
             client.send(request.substr(n, 1));
             EXPECT_TRUE(recorder.waitForCount(n + 1, defaultTimeout)) << n;
@@ -51,7 +51,8 @@ protected:
 TEST_F(XServerRequestReading, aRequestSplitAnywhereGetsTheWholeReply) {
     JPatch::send(*server, firstIntInput, 4);
     JPatch::send(*server, templateInput, std::string("page"));
-    const std::string page = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Type: text/html\r\n\r\npage";
+    const std::string page =
+        "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Type: text/html\r\nConnection: close\r\n\r\npage";
     const struct {
         std::string request;
         std::string reply;
@@ -79,8 +80,9 @@ TEST_F(XServerRequestReading, aRequestLineWithoutAVersionRoutesAsItsVersionedFor
     EXPECT_EQ(servertest::replyTo(port, "GET /i\r\n\r\n"), "7,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(servertest::replyTo(port, "GET /set?s0=abc\r\n\r\n"), "values set");
     EXPECT_EQ(outputString(0), "abc");
-    EXPECT_EQ(servertest::replyTo(port, "GET /h\n\n"),
-              "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Type: text/html\r\n\r\np");
+    EXPECT_EQ(
+        servertest::replyTo(port, "GET /h\n\n"),
+        "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Type: text/html\r\nConnection: close\r\n\r\np");
 }
 
 TEST_F(XServerRequestReading, aLongRequestIsAnsweredAtOnceAsAShortOne) {
@@ -92,7 +94,7 @@ TEST_F(XServerRequestReading, aLongRequestIsAnsweredAtOnceAsAShortOne) {
     const std::string cookie = "Cookie: " + std::string(6000, 'c') + "\r\n";
     for (const std::string& request : {"GET /i HTTP/1.1\r\n" + cookie + "\r\n",
                                        "GET /i HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie + "\r\n"}) {
-        LoopbackClient client = connectedClient();
+        LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
         client.send(request);
         EXPECT_EQ(client.receiveAll(defaultTimeout).text, "5,0,0,0,0,0,0,0,0,0");
     }
@@ -134,8 +136,7 @@ protected:
 
 TEST_P(XServerCutRequest, setsNothingAndGetsNoReply) {
     start();
-    LoopbackClient client = connectedClient();
-    client.send("GET /set?s0=hel");
+    LoopbackClient client = connectedClient("GET /set?s0=hel");
     ASSERT_TRUE(recorder.waitForCount(1, defaultTimeout));
     if (GetParam() == CutBy::stop) JPatch::send(*server, readInput, 0);
     if (GetParam() == CutBy::reset) server->reset();
@@ -154,8 +155,7 @@ TEST_F(XServerRequestReading, aRequestThatTheClientEndsWithAHalfCloseIsAppliedAn
     start();
     for (const char* request : {"GET /set?s0=hel", "GET /set?s0=hel\n"}) {
         recorder.clear();
-        LoopbackClient client = connectedClient();
-        client.send(request);
+        LoopbackClient client = connectedClient(request);
         client.shutdownSending();
         EXPECT_EQ(client.receiveAll(defaultTimeout).text, "values set") << request;
         EXPECT_EQ(outputString(0), "hel") << request;

@@ -21,10 +21,11 @@ TEST_F(XServerServer, everyRouteRepliesByteForByte) {
     const std::string strings = "a,b,c,ok,,,,,,,";
     const std::string page = "A=4, B=0.500000, C=ok.";
     const std::string pageReply =
-        "HTTP/1.1 200 OK\r\nContent-Length: 22\r\nContent-Type: text/html\r\n\r\n" + page;
+        "HTTP/1.1 200 OK\r\nContent-Length: 22\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n" +
+        page;
     const std::string xmlRpc =
-        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: text/xml\r\n\r\n"
-        "7c \r\n"
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n"
+        "7c\r\n"
         "<?xml version=\"1.0\"?>\n<methodResponse>\n<params>\n"
         "<param><value><string></string></value></param>\n</params>\n</methodResponse>\n"
         "\r\n0\r\n\r\n";
@@ -46,7 +47,8 @@ TEST_F(XServerServer, everyRouteRepliesByteForByte) {
         "<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\"> \n"
         "<meta http-equiv=\"expires\" content=\"FRI, 13 APR 1999 01:00:00 GMT\"> ";
     const std::string noCacheReply =
-        "HTTP/1.1 200 OK\r\nContent-Length: 191\r\nContent-Type: text/html\r\n\r\n" + noCache + page;
+        "HTTP/1.1 200 OK\r\nContent-Length: 191\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n" +
+        noCache + page;
     EXPECT_EQ(get("/h"), noCacheReply);
     EXPECT_EQ(get("/html"), noCacheReply);
 }
@@ -77,8 +79,9 @@ TEST_F(XServerServer, aLongPageAndLongValuesAreSentWhole) {
 TEST_F(XServerServer, aRequestSentOneCharacterAtATimeFiresTheTriggerForEveryChunkAndRoutesByItsFirstLine) {
     start();
     const std::string request = "GET /i HTTP/1.0\r\n";
-    LoopbackClient client = connectedClient();
-    for (size_t n = 0; n < request.size(); ++n) {
+    LoopbackClient client = connectedClient(request.substr(0, 1));
+    ASSERT_TRUE(recorder.waitForCount(1, 5s));
+    for (size_t n = 1; n < request.size(); ++n) {
         ASSERT_TRUE(client.send(request.substr(n, 1)));
         ASSERT_TRUE(recorder.waitForCount(n + 1, 5s)) << n;
     }
@@ -164,4 +167,43 @@ TEST_F(XServerServer, theHelpTextEscapesTheEchoedPathForHtml) {
     start();
     EXPECT_EQ(get("/<b>&\"x'"), helpFor("/&lt;b&gt;&amp;&quot;x&#39;"));
     EXPECT_EQ(get("/plain/path?q=1"), helpFor("/plain/path?q=1"));
+}
+
+TEST_F(XServerServer, aRequestAfterEmptyLinesIsAnsweredByItsRequestLine) {
+    JPatch::send(*server, firstIntInput, 6);
+    server->debug = true;
+    start();
+    for (const std::string lead : {"\r\n", "\r\n\r\n\r\n"})
+        EXPECT_EQ(replyTo(port, lead + "GET /i HTTP/1.0\r\n\r\n"), "6,0,0,0,0,0,0,0,0,0") << lead.size();
+    // The trace of a chunk still shows the path that its own first space gives.
+    EXPECT_TRUE(log.contains("dataBuf now: \\r\\nGET /i HTTP/1.0\\r\\n\\r\\n"));
+}
+
+TEST_F(XServerServer, jsonAnswersTheInputsAndTheShownOutputsAfterApplyingItsQuery) {
+    server->numberOutputValues = 2;
+    server->synchOutputsWithInputs = false;
+    JPatch::send(*server, firstIntInput + 9, -4);
+    JPatch::send(*server, firstRealInput + 0, 0.1);
+    JPatch::send(*server, firstStringInput + 1, std::string("a\"b\n"));
+    start();
+    const std::string zeros = "[0,0,0,0,0,0,0,0,0,0]";
+    const std::string inputs =
+        "{\"int\":[0,0,0,0,0,0,0,0,0,-4],\"real\":[0.1,0,0,0,0,0,0,0,0,0],"
+        "\"string\":[\"\",\"a\\\"b\\n\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"]}";
+    auto reply = [](const std::string& body) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" +
+               body;
+    };
+    EXPECT_EQ(get("/json"), reply("{\"inputs\":" + inputs +
+                                  ",\"outputs\":{\"int\":[0,0],\"real\":[0,0],\"string\":[\"\",\"\"]}}"));
+    EXPECT_EQ(valueBroadcasts(), Broadcasts{});
+
+    EXPECT_EQ(get("/json?i1=7&r0=2.5&s1=x&i9=1"),
+              reply("{\"inputs\":" + inputs +
+                    ",\"outputs\":{\"int\":[0,7],\"real\":[2.5,0],\"string\":[\"\",\"x\"]}}"));
+    // The same broadcasts in the same order as the "/set?" query gives.
+    EXPECT_EQ(valueBroadcasts(), (Broadcasts{{3, 7}, {1, 2.5}, {5, std::string("x")}, {27, 1}}));
+    EXPECT_EQ(get("/json?"), get("/json"));
+    EXPECT_EQ(get("/jsonx"), helpFor("/jsonx"));
 }

@@ -88,9 +88,11 @@ class XServerServer : public ::testing::Test {
 protected:
     void start() { ASSERT_TRUE(startOn(*server)); }
     std::string get(const std::string& path) { return servertest::replyTo(port, requestLine(path)); }
-    // A client that has connected and is being served.
-    LoopbackClient connectedClient() {
+    // A client that has begun its request with `first` and is being served:
+    // a connection is the server's client once its first byte has come.
+    LoopbackClient connectedClient(const std::string& first) {
         LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
+        EXPECT_TRUE(client.send(first));
         EXPECT_TRUE(waitUntil([&] { return server->serverState == XServer::serving; }, defaultTimeout));
         return client;
     }

@@ -1,5 +1,6 @@
 #include "RequestReading.h"
 
+#include "JsonText.h"
 #include "SetQuery.h"
 
 namespace xservertext {
@@ -18,12 +19,29 @@ size_t ReceivedRequest::take(std::string_view chunk) {
     size_t at = 0;
     for (; at < chunk.size() && !complete_; ++at) {
         const char c = chunk[at];
-        lineBreaksInARow_ = isLineBreak(c) ? lineBreaksInARow_ + 1 : 0;
-        complete_ = lineBreaksInARow_ == 2;
-        if (isLineBreak(c)) firstLineEnded_ = true;
-        if (!firstLineEnded_ && firstLine_.size() < firstLineLimit) firstLine_ += c;
+        if (beforeRequestLine_) {
+            if (c == '\r' && !pendingCarriageReturn_) {
+                pendingCarriageReturn_ = true;
+                continue;
+            }
+            if (c == '\n' && pendingCarriageReturn_) {
+                pendingCarriageReturn_ = false;
+                continue;
+            }
+            beforeRequestLine_ = false;
+            // A CR that no LF followed is a byte of the request.
+            if (pendingCarriageReturn_) takeByte('\r');
+        }
+        takeByte(c);
     }
     return at;
+}
+
+void ReceivedRequest::takeByte(char c) {
+    lineBreaksInARow_ = isLineBreak(c) ? lineBreaksInARow_ + 1 : 0;
+    complete_ = lineBreaksInARow_ == 2;
+    if (isLineBreak(c)) firstLineEnded_ = true;
+    if (!firstLineEnded_ && firstLine_.size() < firstLineLimit) firstLine_ += c;
 }
 
 bool requestComplete(std::string_view text) {
@@ -50,6 +68,7 @@ Route routeOf(std::string_view path) {
     if (path == "/s") return Route::strings;
     if (path == "/a") return Route::allValues;
     if (startsWith(path, setPrefix)) return Route::setValues;
+    if (path == jsonPath || startsWith(path, jsonQueryPrefix)) return Route::json;
     return Route::help;
 }
 

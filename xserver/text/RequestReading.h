@@ -14,7 +14,8 @@ constexpr size_t pathLimit = 199;
 
 // What has been received of one request, chunk by chunk, however its bytes
 // are split: its first line, which gives the path, and whether it has ended
-// (two line-break characters in a row).
+// (two line-break characters in a row). CR LF pairs before the request line
+// are skipped, as HTTP asks of a server.
 class ReceivedRequest {
 public:
     // Looks at the bytes of one received chunk up to the request's end; gives
@@ -29,13 +30,19 @@ private:
     // The first line keeps no more than a path can use, and some.
     static constexpr size_t firstLineLimit = 1000;
 
+    void takeByte(char c);
+
+    // Still before the request line, and whether a CR of a skipped pair came last.
+    bool beforeRequestLine_ = true;
+    bool pendingCarriageReturn_ = false;
     int lineBreaksInARow_ = 0;
     bool firstLineEnded_ = false;
     bool complete_ = false;
     std::string firstLine_;
 };
 
-// Whether the text holds two line-break characters in a row.
+// Whether the text holds two line-break characters in a row, after the CR
+// LF pairs that may come before the request line.
 bool requestComplete(std::string_view text);
 
 // The path of the request line in a chunk: the word after its first space,
@@ -44,7 +51,7 @@ bool requestComplete(std::string_view text);
 std::string requestedPath(std::string_view chunk);
 
 // Where a request path leads, tested in this order.
-enum class Route { page, xmlRpc, integers, reals, strings, allValues, setValues, help };
+enum class Route { page, xmlRpc, integers, reals, strings, allValues, setValues, json, help };
 Route routeOf(std::string_view path);
 
 }  // namespace xservertext

@@ -135,18 +135,22 @@ std::optional<SetAssignment> parseSetParameter(SetKind kind, std::string_view pa
     return assignment;
 }
 
-std::vector<SetAssignment> parseSetQuery(std::string_view path) {
+std::vector<SetAssignment> parseQuery(std::string_view query) {
     std::vector<SetAssignment> assignments;
-    if (path.substr(0, setPrefix.size()) != setPrefix) return assignments;
-    size_t p = setPrefix.size();
-    while (p < path.size()) {
-        if (std::optional<SetKind> kind = kindOfLetter(path[p]))
-            if (std::optional<SetAssignment> assignment = parseSetParameter(*kind, path.substr(p + 1)))
+    size_t p = 0;
+    while (p < query.size()) {
+        if (std::optional<SetKind> kind = kindOfLetter(query[p]))
+            if (std::optional<SetAssignment> assignment = parseSetParameter(*kind, query.substr(p + 1)))
                 assignments.push_back(std::move(*assignment));
-        const size_t separator = path.find('&', p);
-        p = separator == std::string_view::npos ? path.size() : separator + 1;
+        const size_t separator = query.find('&', p);
+        p = separator == std::string_view::npos ? query.size() : separator + 1;
     }
     return assignments;
+}
+
+std::vector<SetAssignment> parseSetQuery(std::string_view path) {
+    if (path.substr(0, setPrefix.size()) != setPrefix) return {};
+    return parseQuery(path.substr(setPrefix.size()));
 }
 
 }  // namespace xservertext

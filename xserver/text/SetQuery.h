@@ -33,6 +33,9 @@ struct SetAssignment {
 // Integers wrap modulo 2^32; reals are read apart from the C locale.
 std::optional<SetAssignment> parseSetParameter(SetKind kind, std::string_view parameter);
 
+// Every assignment of a query, the text after the "?" of its path, in order.
+std::vector<SetAssignment> parseQuery(std::string_view query);
+
 // Every assignment of a "/set?" path, in the order of the query; none for a
 // path without the prefix.
 std::vector<SetAssignment> parseSetQuery(std::string_view path);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -39,15 +40,30 @@ protected:
     }
     void TearDown() override { JSocket::settings() = saved; }
 
-    // Accepts the next client, which connects from another thread.
-    JSocket acceptOne(LoopbackClient& client) {
-        auto connecting = std::async(std::launch::async, [&] { return LoopbackClient(port); });
+    // Accepts the next client, which connects from another thread and sends
+    // `sent`: a connection is a client once its request begins.
+    JSocket acceptOne(LoopbackClient& client, const std::string& sent = "x") {
+        auto connecting = std::async(std::launch::async, [&] {
+            LoopbackClient connected(port);
+            connected.send(sent);
+            return connected;
+        });
         JSocket connection;
-        while (!listener.accept(connection)) {
+        for (int tries = 0; tries < acceptTries && !listener.accept(connection); ++tries) {
         }
         client = connecting.get();
+        EXPECT_TRUE(connection.isOpen());
         return connection;
     }
+
+    // Takes the byte that acceptOne's client sent.
+    static void takeFirstByte(const JSocket& connection) {
+        char first;
+        ASSERT_EQ(JSocket::recv(connection.handle(), &first, 1, 0), 1);
+    }
+
+    // Waits of 100 ms each: far more than a client that connects needs.
+    static constexpr int acceptTries = 50;
 
     JSocketSettings saved;
     JServerSocket listener;
@@ -63,6 +79,7 @@ TEST_F(JSocketTest, acceptTakesAClientThatConnectsWhileItWaits) {
     });
     LoopbackClient client(port);
     ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send("GET"));
     EXPECT_TRUE(accepted.get());
 }
 
@@ -79,13 +96,14 @@ TEST_F(JSocketTest, aCopyOfALiveSocketIsEmptyAndClosingItLeavesTheOriginalWorkin
     }
     ASSERT_TRUE(connection.isOpen());
     ASSERT_EQ(JSocket::send(connection.handle(), "hi", 2, 0), 2);
-    char buffer[2];
-    EXPECT_EQ(::recv(client.handle(), buffer, 2, MSG_WAITALL), 2);
+    connection.close();
+    EXPECT_EQ(readToEnd(client), "hi");
 }
 
 TEST_F(JSocketTest, closingASocketWakesAThreadBlockedInRecvAndOneWaitingInAccept) {
     LoopbackClient client;
     JSocket connection = acceptOne(client);
+    takeFirstByte(connection);
     JSocketOutputStream stream(connection);
     auto reading = std::async(std::launch::async, [&] {
         char buffer[16];
@@ -117,8 +135,8 @@ TEST_F(JSocketTest, aListenerOpensAgainAtOnceOnThePortOfAServedConnection) {
     connection.close();  // the server side closes first and keeps TIME_WAIT
     EXPECT_EQ(readToEnd(client), "bye");
     client.close();
-    JServerSocket again(port);
-    EXPECT_TRUE(again.listen(1));
+    listener = JServerSocket(port);
+    EXPECT_TRUE(listener.listen(1));
 }
 
 TEST_F(JSocketTest, sendToAPeerThatHasGoneGivesSocketErrorWithoutSigpipe) {
@@ -132,10 +150,11 @@ TEST_F(JSocketTest, sendToAPeerThatHasGoneGivesSocketErrorWithoutSigpipe) {
     EXPECT_EQ(result, SOCKET_ERROR);
 }
 
-TEST_F(JSocketTest, aClientThatSendsNothingIsCutOffByTheReceiveTimeout) {
+TEST_F(JSocketTest, aClientThatSendsNoMoreIsCutOffByTheReceiveTimeout) {
     JSocket::settings().clientTimeoutSeconds = 0.2;
     LoopbackClient client;
     JSocket connection = acceptOne(client);
+    takeFirstByte(connection);
     char buffer[16];
     EXPECT_EQ(JSocket::recv(connection.handle(), buffer, sizeof buffer, 0), SOCKET_ERROR);
 }
@@ -156,9 +175,7 @@ TEST_F(JSocketTest, aClientThatTricklesIsCutOffByTheRequestDeadline) {
 
 TEST_F(JSocketTest, aClientThatSentMoreThanWasReadGetsTheWholeReplyAndACleanEnd) {
     LoopbackClient client;
-    JSocket connection = acceptOne(client);
-    std::string request = "GET / HTTP/1.1\r\n\r\n" + std::string(20000, 'x');
-    ASSERT_TRUE(client.send(request));
+    JSocket connection = acceptOne(client, "GET / HTTP/1.1\r\n\r\n" + std::string(20000, 'x'));
     char buffer[10];
     ASSERT_GT(JSocket::recv(connection.handle(), buffer, sizeof buffer, 0), 0);
     std::string reply(5000, 'r');
@@ -180,105 +197,54 @@ TEST(JServerSocketTest, aPortThatCannotBeBoundDoesNotListen) {
     never.close();
 }
 
-TEST(JServerSocketTest, aClosedListenerRefusesAtOnceAndTheNextListenerOnItsPortTakesItsSocket) {
+TEST(JServerSocketTest, aClosedListenerRefusesAtOnceAndItsNextListenOnThePortTakesItsSocket) {
     const int port = freePort();
-    JServerSocket first(static_cast<unsigned short>(port));
-    ASSERT_TRUE(first.listen(1));
-    first.close();
+    JServerSocket listener(static_cast<unsigned short>(port));
+    ASSERT_TRUE(listener.listen(1));
+    listener.close();
     EXPECT_FALSE(LoopbackClient(port).connected());
-    // Still bound, for the next listener of this process.
+    // Still bound, for the next listener of this socket.
     EXPECT_FALSE(anotherProgramCanBind(port));
-    JServerSocket second(static_cast<unsigned short>(port));
-    ASSERT_TRUE(second.listen(1));
+    listener = JServerSocket(static_cast<unsigned short>(port));
+    ASSERT_TRUE(listener.listen(1));
     LoopbackClient client(port);
     EXPECT_TRUE(client.connected());
+    ASSERT_TRUE(client.send("GET"));
     JSocket connection;
-    EXPECT_TRUE(second.accept(connection));
+    EXPECT_TRUE(listener.accept(connection));
     // A listener taken again serves as a new one.
     ASSERT_EQ(JSocket::send(connection.handle(), "ok", 2, 0), 2);
     connection.close();
     EXPECT_EQ(readToEnd(client), "ok");
 }
 
-TEST(JServerSocketTest, aClosedListenerThatNobodyTakesLeavesThePortFreeSoon) {
+TEST(JServerSocketTest, aClosedListenerThatNobodyTakesLeavesThePortFreeSoonAndADestroyedOneAtOnce) {
     const int port = freePort();
-    {
-        JServerSocket listener(static_cast<unsigned short>(port));
-        ASSERT_TRUE(listener.listen(1));
-    }
+    JServerSocket listener(static_cast<unsigned short>(port));
+    ASSERT_TRUE(listener.listen(1));
+    listener.close();
     EXPECT_TRUE(waitUntil([&] { return anotherProgramCanBind(port); }, 1000ms));
-}
-
-TEST(JServerSocketTest, aListenerWhoseListenFailedListensOnceItsPortIsFree) {
-    const int port = freePort();
-    JServerSocket first(static_cast<unsigned short>(port));
-    ASSERT_TRUE(first.listen(1));
-    first.close();
     {
-        SharingListener other(port);
-        ASSERT_TRUE(other.listening());
-        JServerSocket refused(static_cast<unsigned short>(port));
-        EXPECT_FALSE(refused.listen(1));
+        JServerSocket destroyed(static_cast<unsigned short>(port));
+        ASSERT_TRUE(destroyed.listen(1));
+        destroyed.close();
     }
-    // The kept socket, which did not listen, must not pass a shutdown on to
-    // the connections that it accepts later.
-    JServerSocket again(static_cast<unsigned short>(port));
-    ASSERT_TRUE(again.listen(1));
-    LoopbackClient client(port);
-    JSocket connection;
-    ASSERT_TRUE(again.accept(connection));
-    ASSERT_TRUE(client.send("hi"));
-    char buffer[2];
-    EXPECT_EQ(JSocket::recv(connection.handle(), buffer, 2, 0), 2);
+    EXPECT_TRUE(anotherProgramCanBind(port));
 }
 
-namespace {
-
-// Every listener result, for as long as it lives.
-class ListenerResults {
-public:
-    ListenerResults() {
-        JServerSocket::setListenerObserver([this](const JListenerResult& result) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            seen_.push_back(result);
-        });
-    }
-    ~ListenerResults() { JServerSocket::setListenerObserver(nullptr); }
-    std::vector<JListenerResult> seen() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return seen_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<JListenerResult> seen_;
-};
-
-}  // namespace
-
-TEST(JServerSocketTest, theListenerObserverSeesEveryListenWithItsRealPortAndTheReasonOfAFailure) {
-    ListenerResults results;
-    const auto port = static_cast<unsigned short>(freePort());
-    JServerSocket first(port);
-    ASSERT_TRUE(first.listen(1));
-    JServerSocket second(port);
-    EXPECT_FALSE(second.listen(1));
-    first.close();
-    // Taken from the kept listeners: listening again is seen again.
-    JServerSocket again(port);
-    ASSERT_TRUE(again.listen(1));
-    JServerSocket picked(0);
-    ASSERT_TRUE(picked.listen(1));
-
-    std::vector<JListenerResult> seen = results.seen();
-    ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[0].address, "127.0.0.1");
-    EXPECT_EQ(seen[0].port, port);
-    EXPECT_EQ(seen[0].error, 0);
-    EXPECT_EQ(seen[1].port, port);
-    EXPECT_EQ(seen[1].error, EADDRINUSE);
-    EXPECT_EQ(seen[2].port, port);
-    EXPECT_EQ(seen[2].error, 0);
-    EXPECT_NE(seen[3].port, 0);
-    EXPECT_EQ(seen[3].port, picked.localPort());
+TEST_F(JSocketTest, aClientSeesTheEndOfItsReplyOnlyOnceTheServerClosesItAfterListeningAgain) {
+    LoopbackClient client;
+    JSocket connection = acceptOne(client, "GET /h HTTP/1.1\r\n\r\n");
+    listener.close();
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    ASSERT_EQ(JSocket::send(connection.handle(), reply.data(), static_cast<int>(reply.size()), 0),
+              static_cast<int>(reply.size()));
+    // A client that reads by Content-Length could connect again now: none of
+    // the reply may have arrived before the next listener is open.
+    pollfd arrived{client.handle(), POLLIN, 0};
+    EXPECT_EQ(::poll(&arrived, 1, 0), 0);
+    listener = JServerSocket(port);
+    ASSERT_TRUE(listener.listen(1));
+    connection.close();
+    EXPECT_EQ(readToEnd(client), reply);
 }

@@ -42,16 +42,17 @@ TEST(TheDemo, servesThePageReadFromItsFileAndPrintsWhatAClientSets) {
     auto page = exchange(port, "GET /h HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->compare(0, 17, "HTTP/1.1 200 OK\r\n"), 0) << *page;
-    EXPECT_NE(page->find("<meta http-equiv=\"refresh\" content=\"1\">"), std::string::npos);
-    EXPECT_NE(page->find("<td><code>$s0</code></td><td>hello from the patch</td>"), std::string::npos)
-        << *page;
+    // The page reads its values from "/json" itself, rather than reloading.
+    EXPECT_NE(page->find("fetch('/json' + query)"), std::string::npos) << *page;
+    EXPECT_NE(page->find("<td id=\"s0\">hello from the patch</td>"), std::string::npos) << *page;
 
     EXPECT_EQ(exchange(port, "GET /set?i0=42&r0=2.5&s0=hello HTTP/1.1\r\n\r\n"), "values set");
     for (const char* line : {"shown.int 42", "shown.real 2.5", "shown.string \"hello\""})
         EXPECT_TRUE(host->waitForLine(line, patienceTimeout)) << line << "\n" << host->output();
     page = exchange(port, "GET /h HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(page.has_value());
-    for (const char* cell : {"<td>42</td>", "<td>2.500000</td>", "<td>hello</td>"})
+    for (const char* cell :
+         {"<td id=\"i0\">42</td>", "<td id=\"r0\">2.500000</td>", "<td id=\"s0\">hello</td>"})
         EXPECT_NE(page->find(cell), std::string::npos) << cell << "\n" << *page;
 
     host->signal(SIGINT);

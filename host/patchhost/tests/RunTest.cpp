@@ -125,3 +125,26 @@ TEST(PatchHostRun, anInputThatTheConsoleEndsStopsTheRunCleanly) {
 }
 
 }  // namespace
+
+TEST(PatchHostRun, aServerWithAnIdleConnectionOpenServesCurlAndOtherClients) {
+    TempFolder folder;
+    const int port = freePort();
+    std::string patch = folder.write("server.patch", serverPatch(port));
+    auto host = startPatchHost({"run", patch});
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(host->waitForErrorText("Open " + base + "/h", patienceTimeout)) << host->errors();
+    const std::string values = "0,0,0,0,0,0,0,0,0,0";
+
+    // As a browser keeps one after it has loaded a page: open, nothing sent.
+    LoopbackClient idle = LoopbackClient::whenListening(port, patienceTimeout);
+    ASSERT_TRUE(idle.connected());
+    for (int k = 0; k < 20; ++k) EXPECT_EQ(exchange(port, "GET /i HTTP/1.0\r\n\r\n"), values) << k;
+    for (int k = 0; k < 3; ++k) {
+        ChildProcess curl("/bin/sh", {"-c", "curl -s --http0.9 --max-time 5 " + base + "/i"});
+        EXPECT_TRUE(exitedCleanly(curl.waitForExit(patienceTimeout))) << curl.errors();
+        EXPECT_EQ(curl.output(), values) << k;
+    }
+    // Its request is served once it comes.
+    ASSERT_TRUE(idle.send("GET /i HTTP/1.0\r\n\r\n"));
+    EXPECT_EQ(idle.receiveAll(patienceTimeout).text, values);
+}

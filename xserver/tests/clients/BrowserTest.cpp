@@ -8,6 +8,7 @@
 #include "ClientScripts.h"
 #include "ServedPatch.h"
 #include "ValuesPatch.h"
+#include "testing/ChildProcess.h"
 #include "testing/ClientPrograms.h"
 #include "testing/LoopbackClient.h"
 #include "testing/TempFolder.h"
@@ -69,11 +70,77 @@ TEST_F(ChromiumClient, aButtonOfTheDemoPageSetsAValueThatTheNextRenderShows) {
     // From the project's root, where the page's relative file name is found.
     ServedPatch served(patch, SOURCE_DIR);
     ASSERT_TRUE(served.ready()) << served.host().errors();
-    ClientRun run = drive("press", {served.url("/h"), "r0 = pi", "3.141590"});
+    // The page shows what "/json?..." gave back, and that the value was set.
+    ClientRun run = drive("press", {served.url("/h"), "r0 = pi", "3.14159", "set r0=3.14159&s0=pi"});
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
     EXPECT_EQ(run.output, "shown\n");
     EXPECT_TRUE(served.host().waitForLine("shown.real 3.14159", 10s)) << served.host().output();
     EXPECT_TRUE(served.host().waitForLine("shown.string \"pi\"", 10s)) << served.host().output();
+}
+
+TEST_F(ChromiumClient, fetchesJsonAndSetsValuesThroughJsonFromThePagesScript) {
+    ServedPatch served(valuesPatch);
+    ASSERT_TRUE(served.ready()) << served.host().errors();
+    ClientRun run = drive("fetch", {served.url("/h"), "/json", "/json?i1=5&s1=caf%C3%A9&r1=-0.5"});
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+    const std::string head = "200\tapplication/json\t";
+    const std::string inputs =
+        "{\"inputs\":{\"int\":[7,0,0,0,0,0,0,0,0,-3],\"real\":[0.25,0,0,0,0,0,0,0,0,0],"
+        "\"string\":[\"patch\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"last one\"]}";
+    EXPECT_EQ(run.output, head + inputs +
+                              ",\"outputs\":{\"int\":[7,0,0,0],\"real\":[0.25,0,0,0],"
+                              "\"string\":[\"patch\",\"\",\"\",\"\"]}}\n" +
+                              head + inputs +
+                              ",\"outputs\":{\"int\":[7,5,0,0],\"real\":[0.25,-0.5,0,0],"
+                              "\"string\":[\"patch\",\"caf%C3%A9\",\"\",\"\"]}}\n");
+}
+
+// A page that reloads itself every second, as the demo's page once did.
+const char* const reloadingPagePatch = R"(load xserver
+load JTextTapObj
+module on Integer
+  value 1
+module page JTextTapObj
+  fileName ")" SOURCE_DIR R"(/xserver/tests/clients/reloading_page.html"
+module srv XServer
+  port PORT
+  numberOutputValues 3
+link on.out page.enabled
+link page.text srv.templateText
+link on.out srv.readInput
+)";
+
+// A browser that holds a page open keeps connections of its own to the
+// server, on which it sends nothing; everyone else still gets in.
+TEST_F(ChromiumClient, withAPageHeldOpenCurlAScriptAndASecondBrowserGetIn) {
+    std::string curl;
+    requireProgram("curl", curl);
+    ServedPatch served(reloadingPagePatch);
+    ASSERT_TRUE(served.ready()) << served.host().errors();
+    ChildProcess holder(python, {clientScript("chromium_page.py"), "hold", chromedriver, chromium,
+                                 profile.root(), served.url("/h")});
+    ASSERT_TRUE(holder.waitForLine("holding", browserTimeout)) << holder.output() << holder.errors();
+
+    for (int n = 0; n < 30; ++n) {
+        ClientRun got = runClient(
+            curl, {"--silent", "--show-error", "--max-time", "10", "--http0.9", served.url("/i")}, 20s);
+        EXPECT_TRUE(got.succeeded()) << n << ": " << got.errors;
+        EXPECT_EQ(got.output, "0,0,0,0,0,0,0,0,0,0") << n;
+    }
+    ClientRun script =
+        runClient(python, {clientScript("http_clients.py"), "http.client-new", served.url(""), "30"}, 60s);
+    EXPECT_TRUE(script.succeeded()) << script.output << script.errors;
+
+    TempFolder secondProfile;
+    ClientRun second = runClient(python,
+                                 {clientScript("chromium_page.py"), "render", chromedriver, chromium,
+                                  secondProfile.root(), served.url("/h")},
+                                 browserTimeout);
+    EXPECT_TRUE(second.succeeded()) << second.output << second.errors;
+    EXPECT_NE(second.output.find("XML Server demo"), std::string::npos) << second.output;
+
+    holder.closeInput();
+    EXPECT_TRUE(holder.waitForExit(browserTimeout).has_value());
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST_F(CurlClient, getsEveryListAndThePageByteForByte) {
     ASSERT_TRUE(served.ready()) << served.host().errors();
     using namespace servedValues;
     const std::string pageReply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) +
-                                  "\r\nContent-Type: text/html\r\n\r\n" + page;
+                                  "\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n" + page;
     const struct {
         const char* option;
         const char* path;

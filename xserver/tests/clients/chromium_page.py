@@ -3,9 +3,15 @@ chromedriver (host/testing/webdriver.py).
 
     chromium_page.py render CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL
         prints the text of the rendered page
-    chromium_page.py press CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL BUTTON_TEXT EXPECTED_TEXT
-        presses the button and waits until a later render of the page holds
-        EXPECTED_TEXT; prints "shown", or what went wrong and exits 1
+    chromium_page.py press CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL BUTTON_TEXT EXPECTED_TEXT...
+        presses the button and waits until the page holds every EXPECTED_TEXT;
+        prints "shown", or what went wrong and exits 1
+    chromium_page.py hold CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL
+        opens a page that reloads itself; at its first reload prints "holding",
+        then keeps it open until stdin ends
+    chromium_page.py fetch CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL PATH...
+        opens the page, then fetches each PATH from its script; prints for each
+        the status, the Content-Type and the body, tab-separated, on one line
 """
 import os
 import sys
@@ -38,25 +44,59 @@ def render(driver, url):
     return 0
 
 
-def press(driver, url, button_text, expected_text):
+def press(driver, url, button_text, *expected_texts):
     driver.open(url)
-    if expected_text in driver.page_text():
-        print(f"the page shows {expected_text!r} before the press")
+    text = driver.page_text()
+    if any(expected in text for expected in expected_texts):
+        print(f"the page shows {text!r} before the press")
         return 1
     press_button(driver, button_text, time.monotonic() + RENDER_TIMEOUT)
     deadline = time.monotonic() + RENDER_TIMEOUT
-    text = ""
     while time.monotonic() < deadline:
         text = driver.page_text()
-        if expected_text in text:
+        if all(expected in text for expected in expected_texts):
             print("shown")
             return 0
         time.sleep(0.1)
-    print(f"after the press the page shows {text!r}, without {expected_text!r}")
+    print(f"after the press the page shows {text!r}, without all of {expected_texts!r}")
     return 1
 
 
-COMMANDS = {"render": render, "press": press}
+def hold(driver, url):
+    # After a page reloads itself, Chromium opens connections ahead of need
+    # to its origin and sends nothing on them: holding begins at the first
+    # reload.
+    driver.open(url)
+    loaded = "return performance.timeOrigin"
+    first = driver.execute(loaded)
+    deadline = time.monotonic() + RENDER_TIMEOUT
+    while driver.execute(loaded) == first:
+        if time.monotonic() > deadline:
+            print("the page did not reload")
+            return 1
+        time.sleep(0.05)
+    print("holding", flush=True)
+    sys.stdin.read()
+    return 0
+
+
+FETCH_SCRIPT = """
+const done = arguments[arguments.length - 1];
+fetch(arguments[0])
+  .then(reply => reply.text().then(body =>
+    done([reply.status, reply.headers.get('content-type'), body].join('\\t'))))
+  .catch(failure => done('refused\\t' + failure));
+"""
+
+
+def fetch(driver, url, *paths):
+    driver.open(url)
+    for path in paths:
+        print(driver.execute_async(FETCH_SCRIPT, path))
+    return 0
+
+
+COMMANDS = {"render": render, "press": press, "hold": hold, "fetch": fetch}
 
 
 def main(command, chromedriver, chromium, profile, *arguments):
