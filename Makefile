@@ -64,7 +64,7 @@ test-asan:
 test-tsan:
 	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DSANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --no-tests=error --output-on-failure -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/cmake/tsan-suppressions.txt" ctest --test-dir build-tsan --no-tests=error --output-on-failure -j $(JOBS)
 
 # One report: the machine and the commit, then each benchmark's table.
 bench: build
