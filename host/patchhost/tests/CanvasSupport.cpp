@@ -1,5 +1,8 @@
 #include "CanvasSupport.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 
 using json = nlohmann::json;
@@ -58,23 +61,26 @@ json CanvasHost::shape() {
     return {{"modules", modules}, {"links", links}};
 }
 
-EventStream::EventStream(int port) : client_("127.0.0.1", port) {
+EventStream::EventStream(int port) : client_(LoopbackClient::whenListening(port, patienceTimeout)) {
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    client_.send("GET /api/events HTTP/1.1\r\nHost: " + address + "\r\n\r\n");
     reader_ = std::thread([this] {
-        client_.Get("/api/events", [this](const char* data, size_t length) {
+        char buffer[4096];
+        while (!stopping_) {
+            pollfd ready{client_.handle(), POLLIN, 0};
+            // A short wait, so that the end of the stream is seen soon.
+            if (::poll(&ready, 1, 50) <= 0) continue;
+            ssize_t got = ::recv(client_.handle(), buffer, sizeof buffer, 0);
+            if (got <= 0) return;
             std::lock_guard<std::mutex> lock(mutex_);
-            text_.append(data, length);
+            text_.append(buffer, static_cast<size_t>(got));
             received_.notify_all();
-            return !stopping_;
-        });
+        }
     });
 }
 
 EventStream::~EventStream() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    client_.stop();
+    stopping_ = true;
     reader_.join();
 }
 

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "testing/LoopbackClient.h"
 #include "testing/TempFolder.h"
 
 // `patchhost edit` of a patch of the test's own, in a folder of its own, with
@@ -44,7 +46,9 @@ private:
     std::unique_ptr<httplib::Client> client_;
 };
 
-// A stream of the canvas's events, read on a thread of its own while it lives.
+// A stream of the canvas's events, read on a thread of its own while it
+// lives, over a plain socket: the chunks of the reply are left as they come,
+// each event whole inside one.
 class EventStream {
 public:
     explicit EventStream(int port);
@@ -59,10 +63,10 @@ public:
     std::string text() const;
 
 private:
-    httplib::Client client_;
+    LoopbackClient client_;
     mutable std::mutex mutex_;
     std::condition_variable received_;
     std::string text_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
     std::thread reader_;
 };
