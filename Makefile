@@ -2,11 +2,13 @@
 # make run      build the program and the plug-ins, then run the demo patch
 #               (PORT=N: its server on port N instead of 8080)
 # make demo     run the demo (PORT=N as well) with the program already built
+# make edit     build the program and the plug-ins, then the demo on its canvas: http://127.0.0.1:8090/
 # make test     build, then run every test
 # make test-asan / make test-tsan   the same under the sanitizers, in their own folders
 # make bench    build and run the benchmarks: one report of figures and ratios, no verdict
 # make fuzz     build the fuzzers with clang (build-fuzz/), run each for FUZZ_SECONDS (default 60)
 # make picture  draw examples/demo.svg, the picture of the demo in the README
+# make screenshot  take examples/canvas.png, the README's picture of the canvas, in headless Chromium
 # make install PREFIX=DIR   the program, the plug-ins and the plug-in SDK into DIR (default /usr/local)
 
 JOBS := $(shell nproc)
@@ -22,7 +24,7 @@ PORT :=
 FUZZ_CMAKE_FLAGS := -DCMAKE_CXX_COMPILER=clang++ -DFUZZING=ON -DBUILD_TESTING=OFF \
   -DSANITIZE=fuzzer-no-link,address,undefined
 
-.PHONY: all build configure program run demo test test-asan test-tsan bench fuzz picture install clean
+.PHONY: all build configure program run demo edit test test-asan test-tsan bench fuzz picture screenshot install clean
 
 all: build
 
@@ -47,6 +49,9 @@ else
 	sed 's/^  port 8080$$/  port $(PORT)/' examples/demo.patch > $(dir $(PATCHHOST))demo-port.patch
 	exec $(PATCHHOST) run $(dir $(PATCHHOST))demo-port.patch
 endif
+
+edit: program
+	build/patchhost edit examples/demo.patch
 
 test: build
 	ctest --test-dir build --no-tests=error --output-on-failure -j $(JOBS)
@@ -73,6 +78,8 @@ bench: build
 	@build/bench/texttap-patchhost-benchmark
 	@echo
 	@build/bench/patch-size-benchmark
+	@echo
+	@python3 bench/canvas/canvas-benchmark.py build/patchhost
 
 fuzz:
 	cmake -S . -B build-fuzz $(CMAKE_FLAGS) $(FUZZ_CMAKE_FLAGS)
@@ -81,6 +88,9 @@ fuzz:
 
 picture: program
 	build/patchhost draw examples/demo.patch -o examples/demo.svg
+
+screenshot: program
+	python3 examples/canvas-screenshot.py build/patchhost examples/canvas.png
 
 install: program
 	cmake --install build --prefix $(PREFIX)

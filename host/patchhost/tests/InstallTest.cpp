@@ -1,8 +1,10 @@
-// make install: the program and the plug-ins, laid out so that the
-// installed program finds its plug-ins wherever the folder is; and the SDK,
-// against which a plug-in builds from a folder of its own.
+// make install: the program, the plug-ins and the canvas's page, laid out
+// so that the installed program finds them wherever the folder is; and the
+// SDK, against which a plug-in builds from a folder of its own.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 #include "TestSupport.h"
@@ -57,6 +59,23 @@ TEST_F(AnInstall, buildsAPluginFromItsOwnFolderThatRunsInAPatch) {
     run.writeInput("send double.in 5\nget double.out\nquit\n");
     EXPECT_TRUE(exitedCleanly(run.waitForExit(patienceTimeout))) << run.errors();
     EXPECT_EQ(run.output(), "twice.int 42\ntwice.int 10\ndouble.out 10\n") << run.errors();
+}
+
+TEST_F(AnInstall, servesTheCanvasPageFromItsOwnFolder) {
+    std::string patch = folder.write("one.patch", "module on Integer 40 20 80 40\n");
+    ChildProcess edit(folder.path("bin/patchhost"), {"edit", patch, "--canvas", "127.0.0.1:0"},
+                      folder.root());
+    const std::string mark = "canvas: http://127.0.0.1:";
+    ASSERT_TRUE(edit.waitForErrorText(mark, patienceTimeout)) << edit.errors();
+    int port = std::atoi(edit.errors().c_str() + edit.errors().find(mark) + mark.size());
+    for (const char* path : {"/", "/main.js", "/canvas.js", "/canvas.css"}) {
+        std::optional<std::string> reply = ::exchange(
+            port, std::string("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        ASSERT_TRUE(reply) << path;
+        EXPECT_EQ(reply->substr(0, 12), "HTTP/1.1 200") << path << "\n" << reply->substr(0, 200);
+    }
+    edit.signal(SIGINT);
+    EXPECT_TRUE(exitedCleanly(edit.waitForExit(patienceTimeout))) << edit.errors();
 }
 
 }  // namespace

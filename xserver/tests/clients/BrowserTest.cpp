@@ -5,10 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "ClientPrograms.h"
+#include "ClientScripts.h"
 #include "ServedPatch.h"
 #include "ValuesPatch.h"
 #include "testing/ChildProcess.h"
+#include "testing/ClientPrograms.h"
 #include "testing/LoopbackClient.h"
 #include "testing/TempFolder.h"
 

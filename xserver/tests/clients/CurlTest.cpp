@@ -2,9 +2,9 @@
 // byte for byte as curl hands them on.
 #include <gtest/gtest.h>
 
-#include "ClientPrograms.h"
 #include "ServedPatch.h"
 #include "ValuesPatch.h"
+#include "testing/ClientPrograms.h"
 
 namespace {
 

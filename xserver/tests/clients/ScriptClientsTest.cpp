@@ -10,9 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "ClientPrograms.h"
+#include "ClientScripts.h"
 #include "ServedPatch.h"
 #include "ValuesPatch.h"
+#include "testing/ClientPrograms.h"
 
 namespace {
 

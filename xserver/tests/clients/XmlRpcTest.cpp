@@ -1,9 +1,10 @@
 // Python's standard XML-RPC client calls a method through "/x".
 #include <gtest/gtest.h>
 
-#include "ClientPrograms.h"
+#include "ClientScripts.h"
 #include "ServedPatch.h"
 #include "ValuesPatch.h"
+#include "testing/ClientPrograms.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ClientPrograms.h"
+#include "testing/ClientPrograms.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,5 +48,3 @@ ClientRun runClient(const std::string& program, const std::vector<std::string>& 
     run.errors = child.errors();
     return run;
 }
-
-std::string clientScript(const std::string& name) { return SOURCE_DIR "/xserver/tests/clients/" + name; }

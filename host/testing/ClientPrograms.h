@@ -28,6 +28,3 @@ struct ClientRun {
 // Runs the program to its end, for at most the timeout.
 ClientRun runClient(const std::string& program, const std::vector<std::string>& arguments,
                     std::chrono::milliseconds timeout);
-
-// Where the Python scripts of these tests are.
-std::string clientScript(const std::string& name);

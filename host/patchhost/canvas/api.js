@@ -1,0 +1,31 @@
+// The host's JSON API. Every call resolves to the reply's body; a refusal
+// (a 4xx or 5xx with {"error": ...}) rejects with an Error carrying that
+// message, so that the page can say why.
+
+async function call(method, path, body) {
+    const options = {method, headers: {}};
+    if (body !== undefined) {
+        options.headers['Content-Type'] = 'application/json';
+        options.body = JSON.stringify(body);
+    }
+    const reply = await fetch(path, options);
+    const text = await reply.text();
+    let data = {};
+    try {
+        data = text ? JSON.parse(text) : {};
+    } catch {
+        data = {error: text};
+    }
+    if (!reply.ok) {
+        throw new Error(data.error || `${reply.status} ${reply.statusText}`);
+    }
+    return data;
+}
+
+export const fetchPatch = () => call('GET', '/api/patch');
+export const fetchSheet = (module) => call('GET', `/api/modules/${encodeURIComponent(module)}/sheet`);
+export const edit = (operation) => call('POST', '/api/edit', operation);
+export const undo = () => call('POST', '/api/undo');
+export const redo = () => call('POST', '/api/redo');
+export const save = () => call('POST', '/api/save');
+export const eventsUrl = '/api/events';

@@ -1,0 +1,126 @@
+"""Headless Chromium driven through chromedriver's WebDriver HTTP interface,
+with the standard library only: what the browser tests of several folders
+share.
+
+    with browser(CHROMEDRIVER, CHROMIUM, PROFILE_FOLDER) as driver:
+        driver.open(url)
+        ...
+"""
+import contextlib
+import json
+import os
+import socket
+import subprocess
+import time
+import urllib.error
+import urllib.request
+
+# Every wait is bounded: Chromium starts slowly on a busy machine.
+START_TIMEOUT = 30.0
+STALE_ELEMENT = "stale element reference"
+NO_SUCH_ELEMENT = "no such element"
+ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class WebDriverError(Exception):
+    def __init__(self, error, message):
+        super().__init__(f"{error}: {message}")
+        self.error = error
+
+
+class Driver:
+    def __init__(self, port):
+        self.base = f"http://127.0.0.1:{port}"
+        self.session = None
+
+    def call(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=START_TIMEOUT) as reply:
+                return json.load(reply)["value"]
+        except urllib.error.HTTPError as failure:
+            value = json.load(failure)["value"]
+            raise WebDriverError(value.get("error"), value.get("message", "")) from None
+
+    def session_call(self, method, path, body=None):
+        return self.call(method, f"/session/{self.session}{path}", body)
+
+    def wait_until_ready(self, deadline):
+        while time.monotonic() < deadline:
+            try:
+                if self.call("GET", "/status").get("ready"):
+                    return
+            except (OSError, ValueError):
+                pass
+            time.sleep(0.05)
+        raise TimeoutError("chromedriver did not get ready")
+
+    def start_session(self, chromium, profile):
+        arguments = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--user-data-dir=" + profile]
+        if os.geteuid() == 0:
+            arguments.append("--no-sandbox")
+        capabilities = {"alwaysMatch": {"goog:chromeOptions": {"binary": chromium, "args": arguments}}}
+        self.session = self.call("POST", "/session", {"capabilities": capabilities})["sessionId"]
+
+    def end_session(self):
+        if self.session:
+            self.call("DELETE", f"/session/{self.session}")
+
+    def open(self, url):
+        self.session_call("POST", "/url", {"url": url})
+
+    def find(self, css):
+        """The element's reference, for the calls that take one."""
+        return self.session_call("POST", "/element", {"using": "css selector", "value": css})
+
+    def execute(self, script, *arguments):
+        """Runs the script's body in the page and gives what it returns."""
+        return self.session_call("POST", "/execute/sync", {"script": script, "args": list(arguments)})
+
+    def execute_async(self, script, *arguments):
+        """Runs the script's body, which calls its last argument with the result."""
+        return self.session_call("POST", "/execute/async", {"script": script, "args": list(arguments)})
+
+    def perform(self, *sources):
+        """W3C actions: each source a {"type", "id", "actions", ...} dictionary."""
+        self.session_call("POST", "/actions", {"actions": list(sources)})
+        self.session_call("DELETE", "/actions")
+
+    def page_text(self):
+        try:
+            body = self.find("body")
+            return self.session_call("GET", f"/element/{body[ELEMENT_KEY]}/text")
+        except WebDriverError as failure:
+            if failure.error in (STALE_ELEMENT, NO_SUCH_ELEMENT):
+                return ""
+            raise
+
+
+@contextlib.contextmanager
+def browser(chromedriver, chromium, profile):
+    """A chromedriver on a free port with one session of Chromium; both end
+    when the block does."""
+    port = free_port()
+    service = subprocess.Popen([chromedriver, f"--port={port}"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    driver = Driver(port)
+    try:
+        driver.wait_until_ready(time.monotonic() + START_TIMEOUT)
+        driver.start_session(chromium, profile)
+        yield driver
+    finally:
+        try:
+            driver.end_session()
+        finally:
+            service.terminate()
+            service.wait(timeout=START_TIMEOUT)
