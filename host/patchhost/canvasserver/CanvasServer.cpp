@@ -36,8 +36,12 @@ std::string addressAndPort(const std::string& address, int port) {
     return (isV6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
 }
 
+// The library compresses a reply typed plainly "application/json" with
+// brotli whenever the browser offers it, which takes seconds for a large
+// patch on loopback, where compression saves nothing; with its charset
+// named the type is the same to every client and is sent as it is.
 void reply(httplib::Response& response, const json& body) {
-    response.set_content(jsonText(body), "application/json");
+    response.set_content(jsonText(body), "application/json; charset=utf-8");
 }
 
 void refuse(httplib::Response& response, int status, const std::string& reason) {
