@@ -71,6 +71,12 @@ protected:
     // close() returns once the server thread has ended.
     void stop() { JPatch::send(*server, readInput, 0); }
     std::string get(const std::string& path) { return replyTo(port, requestLine(path)); }
+    // ThreadSanitizer starts a thread of its own with the program's first
+    // other thread; one made and joined here keeps it out of the figures.
+    static std::size_t threadsBeforeTheServer() {
+        std::thread([] {}).join();
+        return threadCount();
+    }
     // Waits until the server is back to what it held at the baseline; the
     // last connection may still be closing when a test asks.
     void expectHoldingsBackTo(const Holdings& baseline) {
@@ -90,10 +96,7 @@ protected:
 };
 
 TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescriptor) {
-    // ThreadSanitizer starts a thread of its own with the program's first
-    // other thread; one made and joined here keeps it out of the figures.
-    std::thread([] {}).join();
-    const std::size_t threadsWithoutServer = threadCount();
+    const std::size_t threadsWithoutServer = threadsBeforeTheServer();
     start();
     EXPECT_EQ(get("/i"), integers);
     ASSERT_TRUE(listening());
@@ -256,9 +259,14 @@ BurstTally requestUntil(int port, std::chrono::steady_clock::time_point end) {
 
 TEST_F(XServerFaults, aBurstOfConcurrentClientsGetsWholeRepliesOrRefusals) {
     constexpr int clients = 32;
+    const std::size_t threadsWithoutServer = threadsBeforeTheServer();
     start();
     EXPECT_EQ(get("/i"), integers);
     ASSERT_TRUE(listening());
+    // The request started the thread that closes kept listeners, which ends a
+    // second after the last listener it kept: the figures are taken without
+    // it, and the last ones once it has ended again.
+    ASSERT_TRUE(waitUntil([&] { return threadCount() == threadsWithoutServer + 1; }, defaultTimeout));
     const Holdings baseline;
 
     int whole = 0;
