@@ -2,7 +2,8 @@
 HTTP interface with the standard library only.
 
     chromium_page.py render CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL
-        prints the text of the rendered page
+        prints the text of the rendered page; a page refused, as while the
+        server serves another client, is asked for again for a moment
     chromium_page.py press CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL BUTTON_TEXT EXPECTED_TEXT...
         presses the button and waits until the page holds every EXPECTED_TEXT;
         prints "shown", or what went wrong and exits 1
@@ -28,6 +29,10 @@ RENDER_TIMEOUT = 20.0
 STALE_ELEMENT = "stale element reference"
 NO_SUCH_ELEMENT = "no such element"
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
+# How Chromium names a connection refused or closed before any reply, and
+# how long a page is asked for again after one.
+REFUSALS = ("net::ERR_CONNECTION_REFUSED", "net::ERR_CONNECTION_RESET", "net::ERR_EMPTY_RESPONSE")
+REFUSAL_RETRY_TIMEOUT = 2.0
 
 
 def free_port():
@@ -108,8 +113,23 @@ class Driver:
             raise
 
 
+def open_page(driver, url):
+    # The server serves one client at a time and refuses, or resets unanswered,
+    # a connection that comes meanwhile: beside other clients a page is asked
+    # for again, for a moment, as a person would press reload.
+    deadline = time.monotonic() + REFUSAL_RETRY_TIMEOUT
+    while True:
+        try:
+            driver.session_call("POST", "/url", {"url": url})
+            return
+        except WebDriverError as failure:
+            refused = any(refusal in str(failure) for refusal in REFUSALS)
+            if not refused or time.monotonic() > deadline:
+                raise
+
+
 def render(driver, url):
-    driver.session_call("POST", "/url", {"url": url})
+    open_page(driver, url)
     print(driver.page_text())
     return 0
 
