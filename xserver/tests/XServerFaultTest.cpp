@@ -17,6 +17,7 @@
 #include "../XServer.h"
 #include "LiveAllocations.h"
 #include "ServerTestClient.h"
+#include "fundor/KeptListeners.h"
 #include "tarnel/JPatch.h"
 #include "testing/LoopbackClient.h"
 #include "testing/ProcessCounts.h"
@@ -71,11 +72,10 @@ protected:
     // close() returns once the server thread has ended.
     void stop() { JPatch::send(*server, readInput, 0); }
     std::string get(const std::string& path) { return replyTo(port, requestLine(path)); }
-    // ThreadSanitizer starts a thread of its own with the program's first
-    // other thread; one made and joined here keeps it out of the figures.
-    static std::size_t threadsBeforeTheServer() {
-        std::thread([] {}).join();
-        return threadCount();
+    // The thread that closes kept listeners ends a second after the last
+    // listener it kept: the figures are taken without it.
+    static bool keptListenerCloserEnded() {
+        return waitUntil([] { return threadsNamed(keptListenerCloserName) == 0; }, defaultTimeout);
     }
     // Waits until the server is back to what it held at the baseline; the
     // last connection may still be closing when a test asks.
@@ -96,7 +96,11 @@ protected:
 };
 
 TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescriptor) {
-    const std::size_t threadsWithoutServer = threadsBeforeTheServer();
+    // ThreadSanitizer starts a thread of its own with the program's first
+    // other thread; one made and joined here keeps it out of the figures.
+    std::thread([] {}).join();
+    ASSERT_TRUE(keptListenerCloserEnded());
+    const std::size_t threadsWithoutServer = threadCount();
     start();
     EXPECT_EQ(get("/i"), integers);
     ASSERT_TRUE(listening());
@@ -259,14 +263,12 @@ BurstTally requestUntil(int port, std::chrono::steady_clock::time_point end) {
 
 TEST_F(XServerFaults, aBurstOfConcurrentClientsGetsWholeRepliesOrRefusals) {
     constexpr int clients = 32;
-    const std::size_t threadsWithoutServer = threadsBeforeTheServer();
     start();
     EXPECT_EQ(get("/i"), integers);
     ASSERT_TRUE(listening());
-    // The request started the thread that closes kept listeners, which ends a
-    // second after the last listener it kept: the figures are taken without
-    // it, and the last ones once it has ended again.
-    ASSERT_TRUE(waitUntil([&] { return threadCount() == threadsWithoutServer + 1; }, defaultTimeout));
+    // The request started the closer of kept listeners; the last figures too
+    // are taken once it has ended again.
+    ASSERT_TRUE(keptListenerCloserEnded());
     const Holdings baseline;
 
     int whole = 0;
