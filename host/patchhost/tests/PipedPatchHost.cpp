@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 #include "testing/WaitUntil.h"
 
@@ -108,6 +109,13 @@ bool PipedPatchHost::readToEnd(int stream, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (readSome(stream, deadline)) {
     }
+    return pipes_[stream] < 0;
+}
+
+bool PipedPatchHost::readSlowlyToEnd(int stream, std::chrono::milliseconds pause,
+                                     std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (readSome(stream, deadline)) std::this_thread::sleep_for(pause);
     return pipes_[stream] < 0;
 }
 
