@@ -129,16 +129,8 @@ void JLineQueue::writeOut(const std::string& text) {
             written = ::write(fd_, text.data() + done, wholeLinesLength(text, done));
         }
         if (written < 0 && errno != EINTR && errno != EAGAIN) return;
-        if (written > 0) {
-            done += static_cast<size_t>(written);
-            noteTaken();
-        }
+        if (written > 0) done += static_cast<size_t>(written);
     }
-}
-
-void JLineQueue::noteTaken() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lastTaken_ = std::chrono::steady_clock::now();
 }
 
 // Writes what is queued, many lines to a write; once the queue is empty
@@ -182,16 +174,12 @@ void JLineQueue::start() {
 void JLineQueue::askToEnd() {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
-    lastTaken_ = std::chrono::steady_clock::now();
     changed_.notify_all();
 }
 
-void JLineQueue::end() {
+void JLineQueue::end(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(mutex_);
-    const auto idleLimit = std::chrono::milliseconds(drainMilliseconds);
-    while (!writerEnded_ && std::chrono::steady_clock::now() < lastTaken_ + idleLimit)
-        changed_.wait_until(lock, lastTaken_ + idleLimit);
-    if (!writerEnded_) {
+    if (!changed_.wait_until(lock, deadline, [&] { return writerEnded_; })) {
         givenUp_ = true;
         changed_.notify_all();
         // A writer inside poll sees it at once; one inside write() on a
@@ -218,10 +206,10 @@ JLineQueue::Writers::Writers() {
 }
 
 JLineQueue::Writers::~Writers() {
-    // Both drain at once; a stream that took nothing since the ask is given
-    // up on a second after it, the other's wait included.
+    // Both drain at once, within the one wait.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(drainMilliseconds);
     standardOutput().askToEnd();
     standardError().askToEnd();
-    standardOutput().end();
-    standardError().end();
+    standardOutput().end(deadline);
+    standardError().end(deadline);
 }

@@ -20,10 +20,8 @@ public:
     // At most this much text waits; a line that does not fit is dropped and
     // counted, and a line that gives the count takes the place of the gap.
     static constexpr size_t queuedBytesLimit = 4 << 20;
-    // How long the end of Writers waits for a stream that takes nothing of
-    // what is queued, before it gives up on the rest. A stream that keeps
-    // taking is waited for: a reader that is slow, as on a busy machine, is
-    // still a reader, and what it does not get is lost without a count.
+    // How long the end of Writers waits for the streams to take what is
+    // queued, before it gives up on the rest.
     static constexpr int drainMilliseconds = 1000;
 
     static JLineQueue& standardOutput();
@@ -42,9 +40,9 @@ public:
     void writeAtOnce(const std::string& line);
 
     // Runs the writer threads of both queues for its lifetime; one at a
-    // time, made and ended on the host's thread. The end waits for both
-    // queues to drain, giving up on one whose stream has taken nothing for
-    // drainMilliseconds, then a moment more for the writers to see it.
+    // time, made and ended on the host's thread. The end waits
+    // drainMilliseconds for both queues to drain, then a moment more for the
+    // writers to see they were given up on.
     class Writers {
     public:
         Writers();
@@ -61,10 +59,9 @@ private:
 
     void start();
     void askToEnd();
-    void end();
+    void end(std::chrono::steady_clock::time_point deadline);
     void runWriter();
     void writeOut(const std::string& text);
-    void noteTaken();
     bool fits(size_t bytes) const;
     void enqueue(std::string text);
     std::string droppedNotice() const;
@@ -80,8 +77,6 @@ private:
     bool running_ = false;
     bool ending_ = false;
     bool writerEnded_ = false;
-    // When the stream last took some of the text, or the end was asked.
-    std::chrono::steady_clock::time_point lastTaken_;
     std::atomic<bool> givenUp_{false};
     std::thread writer_;
     // Held by whoever writes to the stream's descriptor, only for a write

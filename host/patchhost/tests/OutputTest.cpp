@@ -18,10 +18,7 @@ constexpr int helps = 10000;
 
 const std::string droppedNoticeEnd = " lines dropped: stdout was not read in time";
 
-enum class Reading { whileTheRunGoesOn, onceTheRunEnds, slowlyOnceTheRunEnds };
-
-// A page of the pipe in 2 ms at most: the queue's 4 MB take two seconds.
-constexpr std::chrono::milliseconds slowReadingPause{2};
+enum class Reading { whileTheRunGoesOn, onceTheRunEnds };
 
 class DroppedLines : public testing::TestWithParam<Reading> {};
 
@@ -39,10 +36,7 @@ TEST_P(DroppedLines, areCountedInALineAfterTheLastLineThatFoundRoom) {
         host.waitForText(STDERR_FILENO, "console:" + std::to_string(helps + 1) + ": ", patienceTimeout))
         << host.text(STDERR_FILENO);
 
-    if (GetParam() != Reading::whileTheRunGoesOn) host.closeInput();
-    if (GetParam() == Reading::slowlyOnceTheRunEnds) {
-        EXPECT_TRUE(host.readSlowlyToEnd(STDOUT_FILENO, slowReadingPause, patienceTimeout));
-    }
+    if (GetParam() == Reading::onceTheRunEnds) host.closeInput();
     EXPECT_TRUE(host.waitForText(STDOUT_FILENO, droppedNoticeEnd + "\n", patienceTimeout));
     host.closeInput();
     EXPECT_TRUE(host.readToEnd(STDOUT_FILENO, patienceTimeout));
@@ -64,17 +58,11 @@ TEST_P(DroppedLines, areCountedInALineAfterTheLastLineThatFoundRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadingStdout, DroppedLines,
-                         testing::Values(Reading::whileTheRunGoesOn, Reading::onceTheRunEnds,
-                                         Reading::slowlyOnceTheRunEnds),
+                         testing::Values(Reading::whileTheRunGoesOn, Reading::onceTheRunEnds),
                          [](const testing::TestParamInfo<Reading>& info) {
-                             switch (info.param) {
-                                 case Reading::whileTheRunGoesOn:
-                                     return std::string("WhileTheRunGoesOn");
-                                 case Reading::onceTheRunEnds:
-                                     return std::string("OnceTheRunEnds");
-                                 default:
-                                     return std::string("SlowlyOnceTheRunEnds");
-                             }
+                             return info.param == Reading::whileTheRunGoesOn
+                                        ? std::string("WhileTheRunGoesOn")
+                                        : std::string("OnceTheRunEnds");
                          });
 
 struct ShownText {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
 
 #include "testing/WaitUntil.h"
 
@@ -109,13 +108,6 @@ bool PipedPatchHost::readToEnd(int stream, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (readSome(stream, deadline)) {
     }
-    return pipes_[stream] < 0;
-}
-
-bool PipedPatchHost::readSlowlyToEnd(int stream, std::chrono::milliseconds pause,
-                                     std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (readSome(stream, deadline)) std::this_thread::sleep_for(pause);
     return pipes_[stream] < 0;
 }
 

@@ -30,10 +30,6 @@ public:
     bool waitForText(int stream, const std::string& text, std::chrono::milliseconds timeout);
     // Reads the stream until it ends or the timeout passes; false on the timeout.
     bool readToEnd(int stream, std::chrono::milliseconds timeout);
-    // As readToEnd, with the pause after each take of a pipe's page: a slow
-    // reader, which takes a full queue in longer than a run's end waits for a
-    // stream that takes nothing.
-    bool readSlowlyToEnd(int stream, std::chrono::milliseconds pause, std::chrono::milliseconds timeout);
     // All that came on the stream so far.
     const std::string& text(int stream) const;
 
