@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <vector>
 
 #include "fundor/ControlBytes.h"
 
@@ -84,13 +85,13 @@ void JLineQueue::writeLine(const std::string& line) {
             ++dropped_;
             return;
         }
-        enqueue(std::move(gap));
+        enqueue(std::move(gap), dropped_);
         dropped_ = 0;
     } else if (!fits(text.size())) {
         ++dropped_;
         return;
     }
-    enqueue(std::move(text));
+    enqueue(std::move(text), 1);
     changed_.notify_all();
 }
 
@@ -106,9 +107,9 @@ bool JLineQueue::fits(size_t bytes) const {
     return texts_.empty() || queuedBytes_ + bytes <= queuedBytesLimit;
 }
 
-void JLineQueue::enqueue(std::string text) {
+void JLineQueue::enqueue(std::string text, long lines) {
     queuedBytes_ += text.size();
-    texts_.push_back(std::move(text));
+    texts_.push_back(Queued{std::move(text), lines});
 }
 
 std::string JLineQueue::droppedNotice() const {
@@ -116,21 +117,23 @@ std::string JLineQueue::droppedNotice() const {
 }
 
 // Writes the text, waiting for the stream in short steps, so that the
-// writer only waits in poll, where it sees that it was given up on.
-void JLineQueue::writeOut(const std::string& text) {
+// writer only waits in poll, where it sees that it was given up on. Gives
+// how much was written: whole lines, as each write ends at a line break.
+size_t JLineQueue::writeOut(const std::string& text) {
     size_t done = 0;
     while (done < text.size() && !givenUp_) {
         int ready = pollWritable(fd_, streamPollMilliseconds);
-        if (ready < 0) return;
+        if (ready < 0) return done;
         if (ready == 0) continue;
         ssize_t written;
         {
             std::lock_guard<std::mutex> hold(writing_);
             written = ::write(fd_, text.data() + done, wholeLinesLength(text, done));
         }
-        if (written < 0 && errno != EINTR && errno != EAGAIN) return;
+        if (written < 0 && errno != EINTR && errno != EAGAIN) return done;
         if (written > 0) done += static_cast<size_t>(written);
     }
+    return done;
 }
 
 // Writes what is queued, many lines to a write; once the queue is empty
@@ -142,20 +145,31 @@ void JLineQueue::runWriter() {
         changed_.wait(lock, [&] { return !texts_.empty() || dropped_ > 0 || ending_; });
         if (givenUp_) break;
         std::string text;
+        std::vector<Queued> batch;
         while (!texts_.empty() && text.size() < writeBatchBytes) {
-            text += texts_.front();
-            queuedBytes_ -= texts_.front().size();
+            text += texts_.front().text;
+            queuedBytes_ -= texts_.front().text.size();
+            batch.push_back(std::move(texts_.front()));
             texts_.pop_front();
         }
         // Lines are dropped only while some wait, so the gap is after the last.
         if (texts_.empty() && dropped_ > 0) {
             text += droppedNotice();
+            batch.push_back(Queued{droppedNotice(), dropped_});
             dropped_ = 0;
         }
         if (text.empty()) break;
         lock.unlock();
-        writeOut(text);
+        size_t written = writeOut(text);
         lock.lock();
+        for (const Queued& queued : batch) {
+            if (written >= queued.text.size()) {
+                written -= queued.text.size();
+            } else {
+                unwritten_ += queued.lines;
+                written = 0;
+            }
+        }
     }
     writerEnded_ = true;
     changed_.notify_all();
@@ -189,15 +203,28 @@ void JLineQueue::end(std::chrono::steady_clock::time_point deadline) {
                           [&] { return writerEnded_; });
     }
     running_ = false;
+    for (const Queued& queued : texts_) dropped_ += queued.lines;
+    dropped_ += unwritten_;
     texts_.clear();
     queuedBytes_ = 0;
-    dropped_ = 0;
+    unwritten_ = 0;
     if (writerEnded_) {
         lock.unlock();
         writer_.join();
+        lock.lock();
+        writeEndNotice();
     } else {
         writer_.detach();
     }
+    dropped_ = 0;
+}
+
+// The count of the lines given up on at the end, when the stream takes it
+// within a moment; nothing else writes to it any more.
+void JLineQueue::writeEndNotice() {
+    if (dropped_ == 0 || pollWritable(fd_, streamPollMilliseconds) <= 0) return;
+    std::string notice = droppedNotice();
+    [[maybe_unused]] ssize_t written = ::write(fd_, notice.data(), notice.size());
 }
 
 JLineQueue::Writers::Writers() {

@@ -42,7 +42,8 @@ public:
     // Runs the writer threads of both queues for its lifetime; one at a
     // time, made and ended on the host's thread. The end waits
     // drainMilliseconds for both queues to drain, then a moment more for the
-    // writers to see they were given up on.
+    // writers to see they were given up on; the lines that did not get out
+    // are counted in a last notice, written if the stream takes it at once.
     class Writers {
     public:
         Writers();
@@ -60,20 +61,30 @@ private:
     void start();
     void askToEnd();
     void end(std::chrono::steady_clock::time_point deadline);
+    // One queued text: a line, or the notice of a gap, which stands for the
+    // lines it counts.
+    struct Queued {
+        std::string text;
+        long lines;
+    };
+
     void runWriter();
-    void writeOut(const std::string& text);
+    size_t writeOut(const std::string& text);
     bool fits(size_t bytes) const;
-    void enqueue(std::string text);
+    void enqueue(std::string text, long lines);
     std::string droppedNotice() const;
+    void writeEndNotice();
 
     std::FILE* const stream_;
     const int fd_;
     const char* const streamName_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::string> texts_;
+    std::deque<Queued> texts_;
     size_t queuedBytes_ = 0;
     long dropped_ = 0;
+    // Lines of the writer's last batch that it did not write: given up on.
+    long unwritten_ = 0;
     bool running_ = false;
     bool ending_ = false;
     bool writerEnded_ = false;

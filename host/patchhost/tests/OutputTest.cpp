@@ -18,7 +18,9 @@ constexpr int helps = 10000;
 
 const std::string droppedNoticeEnd = " lines dropped: stdout was not read in time";
 
-enum class Reading { whileTheRunGoesOn, onceTheRunEnds };
+// A slow reader takes less in the end's wait than the queue holds: the
+// lines given up on are counted too.
+enum class Reading { whileTheRunGoesOn, onceTheRunEnds, slowlyOnceTheRunEnds };
 
 class DroppedLines : public testing::TestWithParam<Reading> {};
 
@@ -36,10 +38,15 @@ TEST_P(DroppedLines, areCountedInALineAfterTheLastLineThatFoundRoom) {
         host.waitForText(STDERR_FILENO, "console:" + std::to_string(helps + 1) + ": ", patienceTimeout))
         << host.text(STDERR_FILENO);
 
-    if (GetParam() == Reading::onceTheRunEnds) host.closeInput();
-    EXPECT_TRUE(host.waitForText(STDOUT_FILENO, droppedNoticeEnd + "\n", patienceTimeout));
-    host.closeInput();
-    EXPECT_TRUE(host.readToEnd(STDOUT_FILENO, patienceTimeout));
+    if (GetParam() == Reading::slowlyOnceTheRunEnds) {
+        host.closeInput();
+        EXPECT_TRUE(host.readToEnd(STDOUT_FILENO, patienceTimeout, std::chrono::milliseconds(20)));
+    } else {
+        if (GetParam() == Reading::onceTheRunEnds) host.closeInput();
+        EXPECT_TRUE(host.waitForText(STDOUT_FILENO, droppedNoticeEnd + "\n", patienceTimeout));
+        host.closeInput();
+        EXPECT_TRUE(host.readToEnd(STDOUT_FILENO, patienceTimeout));
+    }
     EXPECT_TRUE(exitedCleanly(host.waitForExit(patienceTimeout))) << host.text(STDERR_FILENO);
 
     std::istringstream output(host.text(STDOUT_FILENO));
@@ -58,11 +65,17 @@ TEST_P(DroppedLines, areCountedInALineAfterTheLastLineThatFoundRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadingStdout, DroppedLines,
-                         testing::Values(Reading::whileTheRunGoesOn, Reading::onceTheRunEnds),
+                         testing::Values(Reading::whileTheRunGoesOn, Reading::onceTheRunEnds,
+                                         Reading::slowlyOnceTheRunEnds),
                          [](const testing::TestParamInfo<Reading>& info) {
-                             return info.param == Reading::whileTheRunGoesOn
-                                        ? std::string("WhileTheRunGoesOn")
-                                        : std::string("OnceTheRunEnds");
+                             switch (info.param) {
+                                 case Reading::whileTheRunGoesOn:
+                                     return std::string("WhileTheRunGoesOn");
+                                 case Reading::onceTheRunEnds:
+                                     return std::string("OnceTheRunEnds");
+                                 default:
+                                     return std::string("SlowlyOnceTheRunEnds");
+                             }
                          });
 
 struct ShownText {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 #include "testing/WaitUntil.h"
 
@@ -104,10 +105,10 @@ bool PipedPatchHost::waitForText(int stream, const std::string& text, std::chron
     return true;
 }
 
-bool PipedPatchHost::readToEnd(int stream, std::chrono::milliseconds timeout) {
+bool PipedPatchHost::readToEnd(int stream, std::chrono::milliseconds timeout,
+                               std::chrono::milliseconds pause) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (readSome(stream, deadline)) {
-    }
+    while (readSome(stream, deadline)) std::this_thread::sleep_for(pause);
     return pipes_[stream] < 0;
 }
 

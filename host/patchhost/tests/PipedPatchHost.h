@@ -28,8 +28,10 @@ public:
     // until what came on it holds the text; false when it ends or the
     // timeout passes first.
     bool waitForText(int stream, const std::string& text, std::chrono::milliseconds timeout);
-    // Reads the stream until it ends or the timeout passes; false on the timeout.
-    bool readToEnd(int stream, std::chrono::milliseconds timeout);
+    // Reads the stream until it ends or the timeout passes; false on the
+    // timeout. A pause after each read makes a reader slower than the writer.
+    bool readToEnd(int stream, std::chrono::milliseconds timeout,
+                   std::chrono::milliseconds pause = std::chrono::milliseconds(0));
     // All that came on the stream so far.
     const std::string& text(int stream) const;
 
