@@ -1,5 +1,6 @@
 #include "fundor/KeptListeners.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +96,7 @@ private:
     // not start a thread per request, then ends, so that an idle process
     // keeps no thread of it.
     void closeExpired() {
+        pthread_setname_np(pthread_self(), keptListenerCloserName);
         std::unique_lock<std::mutex> lock(mutex_);
         while (!ending_) {
             if (kept_.empty()) {

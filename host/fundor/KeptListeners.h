@@ -24,7 +24,10 @@ using ListenerAddress = std::pair<std::string, unsigned short>;
 // takes is closed after a tenth of a second, so the port is soon free.
 //
 // All are safe from any thread. A thread of its own closes what nobody
-// takes, and ends once it has had nothing to close for a second.
+// takes, and ends once it has had nothing to close for a second; it bears
+// the name keptListenerCloserName, by which one tells it among the threads of
+// the process (top -H, a debugger, a test that counts threads).
+inline constexpr char keptListenerCloserName[] = "kept listeners";
 
 struct KeptListener {
     int fd;

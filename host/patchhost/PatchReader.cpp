@@ -1,7 +1,6 @@
 #include "PatchReader.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -9,6 +8,7 @@
 #include "SettingCheck.h"
 #include "Suggestions.h"
 #include "fundor/ControlBytes.h"
+#include "fundor/JLineQueue.h"
 #include "fundor/JPlugin.h"
 #include "hostside/JModuleHostSide.h"
 
@@ -169,8 +169,7 @@ std::string PatchReader::lineError(int lineNumber, const std::string& reason) co
 }
 
 void PatchReader::warn(int lineNumber, const std::string& warning) const {
-    const std::string line = fileName_ + ":" + std::to_string(lineNumber) + ": " + warning;
-    std::fprintf(stderr, "%s\n", escapeControlBytes(line).c_str());
+    JLineQueue::standardError().writeLine(fileName_ + ":" + std::to_string(lineNumber) + ": " + warning);
 }
 
 bool PatchReader::applyEntry(const PatchEntry& entry, std::string& reason, std::string& warning) {

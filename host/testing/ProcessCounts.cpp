@@ -1,6 +1,7 @@
 #include "testing/ProcessCounts.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -22,3 +23,14 @@ std::size_t openDescriptorCount() {
 }
 
 std::size_t threadCount() { return entriesOf("/proc/self/task"); }
+
+std::size_t threadsNamed(const std::string& name) {
+    std::error_code error;
+    std::size_t named = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) ++named;
+    }
+    return named;
+}

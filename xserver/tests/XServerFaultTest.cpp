@@ -17,6 +17,7 @@
 #include "../XServer.h"
 #include "LiveAllocations.h"
 #include "ServerTestClient.h"
+#include "fundor/KeptListeners.h"
 #include "tarnel/JPatch.h"
 #include "testing/LoopbackClient.h"
 #include "testing/ProcessCounts.h"
@@ -71,6 +72,11 @@ protected:
     // close() returns once the server thread has ended.
     void stop() { JPatch::send(*server, readInput, 0); }
     std::string get(const std::string& path) { return replyTo(port, requestLine(path)); }
+    // The thread that closes kept listeners ends a second after the last
+    // listener it kept: the figures are taken without it.
+    static bool keptListenerCloserEnded() {
+        return waitUntil([] { return threadsNamed(keptListenerCloserName) == 0; }, defaultTimeout);
+    }
     // Waits until the server is back to what it held at the baseline; the
     // last connection may still be closing when a test asks.
     void expectHoldingsBackTo(const Holdings& baseline) {
@@ -93,6 +99,7 @@ TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescri
     // ThreadSanitizer starts a thread of its own with the program's first
     // other thread; one made and joined here keeps it out of the figures.
     std::thread([] {}).join();
+    ASSERT_TRUE(keptListenerCloserEnded());
     const std::size_t threadsWithoutServer = threadCount();
     start();
     EXPECT_EQ(get("/i"), integers);
@@ -259,6 +266,9 @@ TEST_F(XServerFaults, aBurstOfConcurrentClientsGetsWholeRepliesOrRefusals) {
     start();
     EXPECT_EQ(get("/i"), integers);
     ASSERT_TRUE(listening());
+    // The request started the closer of kept listeners; the last figures too
+    // are taken once it has ended again.
+    ASSERT_TRUE(keptListenerCloserEnded());
     const Holdings baseline;
 
     int whole = 0;

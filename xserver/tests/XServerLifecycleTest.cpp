@@ -8,7 +8,8 @@
 TEST_F(XServerServer, aStopWhileWaitingEndsTheThreadAndClosesTheListener) {
     server->debug = true;
     start();
-    EXPECT_TRUE(log.contains("try to connect"));
+    // The state says waiting a moment before the thread writes its line.
+    EXPECT_TRUE(log.waitFor("try to connect", defaultTimeout));
     int repaints = hostSide(*server).repaintCount();
     JPatch::send(*server, readInput, 0);
     // close() has waited for the thread's end.

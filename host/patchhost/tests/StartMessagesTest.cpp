@@ -93,7 +93,9 @@ TEST(StartMessages, APortOutOfRangeWarnsAndTheAddressGivenIsTheOneListenedOnOnce
     const std::string banner = "srv (XServer) listens on 127.0.0.1:" + std::to_string(port) +
                                ". Open http://127.0.0.1:" + std::to_string(port) + "/h\n";
     ASSERT_TRUE(host->waitForErrorText(banner, patienceTimeout)) << host->errors();
-    EXPECT_NE(host->errors().find(warning), std::string::npos) << host->errors();
+    // The warning of the reading goes through the same queue, before the banner.
+    const std::string errors = host->errors();
+    EXPECT_LT(errors.find(warning), errors.find(banner)) << errors;
     // Every request opens a listener again; the address is told once.
     EXPECT_EQ(exchange(port, "GET /i HTTP/1.0\r\n\r\n"), "0,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(exchange(port, "GET /i HTTP/1.0\r\n\r\n"), "0,0,0,0,0,0,0,0,0,0");

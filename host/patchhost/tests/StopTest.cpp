@@ -22,8 +22,8 @@ namespace {
 // The orderly end is given about 3 s before the run ends at once.
 constexpr auto orderlyEndBound = 4500ms;
 
-// A patch whose start prints a line, then reads a FIFO that nobody opens
-// for writing: the host's thread never comes back from the module.
+// A patch whose start prints a line, then reads a FIFO that nobody writes
+// to: the host's thread never comes back from the module.
 std::string stuckPatch(const TempFolder& folder) {
     std::string fifo = folder.path("nobody.fifo");
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -35,6 +35,20 @@ std::string stuckPatch(const TempFolder& folder) {
                                            "link on.out page.enabled\n");
 }
 
+// Opens the FIFO for writing, and writes nothing, once its reader has come
+// (before, the open fails): the reader then waits in its read, inside its
+// module for good. -1 when no reader came in time.
+int silentWriterOnceReaderCame(const std::string& fifo) {
+    int fd = -1;
+    waitUntil(
+        [&] {
+            fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return fd >= 0;
+        },
+        patienceTimeout);
+    return fd;
+}
+
 class AStuckRun : public testing::TestWithParam<int> {};
 
 TEST_P(AStuckRun, endsAtOnceWithStatus1AndNamesTheModuleItWasBusyIn) {
@@ -42,12 +56,16 @@ TEST_P(AStuckRun, endsAtOnceWithStatus1AndNamesTheModuleItWasBusyIn) {
     TempFolder folder;
     auto host = startPatchHost({"run", stuckPatch(folder)});
     ASSERT_TRUE(host->waitForLine("p.int 1", patienceTimeout)) << host->errors();
+    // The line comes while the run is still in p; the signals, once it is in page.
+    const int writer = silentWriterOnceReaderCame(folder.path("nobody.fifo"));
+    ASSERT_GE(writer, 0);
     // Two of one kind that come together are one pending signal.
     host->signal(SIGTERM);
     if (signals == 2) host->signal(SIGINT);
     auto status = host->waitForExit(signals == 1 ? orderlyEndBound : 1500ms);
     EXPECT_EQ(exitCode(status), 1) << host->errors();
     EXPECT_NE(host->errors().find("still busy in module 'page'"), std::string::npos) << host->errors();
+    ::close(writer);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneOrTwoSignals, AStuckRun, testing::Values(1, 2),

@@ -1,6 +1,7 @@
 // Headless Chromium as the client, through chromedriver: it renders the page
 // of a running patchhost, and presses a button of the demo page.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
@@ -110,6 +111,30 @@ link page.text srv.templateText
 link on.out srv.readInput
 )";
 
+// The server serves one client at a time: while it answers a reload of the
+// held page, it refuses a connection that comes, and resets one queued when
+// it stopped listening. The other clients try again then, as scripts do, but
+// only for a moment, far less than the seconds for which a connection that
+// sends nothing would hold a server that took it as its client.
+constexpr std::chrono::milliseconds refusalRetryTime{2000};
+
+// curl's exit statuses for a connection refused or reset before any reply:
+// it could not connect, its send or receipt failed, or nothing came.
+bool refusedBeforeAnyReply(const ClientRun& run) {
+    if (!run.status || !WIFEXITED(*run.status) || !run.output.empty()) return false;
+    const int code = WEXITSTATUS(*run.status);
+    return code == 7 || code == 52 || code == 55 || code == 56;
+}
+
+ClientRun curlRetryingRefusals(const std::string& curl, const std::string& url) {
+    const auto end = std::chrono::steady_clock::now() + refusalRetryTime;
+    for (;;) {
+        ClientRun got =
+            runClient(curl, {"--silent", "--show-error", "--max-time", "10", "--http0.9", url}, 20s);
+        if (!refusedBeforeAnyReply(got) || std::chrono::steady_clock::now() >= end) return got;
+    }
+}
+
 // A browser that holds a page open keeps connections of its own to the
 // server, on which it sends nothing; everyone else still gets in.
 TEST_F(ChromiumClient, withAPageHeldOpenCurlAScriptAndASecondBrowserGetIn) {
@@ -122,13 +147,14 @@ TEST_F(ChromiumClient, withAPageHeldOpenCurlAScriptAndASecondBrowserGetIn) {
     ASSERT_TRUE(holder.waitForLine("holding", browserTimeout)) << holder.output() << holder.errors();
 
     for (int n = 0; n < 30; ++n) {
-        ClientRun got = runClient(
-            curl, {"--silent", "--show-error", "--max-time", "10", "--http0.9", served.url("/i")}, 20s);
+        ClientRun got = curlRetryingRefusals(curl, served.url("/i"));
         EXPECT_TRUE(got.succeeded()) << n << ": " << got.errors;
         EXPECT_EQ(got.output, "0,0,0,0,0,0,0,0,0,0") << n;
     }
-    ClientRun script =
-        runClient(python, {clientScript("http_clients.py"), "http.client-new", served.url(""), "30"}, 60s);
+    ClientRun script = runClient(python,
+                                 {clientScript("http_clients.py"), "http.client-new", served.url(""), "30",
+                                  std::to_string(refusalRetryTime.count() / 1000.0)},
+                                 60s);
     EXPECT_TRUE(script.succeeded()) << script.output << script.errors;
 
     TempFolder secondProfile;

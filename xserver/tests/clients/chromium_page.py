@@ -2,7 +2,8 @@
 chromedriver (host/testing/webdriver.py).
 
     chromium_page.py render CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL
-        prints the text of the rendered page
+        prints the text of the rendered page; a page refused, as while the
+        server serves another client, is asked for again for a moment
     chromium_page.py press CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL BUTTON_TEXT EXPECTED_TEXT...
         presses the button and waits until the page holds every EXPECTED_TEXT;
         prints "shown", or what went wrong and exits 1
@@ -21,6 +22,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from webdriver import ELEMENT_KEY, NO_SUCH_ELEMENT, STALE_ELEMENT, WebDriverError, browser  # noqa: E402
 
 RENDER_TIMEOUT = 20.0
+# How Chromium names a connection refused or closed before any reply, and
+# how long a page is asked for again after one.
+REFUSALS = ("net::ERR_CONNECTION_REFUSED", "net::ERR_CONNECTION_RESET", "net::ERR_EMPTY_RESPONSE")
+REFUSAL_RETRY_TIMEOUT = 2.0
 
 
 def press_button(driver, button_text, deadline):
@@ -38,8 +43,23 @@ def press_button(driver, button_text, deadline):
             time.sleep(0.05)
 
 
+def open_page(driver, url):
+    # The server serves one client at a time and refuses, or resets unanswered,
+    # a connection that comes meanwhile: beside other clients a page is asked
+    # for again, for a moment, as a person would press reload.
+    deadline = time.monotonic() + REFUSAL_RETRY_TIMEOUT
+    while True:
+        try:
+            driver.open(url)
+            return
+        except WebDriverError as failure:
+            refused = any(refusal in str(failure) for refusal in REFUSALS)
+            if not refused or time.monotonic() > deadline:
+                raise
+
+
 def render(driver, url):
-    driver.open(url)
+    open_page(driver, url)
     print(driver.page_text())
     return 0
 

@@ -1,6 +1,9 @@
 """The HTTP libraries that scripts use, one request after another, each
-reply checked: http_clients.py CLIENT BASE_URL COUNT. Prints how many of
-the requests got their reply, and the first failure; exits 1 unless all did.
+reply checked: http_clients.py CLIENT BASE_URL COUNT [RETRY_SECONDS]. Prints
+how many of the requests got their reply, and the first failure; exits 1
+unless all did. With RETRY_SECONDS, a request whose connection is refused or
+reset before any reply, as while the server serves another client, is made
+again for up to that long.
 
     http.client-new      a new http.client.HTTPConnection per "/h"
     http.client-reused   one HTTPConnection for every "/json?i0=N"
@@ -10,10 +13,12 @@ the requests got their reply, and the first failure; exits 1 unless all did.
 import http.client
 import json
 import sys
+import time
 import urllib.parse
 import xmlrpc.client
 
 TIMEOUT = 20
+REFUSALS = (ConnectionRefusedError, ConnectionResetError, BrokenPipeError)
 
 
 def set_value_reply(text, n):
@@ -62,6 +67,18 @@ def requests_session(base):
     return request
 
 
+def retrying_refusals(request, seconds):
+    def retried(n):
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                return request(n)
+            except REFUSALS:
+                if time.monotonic() > deadline:
+                    raise
+    return retried
+
+
 CLIENTS = {
     "http.client-new": new_connections,
     "http.client-reused": reused_connection,
@@ -70,8 +87,10 @@ CLIENTS = {
 }
 
 
-def main(client, base, count):
+def main(client, base, count, retry_seconds=None):
     request = CLIENTS[client](base)
+    if retry_seconds is not None:
+        request = retrying_refusals(request, float(retry_seconds))
     count = int(count)
     got, first_failure = 0, None
     for n in range(count):
