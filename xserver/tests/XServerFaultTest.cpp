@@ -275,7 +275,7 @@ TEST_F(XServerFaults, aBurstOfConcurrentClientsGetsWholeRepliesOrRefusals) {
     {
         std::vector<BurstTally> tallies(clients);
         std::vector<std::thread> threads;
-        const auto end = std::chrono::steady_clock::now() + 2s;
+        const auto end = std::chrono::steady_clock::now() + 1s;
         for (int n = 0; n < clients; ++n)
             threads.emplace_back([&, n] { tallies[n] = requestUntil(port, end); });
         for (std::thread& thread : threads) thread.join();

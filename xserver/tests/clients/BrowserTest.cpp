@@ -145,6 +145,10 @@ TEST_F(ChromiumClient, withAPageHeldOpenCurlAScriptAndASecondBrowserGetIn) {
     ChildProcess holder(python, {clientScript("chromium_page.py"), "hold", chromedriver, chromium,
                                  profile.root(), served.url("/h")});
     ASSERT_TRUE(holder.waitForLine("holding", browserTimeout)) << holder.output() << holder.errors();
+    // The second browser comes while curl and the script make their requests.
+    TempFolder secondProfile;
+    ChildProcess second(python, {clientScript("chromium_page.py"), "render", chromedriver, chromium,
+                                 secondProfile.root(), served.url("/h")});
 
     for (int n = 0; n < 30; ++n) {
         ClientRun got = curlRetryingRefusals(curl, served.url("/i"));
@@ -157,13 +161,10 @@ TEST_F(ChromiumClient, withAPageHeldOpenCurlAScriptAndASecondBrowserGetIn) {
                                  60s);
     EXPECT_TRUE(script.succeeded()) << script.output << script.errors;
 
-    TempFolder secondProfile;
-    ClientRun second = runClient(python,
-                                 {clientScript("chromium_page.py"), "render", chromedriver, chromium,
-                                  secondProfile.root(), served.url("/h")},
-                                 browserTimeout);
-    EXPECT_TRUE(second.succeeded()) << second.output << second.errors;
-    EXPECT_NE(second.output.find("XML Server demo"), std::string::npos) << second.output;
+    std::optional<int> rendered = second.waitForExit(browserTimeout);
+    EXPECT_TRUE(rendered && WIFEXITED(*rendered) && WEXITSTATUS(*rendered) == 0)
+        << second.output() << second.errors();
+    EXPECT_NE(second.output().find("XML Server demo"), std::string::npos) << second.output();
 
     holder.closeInput();
     EXPECT_TRUE(holder.waitForExit(browserTimeout).has_value());
