@@ -76,6 +76,67 @@ public:
     int value = 0;
 };
 
+// Removing modules and links from a patch that runs.
+using PatchEditTest = DeliveryTest;
+
+TEST_F(PatchEditTest, aRemovedModuleTakesItsLinksAndTheOthersRunOn) {
+    Relay& source = add("source");
+    Relay& gone = add("gone");
+    Relay& kept = add("kept");
+    link(source, gone);
+    link(source, kept);
+    link(gone, add("after"));
+    patch.remove(gone);
+    EXPECT_EQ(patch.find("gone"), nullptr);
+    EXPECT_EQ(patch.modules().size(), 3u);
+    ASSERT_EQ(patch.links().size(), 1u);
+    EXPECT_EQ(patch.links()[0]->to, &kept);
+    EXPECT_EQ(patch.find("after")->inputSet(0).size(), 0);
+    source.value = 3;
+    source.broadcast(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"kept=3"}));
+}
+
+TEST_F(PatchEditTest, anUnlinkedInputGetsNothingAndTakesALinkAgain) {
+    Relay& a = add("a");
+    Relay& b = add("b");
+    link(a, b);
+    EXPECT_FALSE(patch.unlink(b, 0, a, 0)) << "there is no such link";
+    EXPECT_TRUE(patch.unlink(a, 0, b, 0));
+    EXPECT_TRUE(patch.links().empty());
+    EXPECT_EQ(b.inputSet(0).size(), 0);
+    a.broadcast(0);
+    EXPECT_TRUE(log.empty());
+    link(a, b);
+    a.value = 2;
+    a.broadcast(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"b=2"}));
+}
+
+TEST_F(PatchEditTest, removingAModuleWaitsForADeliveryIntoItOnAnotherThread) {
+    Gate gate;
+    Relay& sender = add("sender");
+    std::string error;
+    JModuleObj* receiver = patch.add("receiver", std::make_unique<HeldReceiver>(gate), error);
+    ASSERT_TRUE(patch.link(sender, 0, *receiver, 0, error)) << error;
+
+    std::thread deliverer([&sender] { sender.broadcast(0); });
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        gate.changed.wait(lock, [&] { return gate.entered; });
+    }
+    auto removal = std::async(std::launch::async, [&] { patch.remove(*receiver); });
+    EXPECT_EQ(removal.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.open = true;
+        gate.changed.notify_all();
+    }
+    removal.get();
+    deliverer.join();
+    EXPECT_EQ(patch.find("receiver"), nullptr);
+}
+
 }  // namespace
 
 TEST(PatchTeardownTest, aPatchThatGoesWaitsForADeliveryUnderWayOnAnotherThread) {
