@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ constexpr int streamPollMilliseconds = 100;
 constexpr auto writeAtOnceWait = std::chrono::milliseconds(100);
 // How much of the queue the writer takes at a time: a pipe's default size.
 constexpr size_t writeBatchBytes = 64 << 10;
+// How long a crash report waits for a lock of the queue, and for the stream
+// to take each write: a stream that nobody reads must not hold the end.
+constexpr int crashWaitMilliseconds = 100;
 
 // Whether the descriptor takes a write within the timeout: 1 when it does,
 // 0 when not yet, -1 when it never will (an error, a reader that has gone).
@@ -53,6 +57,16 @@ bool lockForAMoment(std::mutex& mutex) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// The same in a signal handler: nanosleep and the try alone.
+bool lockForAMomentAfterCrash(std::mutex& mutex) {
+    const timespec pause = {0, 1000000};
+    for (int tries = 0; tries < crashWaitMilliseconds; ++tries) {
+        if (mutex.try_lock()) return true;
+        ::nanosleep(&pause, nullptr);
+    }
+    return false;
 }
 
 }  // namespace
@@ -125,24 +139,41 @@ std::string JLineQueue::droppedNotice() const {
     return "# " + std::to_string(dropped_) + " lines dropped: " + streamName_ + " was not read in time\n";
 }
 
-// Writes the text, waiting for the stream in short steps, so that the
-// writer only waits in poll, where it sees that it was given up on. Gives
-// how much was written: whole lines, as each write ends at a line break.
-size_t JLineQueue::writeOut(const std::string& text) {
-    size_t done = 0;
-    while (done < text.size() && !givenUp_) {
+// Writes the batch, waiting for the stream in short steps, so that the
+// writer only waits in poll, where it sees that it was given up on. What is
+// written is whole lines, as each write ends at a line break.
+void JLineQueue::writeOut() {
+    while (inFlightDone_ < inFlight_.size() && !givenUp_) {
         int ready = pollWritable(fd_, streamPollMilliseconds);
-        if (ready < 0) return done;
+        if (ready < 0) return;
         if (ready == 0) continue;
-        ssize_t written;
-        {
-            std::lock_guard<std::mutex> hold(writing_);
-            written = ::write(fd_, text.data() + done, wholeLinesLength(text, done));
-        }
-        if (written < 0 && errno != EINTR && errno != EAGAIN) return done;
-        if (written > 0) done += static_cast<size_t>(written);
+        std::lock_guard<std::mutex> hold(writing_);
+        ssize_t written =
+            ::write(fd_, inFlight_.data() + inFlightDone_, wholeLinesLength(inFlight_, inFlightDone_));
+        if (written < 0 && errno != EINTR && errno != EAGAIN) return;
+        if (written > 0) inFlightDone_ += static_cast<size_t>(written);
     }
-    return done;
+}
+
+bool JLineQueue::writeAfterCrash(const char* text, size_t length) {
+    while (length > 0) {
+        if (pollWritable(fd_, crashWaitMilliseconds) <= 0) return false;
+        ssize_t written = ::write(fd_, text, length);
+        if (written < 0 && errno != EINTR && errno != EAGAIN) return false;
+        if (written > 0) {
+            text += written;
+            length -= static_cast<size_t>(written);
+        }
+    }
+    return true;
+}
+
+void JLineQueue::writeQueuedAfterCrash() {
+    // Both locks stay taken: nothing writes on the stream after this.
+    if (!lockForAMomentAfterCrash(writing_) || !lockForAMomentAfterCrash(mutex_)) return;
+    if (!writeAfterCrash(inFlight_.data() + inFlightDone_, inFlight_.size() - inFlightDone_)) return;
+    for (const Queued& queued : texts_)
+        if (!writeAfterCrash(queued.text.data(), queued.text.size())) return;
 }
 
 // Writes what is queued, many lines to a write; once the queue is empty
@@ -153,7 +184,9 @@ void JLineQueue::runWriter() {
     for (;;) {
         changed_.wait(lock, [&] { return !texts_.empty() || dropped_ > 0 || ending_; });
         if (givenUp_) break;
-        std::string text;
+        std::string& text = inFlight_;
+        text.clear();
+        inFlightDone_ = 0;
         std::vector<Queued> batch;
         while (!texts_.empty() && text.size() < writeBatchBytes) {
             text += texts_.front().text;
@@ -169,8 +202,11 @@ void JLineQueue::runWriter() {
         }
         if (text.empty()) break;
         lock.unlock();
-        size_t written = writeOut(text);
+        writeOut();
         lock.lock();
+        size_t written = inFlightDone_;
+        text.clear();
+        inFlightDone_ = 0;
         for (const Queued& queued : batch) {
             if (written >= queued.text.size()) {
                 written -= queued.text.size();

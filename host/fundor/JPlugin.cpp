@@ -6,10 +6,25 @@
 
 #include "fundor/JObject.h"
 
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "; ") + line;
+    return text;
+}
+
+}  // namespace
+
 bool loadPlugin(const std::string& path, std::string& error, std::vector<std::string>& warnings) {
-    // A library loaded before registered its classes then.
-    if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD) != nullptr) return true;
     const std::string library = std::filesystem::path(path).filename().string();
+    // A library loaded before registered its classes then; one rebuilt since
+    // cannot take the place of the code that its modules run.
+    if (void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+        dlclose(loaded);
+        warnings.push_back(library + " is loaded already: the library loaded first stays until the host restarts");
+        return true;
+    }
     JRegistrationRecord record;
     // Never closed once it registered: the prototypes and their code must
     // outlive every module.
@@ -22,11 +37,13 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
     for (const std::string& name : record.refused)
         warnings.push_back(library + ": the class '" + name + "' is already registered; this one is ignored");
     if (record.taken.empty() && record.refused.empty()) {
-        error = library + " registered no module class";
+        error = record.failed.empty() ? library + " registered no module class" : library + ": " + joined(record.failed);
         // So that a load of it again says so again.
         dlclose(handle);
         return false;
     }
+    for (const std::string& failure : record.failed)
+        warnings.push_back(library + ": " + failure + "; the class is left out");
     return true;
 }
 

@@ -6,10 +6,13 @@
 // Loads a plug-in library, whose static initialisers register its classes.
 // A loaded library stays loaded for the life of the process, since the
 // registry keeps objects whose code lives in it; loading it again does
-// nothing. False with the reason, also for a library that registers no
-// class ("mine.so registered no module class"). A class whose name is taken
-// already is ignored, with a line in warnings ("mine.so: the class 'Print'
-// is already registered; this one is ignored"). On the main thread.
+// nothing but say so in warnings (a rebuilt library is read at the next
+// start). False with the reason, also for a library that registers no
+// class ("mine.so registered no module class") or whose every class was left
+// out. A class whose name is taken already is ignored, with a line in
+// warnings ("mine.so: the class 'Print' is already registered; this one is
+// ignored"); so is a class left out (a constructor or clone() that threw, no
+// clone() of its own), with the line that says why. On the main thread.
 bool loadPlugin(const std::string& path, std::string& error, std::vector<std::string>& warnings);
 // The same without the warnings.
 bool loadPlugin(const std::string& path, std::string& error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,4 +18,7 @@ struct PatchDocument {
     // Every entry given to each module, by module name. Entries a module
     // does not write itself (keys it does not know) are saved from here.
     std::map<std::string, JDictionary> givenEntries;
+    // The modules of the patch file that were left out, as their code threw
+    // when they were made or given their settings: saving would lose them.
+    std::set<std::string> leftOut;
 };

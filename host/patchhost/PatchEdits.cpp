@@ -5,6 +5,7 @@
 
 #include "PatchReader.h"
 #include "PropertyWords.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JProperty.h"
@@ -75,7 +76,8 @@ public:
 private:
     // The range that the module's x and y properties offer.
     bool withinPlaceRange(JModuleObj& module, std::string& reason) const {
-        JArray properties = module.getProperties();
+        JArray properties;
+        if (!moduleProperties(module, properties, reason)) return false;
         for (int n = 0; n < properties.size(); ++n) {
             auto* place = dynamic_cast<JIntegerProperty*>(&properties[n]);
             if (!place || (place->getName() != "x" && place->getName() != "y")) continue;
@@ -99,7 +101,8 @@ std::unique_ptr<JProperty> findProperty(JPatch& patch, const std::string& module
                                         JModuleObj*& found, std::string& reason) {
     found = findModule(patch, module, reason);
     if (!found) return nullptr;
-    JArray properties = found->getProperties();
+    JArray properties;
+    if (!moduleProperties(*found, properties, reason)) return nullptr;
     for (int n = 0; n < properties.size(); ++n) {
         auto* property = dynamic_cast<JProperty*>(&properties[n]);
         if (property && property->getName() == name.c_str())
@@ -107,6 +110,19 @@ std::unique_ptr<JProperty> findProperty(JPatch& patch, const std::string& module
     }
     reason = "module '" + module + "' has no property '" + name + "'";
     return nullptr;
+}
+
+// The module's updateProperty: false with the reason when it does not take
+// the property, or throws.
+bool updateModuleProperty(JModuleObj& module, const std::string& name, JProperty& property,
+                          std::string& reason) {
+    bool taken = false;
+    const std::string setting = property.getName().str();
+    if (!guardModuleCall(module, {"updateProperty", setting}, [&] { taken = module.updateProperty(property); },
+                         reason))
+        return false;
+    if (!taken) reason = name + " did not take " + setting;
+    return taken;
 }
 
 // Gives the module the property as it was before an edit, whatever its
@@ -122,10 +138,7 @@ public:
             findProperty(document.patch, module_, before_->getName().str(), module, reason);
         if (!now) return false;
         std::unique_ptr<JProperty> given(static_cast<JProperty*>(before_->clone()));
-        if (!module->updateProperty(*given)) {
-            reason = module_ + " did not take " + before_->getName().str();
-            return false;
-        }
+        if (!updateModuleProperty(*module, module_, *given, reason)) return false;
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now));
         return true;
     }
@@ -148,10 +161,7 @@ public:
         if (!property) return false;
         std::unique_ptr<JProperty> before(static_cast<JProperty*>(property->clone()));
         if (!setPropertyWord(*property, value_, reason)) return false;
-        if (!module->updateProperty(*property)) {
-            reason = module_ + " did not take " + property_;
-            return false;
-        }
+        if (!updateModuleProperty(*module, module_, *property, reason)) return false;
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before));
         return true;
     }
@@ -228,7 +238,10 @@ public:
             module->width = state_.place.width;
             module->height = state_.place.height;
         }
-        if (!state_.content.keys().empty()) loadContent(*module, state_.content);
+        if (!state_.content.keys().empty() && !readModuleContent(*module, state_.content, reason)) {
+            document.patch.remove(*module);
+            return false;
+        }
         document.givenEntries[name_] = state_.givenEntries;
         for (const LinkEnds& ends : state_.links) {
             std::string refused;
@@ -250,7 +263,9 @@ bool RemoveModuleEdit::apply(PatchDocument& document, std::unique_ptr<PatchEdit>
     RemovedModule state;
     state.place = JFRect(module->x, module->y, module->width, module->height);
     JOutputStream content;
-    saveContent(*module, content);
+    std::string fault;
+    // A module that cannot write its settings comes back with its defaults.
+    if (!writeModuleContent(*module, content, fault)) reportModuleFault(fault);
     state.content.putAll(content);
     state.givenEntries = document.givenEntries[name_];
     for (const auto& link : document.patch.links())

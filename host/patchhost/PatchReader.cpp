@@ -10,6 +10,7 @@
 #include "fundor/ControlBytes.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPlugin.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 
 namespace {
@@ -39,6 +40,21 @@ std::vector<std::string> tagsOf(JModuleObj& module, bool outputs) {
     return tags;
 }
 
+// The pins a module has, for a pin that was not found among them:
+// "; its inputs are int, real, string", the first listedPinsLimit of them.
+constexpr size_t listedPinsLimit = 12;
+
+std::string pinList(const std::vector<std::string>& tags, bool outputs) {
+    const char* kind = outputs ? "outputs" : "inputs";
+    if (tags.empty()) return std::string("; it has no ") + kind;
+    std::string list = std::string("; its ") + kind + " are ";
+    for (size_t n = 0; n < tags.size() && n < listedPinsLimit; ++n)
+        list += (n ? ", " : "") + (tags[n].empty() ? std::to_string(n) : tags[n]);
+    if (tags.size() > listedPinsLimit)
+        list += " and " + std::to_string(tags.size() - listedPinsLimit) + " more";
+    return list;
+}
+
 // What the pin that was not found may have been meant as: a pin of the
 // other direction (a link written backwards), or a tag of a slip of the keys.
 std::string pinSuggestion(JModuleObj& module, const PatchPin& word, bool isOutput) {
@@ -46,7 +62,9 @@ std::string pinSuggestion(JModuleObj& module, const PatchPin& word, bool isOutpu
     if (other >= 0)
         return " ('" + word.pin + (isOutput ? "' is an input" : "' is an output") + " of '" + word.module +
                "')";
-    return didYouMean(word.pin, tagsOf(module, isOutput));
+    const std::vector<std::string> tags = tagsOf(module, isOutput);
+    const std::string nearest = didYouMean(word.pin, tags);
+    return nearest.empty() ? pinList(tags, isOutput) : nearest;
 }
 
 // The module and pin number of a MODULE.PIN of the patch.
@@ -84,7 +102,7 @@ bool PatchReader::readLine(std::string_view line, int lineNumber, std::string& e
     if (startsStatement(line)) endModule();
     std::optional<PatchStatement> statement;
     std::string reason;
-    if (!readPatchLine(line, current_ != nullptr, statement, reason)) {
+    if (!readPatchLine(line, current_ != nullptr || skippingEntries_, statement, reason)) {
         error = lineError(lineNumber, reason);
         return false;
     }
@@ -97,8 +115,19 @@ void PatchReader::applyContent() {
     const JDictionary& given = document_.givenEntries[hostSide(*current_).name()];
     for (const std::string& key : given.keys())
         content.put(key, std::unique_ptr<JObject>(given.get(key)->clone()));
-    loadContent(*current_, content);
     contentPending_ = false;
+    std::string fault;
+    if (!readModuleContent(*current_, content, fault)) leaveOut(fault);
+}
+
+void PatchReader::leaveOut(const std::string& fault) {
+    warn(currentLine_, fault + "; the module is left out");
+    const std::string name = hostSide(*current_).name();
+    leftOut_.insert(name);
+    document_.givenEntries.erase(name);
+    document_.patch.remove(*current_);
+    current_ = nullptr;
+    skippingEntries_ = true;
 }
 
 bool PatchReader::readFile(PatchDocument& document, const std::string& path,
@@ -127,6 +156,7 @@ bool PatchReader::readFile(PatchDocument& document, const std::string& path,
         return false;
     }
     reader.applyContent();
+    document.leftOut.insert(reader.leftOut_.begin(), reader.leftOut_.end());
     return true;
 }
 
@@ -147,6 +177,7 @@ bool PatchReader::apply(const PatchLine& line, std::string& error) {
 
 bool PatchReader::applyStatement(const PatchStatement& statement, int lineNumber, std::string& reason) {
     if (auto* entry = std::get_if<PatchEntry>(&statement)) {
+        if (skippingEntries_) return true;
         std::string warning;
         if (!applyEntry(*entry, reason, warning)) return false;
         if (!warning.empty()) warn(lineNumber, warning);
@@ -154,13 +185,14 @@ bool PatchReader::applyStatement(const PatchStatement& statement, int lineNumber
     }
     endModule();
     if (auto* load = std::get_if<PatchLoad>(&statement)) return applyLoad(*load, lineNumber, reason);
-    if (auto* module = std::get_if<PatchModule>(&statement)) return applyModule(*module, reason);
-    return applyLink(std::get<PatchLink>(statement), reason);
+    if (auto* module = std::get_if<PatchModule>(&statement)) return applyModule(*module, lineNumber, reason);
+    return applyLink(std::get<PatchLink>(statement), lineNumber, reason);
 }
 
 void PatchReader::endModule() {
     applyContent();
     current_ = nullptr;
+    skippingEntries_ = false;
 }
 
 std::string PatchReader::lineError(int lineNumber, const std::string& reason) const {
@@ -207,12 +239,20 @@ bool PatchReader::applyLoad(const PatchLoad& load, int lineNumber, std::string& 
     return true;
 }
 
-bool PatchReader::applyModule(const PatchModule& statement, std::string& reason) {
+bool PatchReader::applyModule(const PatchModule& statement, int lineNumber, std::string& reason) {
     if (!JObject::isRegistered(statement.className)) {
         reason = unknownClassReason(statement.className, pluginFolders_);
         return false;
     }
-    JModuleObj* module = document_.patch.add(statement.name, statement.className, reason);
+    bool threw = false;
+    std::unique_ptr<JModuleObj> made = makeModule(statement.name, statement.className, reason, &threw);
+    if (threw) {
+        warn(lineNumber, reason + "; the module is left out");
+        leftOut_.insert(statement.name);
+        skippingEntries_ = true;
+        return true;
+    }
+    JModuleObj* module = made ? document_.patch.add(statement.name, std::move(made), reason) : nullptr;
     if (!module) return false;
     if (statement.place) {
         module->x = statement.place->x;
@@ -220,17 +260,27 @@ bool PatchReader::applyModule(const PatchModule& statement, std::string& reason)
         module->width = statement.place->width;
         module->height = statement.place->height;
     }
+    current_ = module;
+    currentLine_ = lineNumber;
+    contentPending_ = false;
     JOutputStream defaults;
-    saveContent(*module, defaults);
+    std::string fault;
+    if (!writeModuleContent(*module, defaults, fault)) {
+        leaveOut(fault);
+        return true;
+    }
     currentDefaults_ = JDictionary();
     currentDefaults_.putAll(defaults);
     document_.givenEntries[hostSide(*module).name()] = JDictionary();
-    current_ = module;
-    contentPending_ = false;
     return true;
 }
 
-bool PatchReader::applyLink(const PatchLink& link, std::string& reason) {
+bool PatchReader::applyLink(const PatchLink& link, int lineNumber, std::string& reason) {
+    for (const std::string& end : {link.from.module, link.to.module})
+        if (leftOut_.count(end)) {
+            warn(lineNumber, "the link is left out: module '" + end + "' was left out");
+            return true;
+        }
     JModuleObj* from = nullptr;
     JModuleObj* to = nullptr;
     int output = -1, input = -1;

@@ -3,6 +3,7 @@
 #include "TextFile.h"
 #include "fundor/PatchFormat.h"
 #include "fundor/PatchText.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 
 namespace {
@@ -19,7 +20,11 @@ bool moduleText(PatchDocument& document, JModuleObj& module, std::string& text, 
     text = moduleLine(hostSide(module).name(), module.className(),
                       PatchPlace{module.x, module.y, module.width, module.height});
     JOutputStream content;
-    saveContent(module, content);
+    std::string fault;
+    if (!writeModuleContent(module, content, fault)) {
+        error = "module '" + hostSide(module).name() + "' cannot be saved: " + fault;
+        return false;
+    }
     const JDictionary& given = document.givenEntries[hostSide(module).name()];
     for (const std::string& key : given.keys())
         if (!content.has(key)) content.put(key, formatValue(*given.get(key)));
@@ -36,6 +41,11 @@ bool moduleText(PatchDocument& document, JModuleObj& module, std::string& text, 
 
 bool patchText(PatchDocument& document, std::string& text, std::string& error) {
     text.clear();
+    if (!document.leftOut.empty()) {
+        error = "module '" + *document.leftOut.begin() +
+                "' was left out when the patch was read, and saving would lose it";
+        return false;
+    }
     for (const std::string& plugin : document.plugins) text += loadLine(plugin);
     for (JModuleObj* module : document.patch.modules()) {
         std::string moduleLines;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "TextFile.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JValue.h"
 
@@ -167,7 +168,7 @@ std::string pinTargets(JModuleObj& module) {
 std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
     JGraphics graphics;
     JRegion region;
-    module.paint(graphics, 0, 0, region, 1);
+    guardModuleCall(module, {"paint"}, [&] { module.paint(graphics, 0, 0, region, 1); });
     JRect extent = module.getIExtent(0, 0, 1);
     std::string group = "<g id=\"" + xmlText(hostSide(module).name()) + "\">\n<title>" +
                         xmlText(hostSide(module).name()) + " (" + xmlText(module.className()) + ")</title>\n";

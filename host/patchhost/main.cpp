@@ -6,10 +6,12 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "CrashReport.h"
 #include "Plugins.h"
 #include "fundor/JPatchLock.h"
 
 int main(int argc, char** argv) {
+    installCrashReport();
     // Watched values and printed values reach a pipe line by line.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // A write past the file size limit then fails with EFBIG, which the
@@ -30,6 +32,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "patchhost: %s\n%s", error.c_str(), usageText);
         return usageError;
     }
+    // A folder that is not there is most likely a slip of the keys; the
+    // others are still looked in. The last one is the program's own.
+    for (size_t n = 0; n + 1 < options.pluginFolders.size(); ++n)
+        if (!isFolder(options.pluginFolders[n]))
+            std::fprintf(stderr, "patchhost: --plugins %s: no such folder\n", options.pluginFolders[n].c_str());
     // This thread calls into modules only while it holds the patch lock; it
     // lets go of it while it waits (for input, a signal, a thread).
     JPatchLock::Hold patch;

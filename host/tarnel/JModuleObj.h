@@ -146,9 +146,11 @@ public:
 // Registers a module class when the host loads the library that holds it:
 // REGISTER_MODULE(Doubler); at namespace scope, once per class, naming the
 // class without a namespace. A temporary made with the default constructor
-// registers a clone of itself (JObject::Register) and goes at once. Write it
+// registers a clone of itself (JObject::Register) and goes at once; a class
+// whose constructor throws is left out with a line that names it. Write it
 // in a source file that the plug-in itself is built from: the object file
 // of a static library that nothing references is dropped, its initialiser
 // with it.
-#define REGISTER_MODULE(ModuleClass) \
-    [[maybe_unused]] static const char* const registered##ModuleClass = ModuleClass().Register()
+#define REGISTER_MODULE(ModuleClass)                                                     \
+    [[maybe_unused]] static const char* const registered##ModuleClass = registerModuleClass( \
+        #ModuleClass, [] { return ModuleClass().Register(); })

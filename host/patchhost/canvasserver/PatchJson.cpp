@@ -4,6 +4,7 @@
 
 #include "../SvgDrawing.h"
 #include "../Watch.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JValue.h"
@@ -64,8 +65,9 @@ json propertyJson(JObject& object) {
 json classesJson() {
     json classes = json::array();
     for (const std::string& name : JObject::registeredClasses()) {
-        std::unique_ptr<JObject> object = JObject::create(name);
-        if (dynamic_cast<JModuleObj*>(object.get())) classes.push_back(name);
+        // A class whose clone() throws is no use on the palette.
+        std::string error;
+        if (makeModule(std::string(), name, error)) classes.push_back(name);
     }
     return classes;
 }
@@ -119,7 +121,10 @@ json patchJson(JPatch& patch) {
 
 json sheetJson(JModuleObj& module) {
     json properties = json::array();
-    JArray all = module.getProperties();
+    JArray all;
+    std::string fault;
+    // A module that cannot give its properties shows an empty sheet.
+    if (!moduleProperties(module, all, fault)) reportModuleFault(fault);
     for (int n = 0; n < all.size(); ++n)
         if (json property = propertyJson(all[n]); !property.is_null()) properties.push_back(property);
     json sheet = {{"name", hostSide(module).name()}, {"properties", properties}};
