@@ -45,7 +45,7 @@ const Refusal refusals[] = {
     {"unknownClass", "/api/edit", R"({"op": "add", "class": "Nothing", "x": 0, "y": 0})", 400,
      "unknown class 'Nothing'"},
     {"unknownPin", "/api/edit", R"({"op": "link", "from": "n.nothing", "to": "p.int"})", 400,
-     "module 'n' has no output 'nothing'"},
+     "module 'n' has no output 'nothing'; its outputs are out"},
     {"kindsDiffer", "/api/edit", R"({"op": "link", "from": "t.out", "to": "p.int"})", 400,
      "cannot link string output to integer input (t.out -> p.int)"},
     {"noSuchLink", "/api/edit", R"({"op": "unlink", "from": "t.out", "to": "p.string"})", 400,
