@@ -60,7 +60,8 @@ char* JObject::Register() {
     std::unique_ptr<JObject> prototype;
     PluginCall call("", ownName.c_str(), "clone");
     std::string fault;
-    if (!runPluginCall(call, [&] { prototype.reset(clone()); }, noPin, fault)) {
+    if (!runPluginCall(
+            call, [&] { prototype.reset(clone()); }, noPin, fault)) {
         refuseClass(ownName, fault);
         return nullptr;
     }
@@ -83,7 +84,8 @@ char* registerModuleClass(const char* className, char* (*makeAndRegister)()) {
     PluginCall call("", className, "construction");
     char* registered = nullptr;
     std::string fault;
-    if (!runPluginCall(call, [&] { registered = makeAndRegister(); }, noPin, fault))
+    if (!runPluginCall(
+            call, [&] { registered = makeAndRegister(); }, noPin, fault))
         refuseClass(className, fault);
     return registered;
 }

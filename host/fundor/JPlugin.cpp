@@ -22,7 +22,8 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
     // cannot take the place of the code that its modules run.
     if (void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
         dlclose(loaded);
-        warnings.push_back(library + " is loaded already: the library loaded first stays until the host restarts");
+        warnings.push_back(library +
+                           " is loaded already: the library loaded first stays until the host restarts");
         return true;
     }
     JRegistrationRecord record;
@@ -37,7 +38,8 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
     for (const std::string& name : record.refused)
         warnings.push_back(library + ": the class '" + name + "' is already registered; this one is ignored");
     if (record.taken.empty() && record.refused.empty()) {
-        error = record.failed.empty() ? library + " registered no module class" : library + ": " + joined(record.failed);
+        error = record.failed.empty() ? library + " registered no module class"
+                                      : library + ": " + joined(record.failed);
         // So that a load of it again says so again.
         dlclose(handle);
         return false;

@@ -85,7 +85,8 @@ void JThread::start() {
         runningTarget = target;
         PluginCall call(module.c_str(), className.c_str(), "run");
         std::string fault;
-        if (!runPluginCall(call, [target] { target->run(); }, [] { return std::string(); }, fault))
+        if (!runPluginCall(
+                call, [target] { target->run(); }, [] { return std::string(); }, fault))
             JLineQueue::standardError().writeLine(fault);
         std::lock_guard<std::mutex> doneLock(finish->mutex);
         finish->finished = true;

@@ -27,7 +27,8 @@ std::unique_ptr<JModuleObj> makeModule(const std::string& name, const std::strin
                                        std::string& error, bool* threw) {
     std::unique_ptr<JObject> object;
     PluginCall record(name.c_str(), className.c_str(), "clone");
-    const bool made = runPluginCall(record, [&] { object = JObject::create(className); }, noPin, error);
+    const bool made = runPluginCall(
+        record, [&] { object = JObject::create(className); }, noPin, error);
     if (threw) *threw = !made;
     if (!made) return nullptr;
     if (!object) {
@@ -44,13 +45,16 @@ std::unique_ptr<JModuleObj> makeModule(const std::string& name, const std::strin
 }
 
 bool readModuleContent(JModuleObj& module, JDictionary& in, std::string& fault) {
-    return guardModuleCall(module, {"readContent"}, [&] { loadContent(module, in); }, fault);
+    return guardModuleCall(
+        module, {"readContent"}, [&] { loadContent(module, in); }, fault);
 }
 
 bool writeModuleContent(JModuleObj& module, JOutputStream& out, std::string& fault) {
-    return guardModuleCall(module, {"writeContent"}, [&] { saveContent(module, out); }, fault);
+    return guardModuleCall(
+        module, {"writeContent"}, [&] { saveContent(module, out); }, fault);
 }
 
 bool moduleProperties(JModuleObj& module, JArray& properties, std::string& fault) {
-    return guardModuleCall(module, {"getProperties"}, [&] { properties = module.getProperties(); }, fault);
+    return guardModuleCall(
+        module, {"getProperties"}, [&] { properties = module.getProperties(); }, fault);
 }

@@ -41,7 +41,8 @@ void reportModuleFault(const std::string& fault);
 template <typename Body>
 bool guardModuleCall(JModuleObj& module, const ModuleCall& call, Body&& body, std::string& fault) {
     PluginCall record(hostSide(module).name().c_str(), module.className(), call.name, call.side, call.pin);
-    return runPluginCall(record, body, [&] { return callDetail(module, call); }, fault);
+    return runPluginCall(
+        record, body, [&] { return callDetail(module, call); }, fault);
 }
 
 // The same, the fault line on stderr.

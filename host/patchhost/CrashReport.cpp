@@ -22,8 +22,10 @@ struct CrashSignal {
 };
 
 const CrashSignal crashSignals[] = {
-    {SIGSEGV, "SIGSEGV", "segmentation fault"}, {SIGBUS, "SIGBUS", "bus error"},
-    {SIGFPE, "SIGFPE", "arithmetic fault"},     {SIGILL, "SIGILL", "illegal instruction"},
+    {SIGSEGV, "SIGSEGV", "segmentation fault"},
+    {SIGBUS, "SIGBUS", "bus error"},
+    {SIGFPE, "SIGFPE", "arithmetic fault"},
+    {SIGILL, "SIGILL", "illegal instruction"},
     {SIGABRT, "SIGABRT", "aborted"},
 };
 
@@ -69,8 +71,10 @@ void describeCall(CrashLine& line, const PluginCall* call) {
         line << "patchhost crashed outside any call into a module";
         return;
     }
-    if (*call->module) line << call->module << " (" << call->className << ")";
-    else line << call->className;
+    if (*call->module)
+        line << call->module << " (" << call->className << ")";
+    else
+        line << call->className;
     line << " crashed in " << call->call;
     if (call->side != PluginCall::Pin::none)
         line << (call->side == PluginCall::Pin::input ? "(input " : "(output ") << call->pin << ")";

@@ -118,8 +118,8 @@ bool updateModuleProperty(JModuleObj& module, const std::string& name, JProperty
                           std::string& reason) {
     bool taken = false;
     const std::string setting = property.getName().str();
-    if (!guardModuleCall(module, {"updateProperty", setting}, [&] { taken = module.updateProperty(property); },
-                         reason))
+    if (!guardModuleCall(
+            module, {"updateProperty", setting}, [&] { taken = module.updateProperty(property); }, reason))
         return false;
     if (!taken) reason = name + " did not take " + setting;
     return taken;

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     // others are still looked in. The last one is the program's own.
     for (size_t n = 0; n + 1 < options.pluginFolders.size(); ++n)
         if (!isFolder(options.pluginFolders[n]))
-            std::fprintf(stderr, "patchhost: --plugins %s: no such folder\n", options.pluginFolders[n].c_str());
+            std::fprintf(stderr, "patchhost: --plugins %s: no such folder\n",
+                         options.pluginFolders[n].c_str());
     // This thread calls into modules only while it holds the patch lock; it
     // lets go of it while it waits (for input, a signal, a thread).
     JPatchLock::Hold patch;

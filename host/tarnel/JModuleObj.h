@@ -151,6 +151,6 @@ public:
 // in a source file that the plug-in itself is built from: the object file
 // of a static library that nothing references is dropped, its initialiser
 // with it.
-#define REGISTER_MODULE(ModuleClass)                                                     \
-    [[maybe_unused]] static const char* const registered##ModuleClass = registerModuleClass( \
-        #ModuleClass, [] { return ModuleClass().Register(); })
+#define REGISTER_MODULE(ModuleClass)                                    \
+    [[maybe_unused]] static const char* const registered##ModuleClass = \
+        registerModuleClass(#ModuleClass, [] { return ModuleClass().Register(); })

@@ -197,7 +197,8 @@ TEST_F(XServerServer, anExceptionOfAReceiverInThePatchIsNamedByTheHostAndTheRequ
     EXPECT_EQ(get("/set?i0=1"), "values set");
     JLineQueue::standardError().setCopy(nullptr);
     EXPECT_FALSE(log.contains("input stream thread got exception"));
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "thrower (JObject) threw in engine(0): refused"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "thrower (JObject) threw in engine(0): refused"),
+              lines.end());
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
 }
 

@@ -14,22 +14,21 @@ namespace {
 
 // What the patch reading says of the modules that throw while they are made
 // or given their settings, after "FILE:"; the rest of the patch runs.
-const char* const throwingPatch =
-    "load " THROWER_PLUGIN
-    "\n"
-    "module p Print\n"
-    "module copy ThrowsInClone\n"
-    "  level 3\n"
-    "module read ThrowsInReadContent\n"
-    "  level 3\n"
-    "module prop ThrowsInUpdateProperty\n"
-    "module eng ThrowsInEngine\n"
-    "module acc ThrowsInAccess\n"
-    "module face ThrowsInDraw\n"
-    "module stop ThrowsInClose\n"
-    "module serve ThrowsInRun\n"
-    "link copy.out p.int\n"
-    "link acc.out p.int\n";
+const char* const throwingPatch = "load " THROWER_PLUGIN
+                                  "\n"
+                                  "module p Print\n"
+                                  "module copy ThrowsInClone\n"
+                                  "  level 3\n"
+                                  "module read ThrowsInReadContent\n"
+                                  "  level 3\n"
+                                  "module prop ThrowsInUpdateProperty\n"
+                                  "module eng ThrowsInEngine\n"
+                                  "module acc ThrowsInAccess\n"
+                                  "module face ThrowsInDraw\n"
+                                  "module stop ThrowsInClose\n"
+                                  "module serve ThrowsInRun\n"
+                                  "link copy.out p.int\n"
+                                  "link acc.out p.int\n";
 
 const char* const readingLines[] = {
     "1: thrower.so: ThrowsInConstruction threw in construction: no prototype today; the class is left out\n",
@@ -60,7 +59,8 @@ TEST(PluginFaults, eachCallThatThrowsIsNamedWithItsModuleClassAndPinAndTheHostRu
         {"draw faces.svg", "face (ThrowsInDraw) threw in draw: an exception of type int\n"},
         {"send serve.in 1", "serve (ThrowsInRun) threw in run: nothing to serve\n"},
         {"remove stop", "stop (ThrowsInClose) threw in close: cannot let go\n"},
-        {"module again ThrowsInClone", "console:7: again (ThrowsInClone) threw in clone: out of copies; the module is left out\n"},
+        {"module again ThrowsInClone",
+         "console:7: again (ThrowsInClone) threw in clone: out of copies; the module is left out\n"},
         {"module made ThrowsInConstruction",
          "console:8: unknown class 'ThrowsInConstruction': ThrowsInConstruction threw in construction: no "
          "prototype today\n"},
@@ -97,7 +97,8 @@ TEST(PluginFaults, classesListsTheOtherClassesOfAFolderWithAPluginThatThrows) {
     std::filesystem::copy_file(PLUGIN_DIR "/doubler.so", plugins + "/doubler.so");
     auto classes = startPatchHost({"classes", "--plugins", plugins});
     EXPECT_TRUE(exitedCleanly(classes->waitForExit(patienceTimeout))) << classes->errors();
-    for (const char* listed : {"\nDoubler: 1 inputs", "\nThrowsInEngine: 1 inputs", "\nThrowsInDraw: 1 inputs"})
+    for (const char* listed :
+         {"\nDoubler: 1 inputs", "\nThrowsInEngine: 1 inputs", "\nThrowsInDraw: 1 inputs"})
         EXPECT_NE(("\n" + classes->output()).find(listed), std::string::npos) << classes->output();
     for (const char* line : {"thrower.so: ThrowsInConstruction threw in construction: no prototype today",
                              "ThrowsInClone threw in clone: out of copies"})
@@ -126,7 +127,8 @@ TEST(PluginFaults, aCrashNamesTheModuleAndTheCallAndEndsWithTheSignalAfterWhatWa
         // The line printed just before the crash still comes out.
         host->writeInput("send p.int 5\n" + std::string(crash.statement) + "\n");
         EXPECT_TRUE(killedBy(host->waitForExit(patienceTimeout), crash.signal)) << crash.what;
-        EXPECT_NE(host->errors().find(crash.line), std::string::npos) << crash.what << ":\n" << host->errors();
+        EXPECT_NE(host->errors().find(crash.line), std::string::npos) << crash.what << ":\n"
+                                                                      << host->errors();
         EXPECT_NE(host->output().find("p.int 5\n"), std::string::npos) << crash.what << ":\n"
                                                                        << host->output();
     }
@@ -156,8 +158,9 @@ TEST(PluginFaults, aCrashOnAServerThreadNamesTheModuleThatTheRequestReached) {
 }
 
 TEST(PluginFaults, aClassWithoutCloneIsRefusedAtLoadWithWhatIsMissing) {
-    const std::string missing = "the class 'NoClone' has no clone() of its own, which the host makes every "
-                                "module with";
+    const std::string missing =
+        "the class 'NoClone' has no clone() of its own, which the host makes every "
+        "module with";
     const struct {
         const char* what;
         std::string patch;
