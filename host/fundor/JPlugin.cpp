@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "fundor/JObject.h"
+#include "fundor/PluginCall.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
         return true;
     }
     JRegistrationRecord record;
+    // A crash in a static initialiser that registers no class names the library.
+    PluginCall loading("", library.c_str(), "load");
     // Never closed once it registered: the prototypes and their code must
     // outlive every module.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -74,7 +74,15 @@ JPatch::~JPatch() {
     for (JModuleObj* module : order_) hostSide(*module).detachAll();
     links_.clear();
     for (JModuleObj* module : order_) hostSide(*module).waitForDeliveries();
-    while (!owned_.empty()) owned_.pop_back();
+    while (!owned_.empty()) deleteModule(owned_.end() - 1);
+}
+
+void JPatch::deleteModule(std::vector<std::unique_ptr<JModuleObj>>::iterator owned) {
+    // A destructor cannot be guarded (what it throws ends the program), but
+    // a crash in it is named; the name outlives the module.
+    const std::string name = hostSide(**owned).name();
+    PluginCall call(name.c_str(), (*owned)->className(), "destructor");
+    owned_.erase(owned);
 }
 
 JModuleObj* JPatch::add(const std::string& name, const std::string& className, std::string& error) {
@@ -118,9 +126,8 @@ void JPatch::remove(JModuleObj& module) {
         guardModuleCall(module, {"close"}, [&] { module.close(); });
     }
     hostSide(module).waitForDeliveries();
-    owned_.erase(std::find_if(owned_.begin(), owned_.end(), [&](const std::unique_ptr<JModuleObj>& owned) {
-        return owned.get() == &module;
-    }));
+    deleteModule(std::find_if(owned_.begin(), owned_.end(),
+                              [&](const std::unique_ptr<JModuleObj>& owned) { return owned.get() == &module; }));
 }
 
 bool JPatch::unlink(JModuleObj& from, int output, JModuleObj& to, int input) {

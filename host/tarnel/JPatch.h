@@ -58,6 +58,8 @@ public:
     static void send(JModuleObj& module, int input, const JValue& value);
 
 private:
+    void deleteModule(std::vector<std::unique_ptr<JModuleObj>>::iterator owned);
+
     std::vector<std::unique_ptr<JModuleObj>> owned_;
     std::vector<JModuleObj*> order_;
     // The modules by name, so that finding one does not walk the patch.
