@@ -1,11 +1,11 @@
-#include "PatchJson.h"
+#include "canvasserver/PatchJson.h"
 
 #include <climits>
 
-#include "../SvgDrawing.h"
-#include "../Watch.h"
+#include "drawing/SvgDrawing.h"
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
+#include "patch/PinNames.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JValue.h"
 

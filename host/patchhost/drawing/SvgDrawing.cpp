@@ -1,13 +1,13 @@
-#include "SvgDrawing.h"
+#include "drawing/SvgDrawing.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
-#include "TextFile.h"
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
+#include "patch/TextFile.h"
 #include "tarnel/JValue.h"
 
 namespace {

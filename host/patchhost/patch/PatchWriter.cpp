@@ -1,10 +1,10 @@
-#include "PatchWriter.h"
+#include "patch/PatchWriter.h"
 
-#include "TextFile.h"
 #include "fundor/PatchFormat.h"
 #include "fundor/PatchText.h"
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
+#include "patch/TextFile.h"
 
 namespace {
 
