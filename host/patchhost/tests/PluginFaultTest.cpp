@@ -37,7 +37,17 @@ const char* const readingLines[] = {
     "13: the link is left out: module 'copy' was left out\n",
 };
 
+// ThreadSanitizer holds back a signal raised inside a handler until the
+// handler returns, so there the report ends with the status a shell gives
+// for the signal (128 + its number) instead of the signal itself.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool signalsHeldInHandlers = true;
+#else
+constexpr bool signalsHeldInHandlers = false;
+#endif
+
 bool killedBy(const std::optional<int>& status, int signal) {
+    if (signalsHeldInHandlers && status && WIFEXITED(*status)) return WEXITSTATUS(*status) == 128 + signal;
     return status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal;
 }
 
