@@ -7,6 +7,7 @@
 #include "fundor/JPersistence.h"
 #include "fundor/PatchFormat.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 
 namespace {
 
@@ -147,8 +148,7 @@ void JPrintObj::engine(int input, JLinkObj& link) {
     const PrintPin* pin = findPrintPin(input);
     if (!pin) return;
     JValue value = fetchValue(pin->kind, link);
-    JLineQueue::standardOutput().writeLine(hostSide(*this).name() + "." + pin->tag + " " +
-                                           formatJValue(value));
+    JLineQueue::standardOutput().writeLine(pinName(*this, input, false) + " " + formatJValue(value));
 }
 
 void JPrintObj::draw(JGraphics g, int x, int y, int width, int height) {

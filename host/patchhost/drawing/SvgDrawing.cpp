@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 #include "patch/TextFile.h"
 #include "tarnel/JValue.h"
 
@@ -132,14 +133,14 @@ JFPoint pinCentre(const JFRect& area, const JFPoint& point) {
     return JFPoint(area.x + area.width / 2, area.y + area.height / 2);
 }
 
-// An invisible square over a pin that shows its tag when pointed at.
+// An invisible square over a pin that shows its name (pinTag) when pointed at.
 std::string pinTarget(const JFRect& area, const std::string& tag, int kind, const std::string& side, int n) {
     if (area.width <= 0) return std::string();
     std::string place = std::string(kindName(kind)) + " " + side + " " + std::to_string(n);
     return "<rect class=\"pin\" x=\"" + number(area.x) + "\" y=\"" + number(area.y) + "\" width=\"" +
            number(area.width) + "\" height=\"" + number(area.height) +
            "\" fill=\"none\" pointer-events=\"all\"><title>" +
-           (tag.empty() ? place : xmlText(tag) + " (" + place + ")") + "</title></rect>\n";
+           xmlText(tag) + " (" + place + ")</title></rect>\n";
 }
 
 // The square of an output past outputCount, which the host's painting of
@@ -153,14 +154,14 @@ std::string pinSquare(const JFRect& area, int kind) {
 std::string pinTargets(JModuleObj& module) {
     std::string targets;
     for (int n = 0; n < module.inputCount; ++n)
-        targets += pinTarget(module.inputArea(n), module.inputTag(n).str(), module.inputType(n), "input", n);
+        targets += pinTarget(module.inputArea(n), pinTag(module, n, false), module.inputType(n), "input", n);
     for (int n = 0; n < module.outputCount; ++n)
         targets +=
-            pinTarget(module.outputArea(n), module.outputTag(n).str(), module.outputType(n), "output", n);
+            pinTarget(module.outputArea(n), pinTag(module, n, true), module.outputType(n), "output", n);
     for (int n : module.outputsPastCount())
         targets +=
             pinSquare(module.outputArea(n), module.outputType(n)) +
-            pinTarget(module.outputArea(n), module.outputTag(n).str(), module.outputType(n), "output", n);
+            pinTarget(module.outputArea(n), pinTag(module, n, true), module.outputType(n), "output", n);
     return targets;
 }
 
