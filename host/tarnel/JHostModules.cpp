@@ -109,23 +109,6 @@ const PrintPin* findPrintPin(int input) {
     return input >= 0 && input < printPinCount ? &printPins[input] : nullptr;
 }
 
-// The value waiting on link, fetched as the kind of the pin it arrives on.
-JValue fetchValue(int kind, JLinkObj& link) {
-    if (kind == JIntegerData::id) {
-        int integer = 0;
-        link.access(JIntegerData(integer));
-        return integer;
-    }
-    if (kind == JRealData::id) {
-        double real = 0;
-        link.access(JRealData(real));
-        return real;
-    }
-    JString text;
-    link.access(JStringData(text));
-    return std::move(text).str();
-}
-
 }  // namespace
 
 JPrintObj::JPrintObj() {

@@ -62,9 +62,8 @@ bool parseJValue(int kind, const std::string& text, JValue& value) {
     return true;
 }
 
-JValue readOutput(JModuleObj& module, int output) {
-    JLinkObj link(&module, output, nullptr, -1);
-    switch (module.outputType(output)) {
+JValue fetchValue(int kind, JLinkObj& link) {
+    switch (kind) {
         case JRealData::id: {
             double real = 0;
             link.access(JRealData(real));
@@ -81,4 +80,9 @@ JValue readOutput(JModuleObj& module, int output) {
             return integer;
         }
     }
+}
+
+JValue readOutput(JModuleObj& module, int output) {
+    JLinkObj link(&module, output, nullptr, -1);
+    return fetchValue(module.outputType(output), link);
 }
