@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "basis/ValueKinds.h"
 #include "fundor/PatchFormat.h"
 #include "tarnel/JDataType.h"
 #include "tarnel/JLinkObj.h"
@@ -14,19 +15,16 @@ int kindOf(const JValue& value) {
     return JStringData::id;
 }
 
+static_assert(integerKind.id == JIntegerData::id && realKind.id == JRealData::id &&
+                  stringKind.id == JStringData::id,
+              "the table of kinds names the ids of the data wrappers");
+
 JColor kindColor(int kind) {
-    static constexpr JColor realColor(40, 90, 200);
-    static constexpr JColor stringColor(210, 130, 20);
-    if (kind == JRealData::id) return realColor;
-    if (kind == JStringData::id) return stringColor;
-    return JColor::black;
+    const ValueKind& row = valueKind(kind);
+    return JColor(row.red, row.green, row.blue);
 }
 
-const char* kindName(int kind) {
-    if (kind == JRealData::id) return "real";
-    if (kind == JStringData::id) return "string";
-    return "integer";
-}
+const char* kindName(int kind) { return valueKind(kind).name; }
 
 std::string formatJValue(const JValue& value) {
     if (auto* integer = std::get_if<int>(&value)) return std::to_string(*integer);

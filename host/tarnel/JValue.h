@@ -13,9 +13,10 @@ using JValue = std::variant<int, double, std::string>;
 
 // JIntegerData::id, JRealData::id or JStringData::id of the value.
 int kindOf(const JValue& value);
-// The colour the host paints a pin of the kind in; integer pins are black.
+// The colour the host paints a pin of the kind in, from the table of kinds
+// (integer pins are black).
 JColor kindColor(int kind);
-// The name of a kind of pin: "integer", "real" or "string".
+// The name of a kind of pin in the table of kinds: "integer", "real" or "string".
 const char* kindName(int kind);
 // The value in the patch format: 42, 2.5, "text".
 std::string formatJValue(const JValue& value);

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "basis/ValueKinds.h"
 #include "drawing/SvgDrawing.h"
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
@@ -12,13 +13,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// The kinds as the page names them.
-const char* kindWord(int kind) {
-    if (kind == JRealData::id) return "real";
-    if (kind == JStringData::id) return "string";
-    return "int";
-}
-
 json valueJson(const JValue& value) {
     if (auto* integer = std::get_if<int>(&value)) return *integer;
     if (auto* real = std::get_if<double>(&value)) return *real;
@@ -26,7 +20,7 @@ json valueJson(const JValue& value) {
 }
 
 json pinJson(const std::string& tag, int kind, const JFPoint& centre) {
-    return {{"tag", tag}, {"kind", kindWord(kind)}, {"x", centre.x}, {"y", centre.y}};
+    return {{"tag", tag}, {"kind", valueKind(kind).shortName}, {"x", centre.x}, {"y", centre.y}};
 }
 
 std::string labelOf(JObject& label) {
@@ -112,6 +106,7 @@ json sheetJson(JModuleObj& module) {
         if (json property = propertyJson(all[n]); !property.is_null()) properties.push_back(property);
     json sheet = {{"name", hostSide(module).name()}, {"properties", properties}};
     if (auto* source = dynamic_cast<JSourceObj*>(&module))
-        sheet["value"] = {{"kind", kindWord(kindOf(source->value()))}, {"value", valueJson(source->value())}};
+        sheet["value"] = {{"kind", valueKind(kindOf(source->value())).shortName},
+                          {"value", valueJson(source->value())}};
     return sheet;
 }

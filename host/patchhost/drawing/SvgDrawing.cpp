@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "basis/Utf8.h"
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
 #include "patch/TextFile.h"
@@ -39,26 +40,6 @@ struct Bounds {
     }
 };
 
-// The length of the UTF-8 sequence at text[at], or 0 when the bytes there
-// are not one (overlong forms and surrogates included).
-size_t utf8Length(const std::string& text, size_t at) {
-    auto byte = [&](size_t n) { return at + n < text.size() ? static_cast<unsigned char>(text[at + n]) : 0; };
-    unsigned char lead = byte(0);
-    size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
-                    : lead >= 0xe0 && lead <= 0xef ? 3
-                    : lead >= 0xf0 && lead <= 0xf4 ? 4
-                                                   : 0;
-    unsigned char low = 0x80, high = 0xbf;
-    if (lead == 0xe0) low = 0xa0;
-    if (lead == 0xed) high = 0x9f;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;
-    if (length == 0 || byte(1) < low || byte(1) > high) return 0;
-    for (size_t n = 2; n < length; ++n)
-        if ((byte(n) & 0xc0) != 0x80) return 0;
-    return length;
-}
-
 // Escapes markup, and keeps the text well-formed XML whatever bytes a module
 // draws: control characters and bytes that are not UTF-8 become '?'.
 std::string xmlText(const std::string& text) {
@@ -77,7 +58,7 @@ std::string xmlText(const std::string& text) {
             escaped += '?';
         } else if (c < 0x80) {
             escaped += static_cast<char>(c);
-        } else if (size_t length = utf8Length(text, at)) {
+        } else if (size_t length = utf8SequenceAt(text, at).length) {
             escaped.append(text, at, length);
             at += length - 1;
         } else {
@@ -139,8 +120,8 @@ std::string pinTarget(const JFRect& area, const std::string& tag, int kind, cons
     std::string place = std::string(kindName(kind)) + " " + side + " " + std::to_string(n);
     return "<rect class=\"pin\" x=\"" + number(area.x) + "\" y=\"" + number(area.y) + "\" width=\"" +
            number(area.width) + "\" height=\"" + number(area.height) +
-           "\" fill=\"none\" pointer-events=\"all\"><title>" +
-           xmlText(tag) + " (" + place + ")</title></rect>\n";
+           "\" fill=\"none\" pointer-events=\"all\"><title>" + xmlText(tag) + " (" + place +
+           ")</title></rect>\n";
 }
 
 // The square of an output past outputCount, which the host's painting of
