@@ -1,8 +1,5 @@
 #include "tarnel/JValue.h"
 
-#include <charconv>
-#include <cstdlib>
-
 #include "basis/ValueKinds.h"
 #include "fundor/PatchFormat.h"
 #include "tarnel/JDataType.h"
@@ -33,19 +30,15 @@ std::string formatJValue(const JValue& value) {
 }
 
 bool parseJValue(int kind, const std::string& text, JValue& value) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
     if (kind == JIntegerData::id) {
         int integer = 0;
-        auto [stop, failure] = std::from_chars(begin, end, integer);
-        if (failure != std::errc() || stop != end) return false;
+        if (!readInteger(text, integer)) return false;
         value = integer;
         return true;
     }
     if (kind == JRealData::id) {
-        char* stop = nullptr;
-        double real = std::strtod(begin, &stop);
-        if (text.empty() || stop != end) return false;
+        double real = 0;
+        if (!readReal(text, real)) return false;
         value = real;
         return true;
     }
