@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "basis/Utf8.h"
+#include "basis/ValueKinds.h"
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
 #include "patch/TextFile.h"
@@ -178,12 +179,11 @@ std::string linkLine(JLinkObj& link, Bounds& bounds) {
 std::string legend(Bounds& bounds) {
     std::string group = "<g id=\"legend\">\n";
     int x = bounds.left, y = bounds.bottom + legendGap;
-    for (int kind : {JIntegerData::id, JRealData::id, JStringData::id}) {
+    for (const ValueKind& kind : valueKinds) {
         JRect swatch(x, y, legendSwatch, legendSwatch);
-        group += "<rect " + rectAttributes(swatch) + " fill=\"" + colour(kindColor(kind)) +
+        group += "<rect " + rectAttributes(swatch) + " fill=\"" + colour(kindColor(kind.id)) +
                  "\"/>\n<text x=\"" + number(x + legendSwatch + 4) + "\" y=\"" + number(y + legendSwatch) +
-                 "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" + kindName(kind) +
-                 "</text>\n";
+                 "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" + kind.name + "</text>\n";
         bounds.add(JRect(x, y, legendEntryWidth, legendSwatch));
         x += legendEntryWidth;
     }
