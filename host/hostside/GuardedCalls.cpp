@@ -1,6 +1,7 @@
 #include "hostside/GuardedCalls.h"
 
 #include "fundor/JLineQueue.h"
+#include "hostside/JPinNames.h"
 
 namespace {
 
@@ -10,15 +11,14 @@ std::string noPin() { return std::string(); }
 
 std::string callDetail(JModuleObj& module, const ModuleCall& call) {
     if (call.side == PluginCall::Pin::none) return call.setting;
-    JString tag;
     try {
-        tag = call.side == PluginCall::Pin::input ? module.inputTag(call.pin) : module.outputTag(call.pin);
+        return pinTag(module, call.pin, call.side == PluginCall::Pin::output);
     } catch (...) {
         // The module that just threw may throw for its tags too: its number
         // does. The exception is taken, so a host exception is deleted.
         caughtExceptionMessage();
+        return std::to_string(call.pin);
     }
-    return tag.length() ? tag.str() : std::to_string(call.pin);
 }
 
 void reportModuleFault(const std::string& fault) { JLineQueue::standardError().writeLine(fault); }

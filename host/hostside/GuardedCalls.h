@@ -30,8 +30,9 @@ struct ModuleCall {
     std::string setting;
 };
 
-// What goes in the parentheses of the fault line: the pin's tag (its number
-// when it has none, or when the module throws even there), or the setting.
+// What goes in the parentheses of the fault line: the pin as the host names
+// it (hostside/JPinNames.h; its number when the module throws even there),
+// or the setting.
 std::string callDetail(JModuleObj& module, const ModuleCall& call);
 
 // Writes the fault line on stderr.

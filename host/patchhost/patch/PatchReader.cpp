@@ -9,6 +9,7 @@
 #include "fundor/JPlugin.h"
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 #include "patch/Plugins.h"
 #include "patch/SettingCheck.h"
 #include "patch/Suggestions.h"
@@ -40,18 +41,22 @@ std::vector<std::string> tagsOf(JModuleObj& module, bool outputs) {
     return tags;
 }
 
-// The pins a module has, for a pin that was not found among them:
-// "; its inputs are int, real, string", the first listedPinsLimit of them.
+// The pins a module has, for a pin that was not found among them, named as
+// a patch file may name them: "; its inputs are int, real, string", the
+// first listedPinsLimit of them.
 constexpr size_t listedPinsLimit = 12;
 
-std::string pinList(const std::vector<std::string>& tags, bool outputs) {
+std::string pinList(JModuleObj& module, bool outputs) {
+    std::vector<int> pins;
+    for (int n = 0; n < (outputs ? module.outputCount : module.inputCount); ++n) pins.push_back(n);
+    if (outputs)
+        for (int n : module.outputsPastCount()) pins.push_back(n);
     const char* kind = outputs ? "outputs" : "inputs";
-    if (tags.empty()) return std::string("; it has no ") + kind;
+    if (pins.empty()) return std::string("; it has no ") + kind;
     std::string list = std::string("; its ") + kind + " are ";
-    for (size_t n = 0; n < tags.size() && n < listedPinsLimit; ++n)
-        list += (n ? ", " : "") + (tags[n].empty() ? std::to_string(n) : tags[n]);
-    if (tags.size() > listedPinsLimit)
-        list += " and " + std::to_string(tags.size() - listedPinsLimit) + " more";
+    for (size_t n = 0; n < pins.size() && n < listedPinsLimit; ++n)
+        list += (n ? ", " : "") + pinTag(module, pins[n], outputs);
+    if (pins.size() > listedPinsLimit) list += " and " + std::to_string(pins.size() - listedPinsLimit) + " more";
     return list;
 }
 
@@ -62,9 +67,8 @@ std::string pinSuggestion(JModuleObj& module, const PatchPin& word, bool isOutpu
     if (other >= 0)
         return " ('" + word.pin + (isOutput ? "' is an input" : "' is an output") + " of '" + word.module +
                "')";
-    const std::vector<std::string> tags = tagsOf(module, isOutput);
-    const std::string nearest = didYouMean(word.pin, tags);
-    return nearest.empty() ? pinList(tags, isOutput) : nearest;
+    const std::string nearest = didYouMean(word.pin, tagsOf(module, isOutput));
+    return nearest.empty() ? pinList(module, isOutput) : nearest;
 }
 
 // The module and pin number of a MODULE.PIN of the patch.
