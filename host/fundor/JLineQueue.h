@@ -88,7 +88,7 @@ private:
     void runWriter();
     // Writes inFlight_ from inFlightDone_ on, as far as the stream takes it.
     void writeOut();
-    // Writes the bytes if the stream takes them within crashWriteWait;
+    // Writes the bytes if the stream takes them within crashWaitMilliseconds;
     // async-signal-safe. False once it does not.
     bool writeAfterCrash(const char* text, size_t length);
     bool fits(size_t bytes) const;
