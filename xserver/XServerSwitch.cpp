@@ -73,6 +73,12 @@ void XServerSwitch::waitUntilStopped() {
 }
 
 void XServerSwitch::waitUntilThreadEnded() {
+    {
+        // A module with no thread (a new copy, a stopped server) waits for
+        // nothing and keeps the patch lock: a clone never lets go of it.
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!threadRuns_) return;
+    }
     JPatchLock::LetGo waiting;
     std::unique_lock<std::mutex> hold(mutex_);
     changed_.wait(hold, [this] { return !threadRuns_; });

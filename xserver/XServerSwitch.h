@@ -62,7 +62,8 @@ public:
     // For a thread that no server runs only, which lets go of the patch lock
     // while it waits. waitUntilStopped waits until the thread has ended, or
     // until a later start has switched the server on again;
-    // waitUntilThreadEnded until the thread has ended.
+    // waitUntilThreadEnded until the thread has ended, and keeps the patch
+    // lock when no thread runs.
     void waitUntilStopped();
     void waitUntilThreadEnded();
 
