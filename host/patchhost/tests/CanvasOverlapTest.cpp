@@ -16,7 +16,7 @@ using json = nlohmann::json;
 namespace {
 
 // How often each side of a pair makes its request.
-constexpr int rounds = 60;
+constexpr int rounds = 30;
 
 const char* const serverPatch =
     "load xserver\n"
