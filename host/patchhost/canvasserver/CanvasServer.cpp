@@ -30,6 +30,8 @@ constexpr std::chrono::milliseconds keepAliveInterval{10000};
 // end has 3 s in all).
 constexpr int idleConnectionSeconds = 1;
 constexpr int stalledWriteSeconds = 2;
+// The paths of the JSON API and the stream of events, apart from the page's files.
+const std::string apiPrefix = "/api/";
 
 std::string addressAndPort(const std::string& address, int port) {
     bool isV6 = address.find(':') != std::string::npos;
@@ -137,12 +139,23 @@ bool CanvasServer::start(const std::string& address, int port, std::string& erro
 }
 
 void CanvasServer::route() {
+    // No other site's page may frame the canvas, and thereby lead a click.
+    server_->set_default_headers({{"X-Frame-Options", "DENY"},
+                                  {"Content-Security-Policy", "frame-ancestors 'none'"}});
     server_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         std::string reason;
-        if (isOwnRequest(request.get_header_value("Host"), request.get_header_value("Origin"), reason))
-            return httplib::Server::HandlerResponse::Unhandled;
-        refuse(response, 403, reason);
-        return httplib::Server::HandlerResponse::Handled;
+        if (!isOwnRequest(request.get_header_value("Host"), request.get_header_value("Origin"), reason)) {
+            refuse(response, 403, reason);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // A link from elsewhere may open the page, yet no other page may
+        // use the API: an image or a script of any site carries no Origin,
+        // and could hold every stream of events or read the patch.
+        if (request.path.rfind(apiPrefix, 0) == 0 && isFromAnotherPage(request.get_header_value("Sec-Fetch-Site"))) {
+            refuse(response, 403, "a page of another site may not use the canvas's API");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     // A refusal that the library gives (413, 404) says why in JSON too.
     server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {

@@ -116,6 +116,51 @@ TEST(CanvasApi, anotherSitesPageAndAnotherNameForTheAddressAreRefused) {
               "the canvas answers to its address or localhost, not to 'evil.example'");
 }
 
+TEST(CanvasApi, aPageOfAnotherSiteGetsNoApiAndNoStreamAndFramesNoPage) {
+    CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    struct Case {
+        const char* path;
+        const char* site;  // Sec-Fetch-Site, as a browser sends it; none when null
+        const char* destination;
+        int status;
+    };
+    const Case cases[] = {
+        {"/api/patch", nullptr, nullptr, 200},
+        {"/api/patch", "same-origin", "empty", 200},
+        {"/api/patch", "none", "document", 200},
+        {"/api/patch", "same-site", "image", 403},
+        {"/api/patch", "cross-site", "image", 403},
+        {"/api/modules/n/sheet", "cross-site", "script", 403},
+        {"/api/events?i=1", "cross-site", "image", 403},
+        {"/api/events", "same-site", "empty", 403},
+        {"/index.html", "cross-site", "document", 200},
+    };
+    httplib::Client client("127.0.0.1", host.port());
+    for (const Case& c : cases) {
+        httplib::Headers headers;
+        if (c.site) headers = {{"Sec-Fetch-Site", c.site}, {"Sec-Fetch-Dest", c.destination}};
+        httplib::Result reply = client.Get(c.path, headers);
+        ASSERT_TRUE(reply) << c.path;
+        EXPECT_EQ(reply->status, c.status) << c.path << " " << (c.site ? c.site : "") << ": " << reply->body;
+        EXPECT_EQ(reply->get_header_value("X-Frame-Options"), "DENY") << c.path;
+        EXPECT_EQ(reply->get_header_value("Content-Security-Policy"), "frame-ancestors 'none'") << c.path;
+    }
+
+    // More refused streams than there are slots leave the page its own.
+    const std::string request = "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.port()) +
+                                "\r\nSec-Fetch-Site: cross-site\r\nSec-Fetch-Dest: image\r\n\r\n";
+    std::vector<LoopbackClient> images;
+    for (int n = 0; n < 40; ++n) {
+        images.emplace_back(host.port());
+        ASSERT_TRUE(images.back().send(request));
+    }
+    for (LoopbackClient& image : images)
+        EXPECT_NE(image.receiveAll(patienceTimeout).text.find("HTTP/1.1 403"), std::string::npos);
+    EventStream own(host.port());
+    EXPECT_TRUE(own.waitUntilOpen(patienceTimeout)) << own.text();
+}
+
 TEST(CanvasApi, thePatchHasFacesPinsValuesLinksAndClasses) {
     CanvasHost host(smallPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
