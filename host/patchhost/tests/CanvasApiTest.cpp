@@ -292,3 +292,47 @@ TEST(CanvasEvents, aDebugLogInAFileReachesTheStreamToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The resident memory of a process in kB, as /proc shows it.
+long residentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+TEST(CanvasEvents, aLargeTextSentAgainAndAgainIsShortenedAndKeepsTheHostsMemoryBounded) {
+    constexpr int reads = 150;
+    constexpr size_t textBytes = 1024 * 1024;
+    CanvasHost host("load JTextTapObj\nmodule f JTextTapObj\n  fileName \"big.txt\"\n", {"--console"});
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    host.folder().write("big.txt", std::string(textBytes, 'a'));
+    EventStream stream(host.port());
+    ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
+    auto readAndWait = [&](int times, const std::string& mark) {
+        for (int n = 0; n < times; ++n) host.process().writeInput("send f.enabled 1\n");
+        host.process().writeInput("module " + mark + " Integer\n");
+        return waitUntil([&] { return host.get("/api/modules/" + mark + "/sheet").is_object(); },
+                         patienceTimeout);
+    };
+    ASSERT_TRUE(readAndWait(10, "warm"));
+    const long before = residentKilobytes(host.process().pid());
+    ASSERT_TRUE(readAndWait(reads, "done"));
+    const long after = residentKilobytes(host.process().pid());
+    // Kept whole, the texts alone would take reads * textBytes.
+    EXPECT_LT(after - before, 48 * 1024) << before << " kB before, " << after << " kB after";
+    EXPECT_TRUE(stream.waitFor("value", R"("shortened":true)", patienceTimeout));
+    EXPECT_LT(stream.text().size(), textBytes) << "a value event carries the short form";
+
+    // An edit's event carries the module with its values whole: the events
+    // kept for streams that fall behind are bounded in bytes too.
+    for (int n = 0; n < reads; ++n) host.process().writeInput("move f " + std::to_string(n) + " 0\n");
+    ASSERT_TRUE(readAndWait(0, "moved"));
+    const long moved = residentKilobytes(host.process().pid());
+    EXPECT_LT(moved - after, 48 * 1024) << after << " kB before the moves, " << moved << " kB after";
+}
+
+}  // namespace

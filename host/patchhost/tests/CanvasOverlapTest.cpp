@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CanvasSupport.h"
+#include "testing/WaitUntil.h"
 
 using json = nlohmann::json;
 
@@ -104,9 +105,7 @@ TEST_P(OverlappingRequests, areAllAnsweredAndTheHostStopsAtOnce) {
             if (module["name"] == "last") return true;
         return false;
     };
-    auto deadline = std::chrono::steady_clock::now() + patienceTimeout;
-    while (!hasLast() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    EXPECT_TRUE(hasLast()) << host.process().errors();
+    EXPECT_TRUE(waitUntil(hasLast, patienceTimeout)) << host.process().errors();
 
     host.process().signal(SIGTERM);
     EXPECT_TRUE(exitedCleanly(host.process().waitForExit(patienceTimeout))) << host.process().errors();
