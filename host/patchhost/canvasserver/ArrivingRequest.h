@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string_view>
+
+// Whether the bytes a connection has brought so far hold a whole request:
+// its head, and a body of the Content-Length it names when that is no more
+// than largestBody. A body larger than that, or one sent in chunks, counts
+// once the head is whole: the server refuses the first, and reads the
+// second with its own timeouts.
+bool holdsWholeRequest(std::string_view bytes, size_t largestBody);
+
+// Waits, without taking them, until the bytes waiting on the socket hold a
+// whole request, the client ends or fails, or more than peekLimit bytes
+// wait; false when the time runs out first. Never blocks past the timeout.
+bool requestArrives(int socket, std::chrono::milliseconds timeout, size_t largestBody, size_t peekLimit);
