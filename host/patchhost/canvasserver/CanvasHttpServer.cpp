@@ -19,6 +19,8 @@ std::chrono::milliseconds timeoutOf(time_t seconds, time_t microseconds) {
 
 CanvasHttpServer::CanvasHttpServer(size_t largestBody) : largestBody_(largestBody) {}
 
+void CanvasHttpServer::widenBacklog() { ::listen(svr_sock_, waitingConnections); }
+
 bool CanvasHttpServer::process_and_close_socket(socket_t socket) {
     // What a whole request may take to come in, room to see it whole.
     const int bufferBytes = static_cast<int>(2 * (largestBody_ + headRoom));

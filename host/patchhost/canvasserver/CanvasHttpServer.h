@@ -18,7 +18,16 @@ public:
     // room for its head.
     static constexpr size_t headRoom = 16 * 1024;
 
+    // Connections that the system holds for the server before it takes
+    // them: the library asks for 5, and every connection carries one
+    // request, so that a page and its files, or a few tabs at once, would
+    // wait a second for a connection that the system dropped.
+    static constexpr int waitingConnections = 128;
+
     explicit CanvasHttpServer(size_t largestBody);
+
+    // After a bind: lets waitingConnections wait.
+    void widenBacklog();
 
 private:
     bool process_and_close_socket(socket_t socket) override;

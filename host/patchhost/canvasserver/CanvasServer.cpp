@@ -145,6 +145,7 @@ bool CanvasServer::start(const std::string& address, int port, std::string& erro
                 (errno ? std::strerror(errno) : "no such address");
         return false;
     }
+    server_->widenBacklog();
     JLineQueue& messages = JLineQueue::standardError();
     messages.setCopy(logLines());
     if (!server_->set_mount_point("/", pageFolder_))
