@@ -83,6 +83,14 @@ public:
     bool clientTaken(const Start& start);
     // The client's connection has ended or was lost while serving.
     void clientGone();
+    // The thread answers a whole request, which may stop this server or
+    // another through the patch: a stop meanwhile lets the answer go out
+    // rather than closing its connection. replyStarts is false when a stop
+    // came while the request was read: it is left unanswered and unapplied.
+    // replyEnded is true when a stop came while it was answered: the thread
+    // closes the connection itself.
+    bool replyStarts();
+    bool replyEnded();
     // The listener of start could not be opened: the server is off.
     void listenFailed(const Start& start);
 
@@ -95,6 +103,8 @@ private:
     std::function<void()> wakeServerThread_;
     bool on_ = false;
     bool threadRuns_ = false;
+    bool replying_ = false;
+    bool stoppedWhileReplying_ = false;
     unsigned startNumber_ = 0;
     int port_ = 0;
     std::atomic<ServerState> state_{stopped};
