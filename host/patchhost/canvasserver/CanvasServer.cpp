@@ -184,7 +184,8 @@ void CanvasServer::route() {
         JPatchLock::Hold patch;
         reply(response, patchJson(document_.patch));
     });
-    server_->Get(R"(/api/modules/([^/]+)/sheet)", [this](const httplib::Request& request,
+    // The library decodes the path before it routes: a name may hold "/".
+    server_->Get(R"(/api/modules/(.+)/sheet)", [this](const httplib::Request& request,
                                                          httplib::Response& response) {
         JPatchLock::Hold patch;
         JModuleObj* module = document_.patch.find(request.matches[1]);

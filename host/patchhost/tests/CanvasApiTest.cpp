@@ -54,6 +54,11 @@ const Refusal refusals[] = {
      "x takes a number from -100000 to 100000"},
     {"propertyOutOfRange", "/api/edit", R"({"op": "property", "module": "p", "name": "width", "value": 0})",
      400, "width takes an integer from 1 to 100000, not '0'"},
+    {"propertyBeyondALongLong", "/api/edit",
+     R"({"op": "property", "module": "p", "name": "width", "value": 9223372036854775808})", 400,
+     "width takes an integer from 1 to 100000, not '9223372036854775808'"},
+    {"valueBeyondAnInteger", "/api/edit", R"({"op": "value", "module": "n", "value": 18446744073709551615})", 400,
+     "\"value\" is out of the range of an integer"},
     {"valueOfAnotherKind", "/api/edit", R"({"op": "value", "module": "n", "value": "many"})", 400,
      "n takes an integer"},
     {"valueOfAModuleWithout", "/api/edit", R"({"op": "value", "module": "p", "value": 1})", 400,
@@ -162,11 +167,11 @@ TEST(CanvasApi, aPageOfAnotherSiteGetsNoApiAndNoStreamAndFramesNoPage) {
 }
 
 TEST(CanvasApi, thePatchHasFacesPinsValuesLinksAndClasses) {
-    CanvasHost host(smallPatch);
+    CanvasHost host(std::string(smallPatch) + "module a/b Integer 20 180 80 40\n");
     ASSERT_TRUE(host.started()) << host.process().errors();
     json patch = host.get("/api/patch");
     ASSERT_TRUE(patch.is_object());
-    ASSERT_EQ(patch["modules"].size(), 3u);
+    ASSERT_EQ(patch["modules"].size(), 4u);
     const json& n = patch["modules"][0];
     EXPECT_EQ(n["name"], "n");
     EXPECT_EQ(n["class"], "Integer");
@@ -184,6 +189,8 @@ TEST(CanvasApi, thePatchHasFacesPinsValuesLinksAndClasses) {
     EXPECT_EQ(patch["links"], json::parse(R"([{"from": "n.out", "to": "p.int", "value": "5"}])"));
     for (const char* name : {"Integer", "Print", "Real", "Text"})
         EXPECT_NE(std::find(patch["classes"].begin(), patch["classes"].end(), name), patch["classes"].end());
+
+    EXPECT_EQ(host.get("/api/modules/a%2Fb/sheet")["name"], "a/b") << "a name with a slash has its sheet";
 
     json sheet = host.get("/api/modules/n/sheet");
     EXPECT_EQ(sheet["value"], json::parse(R"({"kind": "int", "value": 5})"));
