@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -35,22 +36,23 @@ bool holdsWholeRequest(std::string_view bytes, size_t largestBody) {
     return length > largestBody || bytes.size() - (end + headEnd.size()) >= length;
 }
 
-bool requestArrives(int socket, std::chrono::milliseconds timeout, size_t largestBody, size_t peekLimit) {
+bool requestArrives(int socket, std::chrono::milliseconds timeout, size_t largestBody, size_t peekLimit,
+                    const std::function<bool()>& stopping) {
     using clock = std::chrono::steady_clock;
     const clock::time_point deadline = clock::now() + timeout;
     std::vector<char> bytes(peekLimit + 1);
     size_t seen = 0;
     bool arrived = false;
-    while (!arrived) {
+    while (!arrived && !stopping()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+        if (left.count() <= 0) break;
         // Wakes for more bytes than were seen, or for the client's end.
         int lowest = static_cast<int>(seen) + 1;
         ::setsockopt(socket, SOL_SOCKET, SO_RCVLOWAT, &lowest, sizeof lowest);
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-        if (left.count() <= 0) break;
         pollfd ready{socket, POLLIN | POLLRDHUP, 0};
-        int woken = ::poll(&ready, 1, static_cast<int>(left.count()));
-        if (woken < 0 && errno == EINTR) continue;
-        if (woken <= 0) break;
+        int woken = ::poll(&ready, 1, static_cast<int>(std::min(left, stopCheckInterval).count()));
+        if (woken == 0 || (woken < 0 && errno == EINTR)) continue;
+        if (woken < 0) break;
         ssize_t got = ::recv(socket, bytes.data(), bytes.size(), MSG_PEEK | MSG_DONTWAIT);
         // An end, a failure or more than a request may hold: the server
         // reads it and finds so itself.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 // Whether the bytes a connection has brought so far hold a whole request:
@@ -11,7 +12,13 @@
 // second with its own timeouts.
 bool holdsWholeRequest(std::string_view bytes, size_t largestBody);
 
+// How often a wait for a request asks whether to stop.
+constexpr std::chrono::milliseconds stopCheckInterval{100};
+
 // Waits, without taking them, until the bytes waiting on the socket hold a
 // whole request, the client ends or fails, or more than peekLimit bytes
-// wait; false when the time runs out first. Never blocks past the timeout.
-bool requestArrives(int socket, std::chrono::milliseconds timeout, size_t largestBody, size_t peekLimit);
+// wait; false when the time runs out first, or stopping() turns true (it is
+// asked every stopCheckInterval). Never blocks past the timeout.
+bool requestArrives(int socket, std::chrono::milliseconds timeout, size_t largestBody, size_t peekLimit,
+                    const std::function<bool()>& stopping);
+
