@@ -150,7 +150,8 @@ std::string pinTarget(const JFRect& area, const std::string& tag, int kind, cons
 // the module leaves out, in its kind's colour.
 std::string pinSquare(const JFRect& area, int kind) {
     return "<rect " +
-           rectAttributes(std::round(area.x), std::round(area.y), std::round(area.width), std::round(area.height)) +
+           rectAttributes(std::round(area.x), std::round(area.y), std::round(area.width),
+                          std::round(area.height)) +
            " fill=\"" + colour(kindColor(kind)) + "\"/>\n";
 }
 
@@ -202,10 +203,10 @@ std::string legend(Bounds& bounds) {
     std::string group = "<g id=\"legend\">\n";
     double x = bounds.left, y = bounds.bottom + legendGap;
     for (int kind : {JIntegerData::id, JRealData::id, JStringData::id}) {
-        group += "<rect " + rectAttributes(x, y, legendSwatch, legendSwatch) + " fill=\"" + colour(kindColor(kind)) +
-                 "\"/>\n<text x=\"" + number(x + legendSwatch + 4) + "\" y=\"" + number(y + legendSwatch) +
-                 "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" + kindName(kind) +
-                 "</text>\n";
+        group += "<rect " + rectAttributes(x, y, legendSwatch, legendSwatch) + " fill=\"" +
+                 colour(kindColor(kind)) + "\"/>\n<text x=\"" + number(x + legendSwatch + 4) + "\" y=\"" +
+                 number(y + legendSwatch) + "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" +
+                 kindName(kind) + "</text>\n";
         bounds.add(x + legendEntryWidth, y + legendSwatch);
         x += legendEntryWidth;
     }
@@ -237,13 +238,13 @@ std::string patchSvg(JPatch& patch) {
     const double viewX = bounds.left - margin, viewY = bounds.top - margin;
     const double viewWidth = bounds.right - bounds.left + 2 * margin;
     const double viewHeight = bounds.bottom - bounds.top + 2 * margin;
-    std::string box = number(viewX) + " " + number(viewY) + " " + number(viewWidth) + " " + number(viewHeight);
+    std::string box =
+        number(viewX) + " " + number(viewY) + " " + number(viewWidth) + " " + number(viewHeight);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" +
            box + "\" width=\"" + number(viewWidth) + "\" height=\"" + number(viewHeight) +
            "\" font-family=\"sans-serif\">\n<rect " + rectAttributes(viewX, viewY, viewWidth, viewHeight) +
-           " fill=\"#f4f4f0\"/>\n" +
-           modules + links + kinds + "</svg>\n";
+           " fill=\"#f4f4f0\"/>\n" + modules + links + kinds + "</svg>\n";
 }
 
 bool writeSvgFile(JPatch& patch, const std::string& path, std::string& error) {

@@ -21,4 +21,3 @@ constexpr std::chrono::milliseconds stopCheckInterval{100};
 // asked every stopCheckInterval). Never blocks past the timeout.
 bool requestArrives(int socket, std::chrono::milliseconds timeout, size_t largestBody, size_t peekLimit,
                     const std::function<bool()>& stopping);
-

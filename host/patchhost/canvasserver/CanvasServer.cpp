@@ -157,8 +157,8 @@ bool CanvasServer::start(const std::string& address, int port, std::string& erro
 
 void CanvasServer::route() {
     // No other site's page may frame the canvas, and thereby lead a click.
-    server_->set_default_headers({{"X-Frame-Options", "DENY"},
-                                  {"Content-Security-Policy", "frame-ancestors 'none'"}});
+    server_->set_default_headers(
+        {{"X-Frame-Options", "DENY"}, {"Content-Security-Policy", "frame-ancestors 'none'"}});
     server_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         std::string reason;
         if (!isOwnRequest(request.get_header_value("Host"), request.get_header_value("Origin"), reason)) {
@@ -168,7 +168,8 @@ void CanvasServer::route() {
         // A link from elsewhere may open the page, yet no other page may
         // use the API: an image or a script of any site carries no Origin,
         // and could hold every stream of events or read the patch.
-        if (request.path.rfind(apiPrefix, 0) == 0 && isFromAnotherPage(request.get_header_value("Sec-Fetch-Site"))) {
+        if (request.path.rfind(apiPrefix, 0) == 0 &&
+            isFromAnotherPage(request.get_header_value("Sec-Fetch-Site"))) {
             refuse(response, 403, "a page of another site may not use the canvas's API");
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -185,14 +186,14 @@ void CanvasServer::route() {
         reply(response, patchJson(document_.patch));
     });
     // The library decodes the path before it routes: a name may hold "/".
-    server_->Get(R"(/api/modules/(.+)/sheet)", [this](const httplib::Request& request,
-                                                         httplib::Response& response) {
-        JPatchLock::Hold patch;
-        JModuleObj* module = document_.patch.find(request.matches[1]);
-        if (!module)
-            return refuse(response, 404, "no module named '" + std::string(request.matches[1]) + "'");
-        reply(response, sheetJson(*module));
-    });
+    server_->Get(
+        R"(/api/modules/(.+)/sheet)", [this](const httplib::Request& request, httplib::Response& response) {
+            JPatchLock::Hold patch;
+            JModuleObj* module = document_.patch.find(request.matches[1]);
+            if (!module)
+                return refuse(response, 404, "no module named '" + std::string(request.matches[1]) + "'");
+            reply(response, sheetJson(*module));
+        });
     routeEdits();
     routeEvents();
 }

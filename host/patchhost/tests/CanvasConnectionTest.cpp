@@ -33,8 +33,8 @@ public:
     Tricklers(int port, int count) {
         for (int n = 0; n < count; ++n) clients_.emplace_back(port);
         thread_ = std::thread([this] {
-            const std::string head = "GET /api/patch HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " +
-                                     std::string(200, 'x') + "\r\n\r\n";
+            const std::string head =
+                "GET /api/patch HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(200, 'x') + "\r\n\r\n";
             std::unique_lock<std::mutex> lock(mutex_);
             for (size_t at = 0; at < head.size() && !stopping_; ++at) {
                 for (LoopbackClient& client : clients_) client.send(head.substr(at, 1));

@@ -65,7 +65,8 @@ bool makeRequest(CanvasHost& host, httplib::Client& client, Request request, int
         case Request::undoOfRemove:
             // The undo may take back another side's edit: what counts here
             // is that both are answered.
-            return answered(client.Post("/api/edit", R"({"op": "remove", "module": "s"})", "application/json")) &&
+            return answered(
+                       client.Post("/api/edit", R"({"op": "remove", "module": "s"})", "application/json")) &&
                    answered(client.Post("/api/undo", "", "application/json"));
         case Request::consoleModule:
             host.process().writeInput("module c" + std::to_string(side) + "_" + std::to_string(round) +
@@ -117,7 +118,8 @@ const Request everyRequest[] = {Request::patchList, Request::canvasAdd, Request:
 std::vector<Pair> everyPair() {
     std::vector<Pair> pairs;
     for (size_t a = 0; a < std::size(everyRequest); ++a)
-        for (size_t b = a; b < std::size(everyRequest); ++b) pairs.push_back({everyRequest[a], everyRequest[b]});
+        for (size_t b = a; b < std::size(everyRequest); ++b)
+            pairs.push_back({everyRequest[a], everyRequest[b]});
     return pairs;
 }
 

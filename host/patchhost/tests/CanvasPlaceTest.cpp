@@ -26,14 +26,8 @@ struct Place {
 };
 
 const Place places[] = {
-    {2000000, 0, 400},
-    {0, -2000000, 400},
-    {1e308, 0, 400},
-    {-1e308, -1e308, 400},
-    {1000000.5, 0, 400},
-    {1000000, -1000000, 200},
-    {-1000000, 1000000, 200},
-    {0.5, 30, 200},
+    {2000000, 0, 400},   {0, -2000000, 400},       {1e308, 0, 400},          {-1e308, -1e308, 400},
+    {1000000.5, 0, 400}, {1000000, -1000000, 200}, {-1000000, 1000000, 200}, {0.5, 30, 200},
 };
 
 TEST(CanvasPlaces, anEditBeyondWhatAPatchFileHoldsIsRefusedAndTheSavedPatchLoads) {
@@ -42,8 +36,9 @@ TEST(CanvasPlaces, anEditBeyondWhatAPatchFileHoldsIsRefusedAndTheSavedPatchLoads
     for (const Place& place : places) {
         for (const char* className : everyClass) {
             json reply;
-            EXPECT_EQ(host.edit({{"op", "add"}, {"class", className}, {"x", place.x}, {"y", place.y}}, &reply),
-                      place.status)
+            EXPECT_EQ(
+                host.edit({{"op", "add"}, {"class", className}, {"x", place.x}, {"y", place.y}}, &reply),
+                place.status)
                 << className << " at " << place.x << " " << place.y << ": " << reply;
             if (place.status == 400) {
                 EXPECT_NE(reply["error"].get<std::string>().find("beyond what a patch file holds"),
@@ -53,7 +48,8 @@ TEST(CanvasPlaces, anEditBeyondWhatAPatchFileHoldsIsRefusedAndTheSavedPatchLoads
         }
         for (const char* module : {"f", "n"}) {
             json reply;
-            int status = host.edit({{"op", "move"}, {"module", module}, {"x", place.x}, {"y", place.y}}, &reply);
+            int status =
+                host.edit({{"op", "move"}, {"module", module}, {"x", place.x}, {"y", place.y}}, &reply);
             // The Integer's own sheet bounds it more narrowly.
             if (std::string(module) == "f" || place.status == 400) {
                 EXPECT_EQ(status, std::string(module) == "f" ? place.status : 400)

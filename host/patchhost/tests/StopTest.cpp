@@ -144,7 +144,8 @@ TEST(ASigterm, endsTheRunWithStatus0WithoutStartingTheStatementsQueuedBeforeIt) 
     // opened the FIFO and closed it again.
     std::string fifo = folder.path("held.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string patch = folder.write("small.patch", "module on Integer\n  value 1\n" + fifoReaderModule("held", fifo));
+    std::string patch =
+        folder.write("small.patch", "module on Integer\n  value 1\n" + fifoReaderModule("held", fifo));
     std::string statements = "send held.enabled 1\n";
     for (int n = 0; n < queuedSaves; ++n)
         statements += "save " + folder.path("saved" + std::to_string(n)) + "\n";

@@ -28,8 +28,8 @@ std::string answerTo(int port, const std::string& request) {
 TEST(AStoppingRequest, thatStopsItsOwnServerIsAnswered) {
     TempFolder folder;
     const int port = freePort();
-    std::string patch =
-        folder.write("self.patch", "load xserver\n" + serverLines("srv", port) + "link srv.int_0 srv.readInput\n");
+    std::string patch = folder.write(
+        "self.patch", "load xserver\n" + serverLines("srv", port) + "link srv.int_0 srv.readInput\n");
     auto host = startPatchHost({"run", patch, "--watch", "srv", "--console"});
     host->writeInput("send srv.readInput 1\n");
     ASSERT_TRUE(exchange(port, "GET /i HTTP/1.1\r\n\r\n"));
@@ -44,9 +44,9 @@ TEST(AStoppingRequest, toEitherOfTwoCrossLinkedServersIsAnsweredWhenApplied) {
     TempFolder folder;
     const int ports[] = {freePort(), freePort()};
     const char* const names[] = {"a", "b"};
-    std::string patch = folder.write("cross.patch", "load xserver\n" + serverLines("a", ports[0]) +
-                                                        serverLines("b", ports[1]) + "module p Print\n" +
-                                                        "link a.int_0 b.readInput\nlink b.int_0 a.readInput\n");
+    std::string patch = folder.write(
+        "cross.patch", "load xserver\n" + serverLines("a", ports[0]) + serverLines("b", ports[1]) +
+                           "module p Print\n" + "link a.int_0 b.readInput\nlink b.int_0 a.readInput\n");
     auto host = startPatchHost({"run", patch, "--console"});
     for (int round = 1; round <= rounds; ++round) {
         host->writeInput("send a.readInput 1\nsend b.readInput 1\n");
@@ -57,7 +57,8 @@ TEST(AStoppingRequest, toEitherOfTwoCrossLinkedServersIsAnsweredWhenApplied) {
         LoopbackClient clients[] = {LoopbackClient(ports[0]), LoopbackClient(ports[1])};
         for (LoopbackClient& client : clients) client.send(request);
         std::string replies[2];
-        for (int server = 0; server < 2; ++server) replies[server] = clients[server].receiveAll(patienceTimeout).text;
+        for (int server = 0; server < 2; ++server)
+            replies[server] = clients[server].receiveAll(patienceTimeout).text;
         const std::string mark = "p.int " + std::to_string(round);
         host->writeInput("get a.int_1\nget b.int_1\nsend p.int " + std::to_string(round) + "\n");
         ASSERT_TRUE(host->waitForLine(mark, patienceTimeout)) << host->output();
