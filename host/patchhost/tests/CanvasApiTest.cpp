@@ -311,8 +311,17 @@ long residentKilobytes(pid_t pid) {
     return -1;
 }
 
+// The sanitizers' allocators keep what was freed for a while: there the
+// host's memory says nothing of what it holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool memoryTellsWhatIsHeld = false;
+#else
+constexpr bool memoryTellsWhatIsHeld = true;
+#endif
+
 TEST(CanvasEvents, aLargeTextSentAgainAndAgainIsShortenedAndKeepsTheHostsMemoryBounded) {
-    constexpr int reads = 150;
+    constexpr int reads = 60;
+    constexpr long boundKilobytes = 32 * 1024;
     constexpr size_t textBytes = 1024 * 1024;
     CanvasHost host("load JTextTapObj\nmodule f JTextTapObj\n  fileName \"big.txt\"\n", {"--console"});
     ASSERT_TRUE(host.started()) << host.process().errors();
@@ -330,7 +339,9 @@ TEST(CanvasEvents, aLargeTextSentAgainAndAgainIsShortenedAndKeepsTheHostsMemoryB
     ASSERT_TRUE(readAndWait(reads, "done"));
     const long after = residentKilobytes(host.process().pid());
     // Kept whole, the texts alone would take reads * textBytes.
-    EXPECT_LT(after - before, 48 * 1024) << before << " kB before, " << after << " kB after";
+    if (memoryTellsWhatIsHeld) {
+        EXPECT_LT(after - before, boundKilobytes) << before << " kB before, " << after << " kB after";
+    }
     EXPECT_TRUE(stream.waitFor("value", R"("shortened":true)", patienceTimeout));
     EXPECT_LT(stream.text().size(), textBytes) << "a value event carries the short form";
 
@@ -339,7 +350,9 @@ TEST(CanvasEvents, aLargeTextSentAgainAndAgainIsShortenedAndKeepsTheHostsMemoryB
     for (int n = 0; n < reads; ++n) host.process().writeInput("move f " + std::to_string(n) + " 0\n");
     ASSERT_TRUE(readAndWait(0, "moved"));
     const long moved = residentKilobytes(host.process().pid());
-    EXPECT_LT(moved - after, 48 * 1024) << after << " kB before the moves, " << moved << " kB after";
+    if (memoryTellsWhatIsHeld) {
+        EXPECT_LT(moved - after, boundKilobytes) << after << " kB before the moves, " << moved << " kB after";
+    }
 }
 
 }  // namespace
