@@ -1,4 +1,4 @@
-#include "ArrivingRequest.h"
+#include "canvasserver/ArrivingRequest.h"
 
 #include <poll.h>
 #include <strings.h>

@@ -1,10 +1,10 @@
-#include "CanvasHttpServer.h"
+#include "canvasserver/CanvasHttpServer.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "ArrivingRequest.h"
-#include "ConnectionStream.h"
+#include "canvasserver/ArrivingRequest.h"
+#include "canvasserver/ConnectionStream.h"
 
 namespace {
 

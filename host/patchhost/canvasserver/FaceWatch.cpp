@@ -1,14 +1,15 @@
-#include "FaceWatch.h"
+#include "canvasserver/FaceWatch.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "../SvgDrawing.h"
-#include "PatchJson.h"
+#include "canvasserver/PatchJson.h"
+#include "drawing/SvgDrawing.h"
 #include "fundor/JPatchLock.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 
 // The modules waiting to be drawn again, by name. Shared with the repaint
 // observer, which may still run on another thread after the watch is gone.
@@ -47,7 +48,7 @@ FaceWatch::FaceWatch(JPatch& patch, CanvasEvents& events)
     // Called under the patch lock, which the destructor holds when it takes
     // the observers away: no call outlives the watch.
     observers->broadcast = [&events](JModuleObj& module, int output) {
-        nlohmann::ordered_json value = {{"pin", outputPinName(module, output)}};
+        nlohmann::ordered_json value = {{"pin", pinName(module, output, true)}};
         std::string text = formatJValue(readOutput(module, output));
         if (text.size() > longestValue) {
             value["value"] = shortenedText(text, longestValue);

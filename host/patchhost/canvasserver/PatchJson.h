@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../PatchDocument.h"
+#include "patch/PatchDocument.h"
 
 // The patch as the canvas's JSON API gives it (README, "The canvas"). Called
 // holding the patch lock: they read the modules through their own operations.
@@ -16,6 +16,3 @@ nlohmann::ordered_json sheetJson(JModuleObj& module);
 // JSON as the canvas sends it: on one line, every byte that is not UTF-8 (a
 // module's text may hold any) replaced, so that no value makes it fail.
 std::string jsonText(const nlohmann::ordered_json& value);
-// The name of a pin as a patch file writes it: "MODULE.TAG".
-std::string outputPinName(JModuleObj& module, int output);
-std::string inputPinName(JModuleObj& module, int input);

@@ -1,19 +1,15 @@
-#include "Watch.h"
+#include "console/Watch.h"
 
 #include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 #include "tarnel/JValue.h"
 
 void printLine(const std::string& line) { JLineQueue::standardOutput().writeLine(line); }
 
-std::string outputName(JModuleObj& module, int output) {
-    std::string tag = module.outputTag(output).str();
-    return tag.empty() ? std::to_string(output) : tag;
-}
-
 void watchModule(JModuleObj& module) {
     hostSide(module).setBroadcastObserver([](JModuleObj& sender, int output) {
-        printLine(hostSide(sender).name() + "." + outputName(sender, output) + " " +
+        printLine(pinName(sender, output, true) + " " +
                   formatJValue(readOutput(sender, output)));
     });
 }

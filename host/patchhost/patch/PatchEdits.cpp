@@ -1,12 +1,12 @@
-#include "PatchEdits.h"
+#include "patch/PatchEdits.h"
 
 #include <cctype>
 #include <cmath>
 
-#include "PatchReader.h"
-#include "PropertyWords.h"
 #include "fundor/PatchText.h"
 #include "hostside/JModuleHostSide.h"
+#include "patch/PatchReader.h"
+#include "patch/PropertyWords.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JProperty.h"
 
