@@ -5,6 +5,7 @@
 import {eventsUrl} from './api.js';
 
 export const eventNames = ['patch', 'face', 'value', 'log'];
+// In milliseconds.
 const firstRetry = 500;
 const lastRetry = 5000;
 
