@@ -7,6 +7,12 @@
 #include "fundor/JObject.h"
 
 bool loadPlugin(const std::string& path, std::string& error, std::vector<std::string>& warnings) {
+    // Only a file: a FIFO or a device would hold the loader's read for ever.
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(path, failure)) {
+        error = path + (failure ? ": " + failure.message() : std::string(": not a regular file"));
+        return false;
+    }
     // A library loaded before registered its classes then.
     if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD) != nullptr) return true;
     const std::string library = std::filesystem::path(path).filename().string();

@@ -32,6 +32,12 @@ struct PatchPlace {
     double x = 0, y = 0, width = 0, height = 0;
 };
 
+// Whether a patch file can hold the place and read it back: x and y within
+// canvasLimit of 0, width and height above 0 and within it. False with the
+// reason, which names the first number that is not. The reader's own check:
+// whatever changes a place checks it here before it is kept.
+bool isReadablePlace(const PatchPlace& place, std::string& reason);
+
 struct PatchModule {
     std::string name;
     std::string className;

@@ -1,6 +1,8 @@
 #include "canvasserver/PatchJson.h"
 
 #include <climits>
+#include <map>
+#include <mutex>
 
 #include "basis/ValueKinds.h"
 #include "drawing/SvgDrawing.h"
@@ -50,12 +52,29 @@ json propertyJson(JObject& object) {
     return nullptr;
 }
 
+// Whether each registered class makes modules, found once per class: a
+// class stays what it is, and a clone runs a plug-in's code, which a
+// request for the patch need not run again. The clone is made outside the
+// mutex, as it may wait for the patch lock.
+bool makesModules(const std::string& className) {
+    static std::mutex mutex;
+    static std::map<std::string, bool> known;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = known.find(className);
+        if (found != known.end()) return found->second;
+    }
+    std::unique_ptr<JObject> object = JObject::create(className);
+    const bool isModule = dynamic_cast<JModuleObj*>(object.get()) != nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    known.emplace(className, isModule);
+    return isModule;
+}
+
 json classesJson() {
     json classes = json::array();
-    for (const std::string& name : JObject::registeredClasses()) {
-        std::unique_ptr<JObject> object = JObject::create(name);
-        if (dynamic_cast<JModuleObj*>(object.get())) classes.push_back(name);
-    }
+    for (const std::string& name : JObject::registeredClasses())
+        if (makesModules(name)) classes.push_back(name);
     return classes;
 }
 

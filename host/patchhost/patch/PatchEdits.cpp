@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "fundor/PatchText.h"
 #include "hostside/JModuleHostSide.h"
 #include "patch/PatchReader.h"
 #include "patch/PropertyWords.h"
@@ -15,6 +16,11 @@ JModuleObj* findModule(JPatch& patch, const std::string& name, std::string& reas
     JModuleObj* module = patch.find(name);
     if (!module) reason = "no module named '" + name + "'";
     return module;
+}
+
+// Whether a saved patch reads the module's place back; false with the reason.
+bool placeReadsBack(const JModuleObj& module, std::string& reason) {
+    return isReadablePlace(PatchPlace{module.x, module.y, module.width, module.height}, reason);
 }
 
 // A link by the names of its ends and their pin numbers.
@@ -63,7 +69,9 @@ public:
 
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
         JModuleObj* module = findModule(document.patch, name_, reason);
-        if (!module || !withinPlaceRange(*module, reason)) return false;
+        if (!module || !withinPlaceRange(*module, reason) ||
+            !isReadablePlace(PatchPlace{x_, y_, module->width, module->height}, reason))
+            return false;
         undo = std::make_unique<MoveEdit>(name_, module->x, module->y);
         module->x = x_;
         module->y = y_;
@@ -153,7 +161,13 @@ public:
             return false;
         }
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before));
-        return true;
+        if (placeReadsBack(*module, reason)) return true;
+        // A module's own property may move it where no file can hold it.
+        std::unique_ptr<PatchEdit> redo;
+        std::string unused;
+        undo->apply(document, redo, unused);
+        undo.reset();
+        return false;
     }
     std::string changedModule() const override { return module_; }
 
@@ -220,6 +234,7 @@ public:
         : className_(std::move(className)), name_(std::move(name)), state_(std::move(state)) {}
 
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        if (!isReadablePlace(PatchPlace{state_.place.x, state_.place.y, 1, 1}, reason)) return false;
         JModuleObj* module = document.patch.add(name_, className_, reason);
         if (!module) return false;
         module->x = state_.place.x;
@@ -227,6 +242,11 @@ public:
         if (state_.place.width > 0) {
             module->width = state_.place.width;
             module->height = state_.place.height;
+        }
+        if (!placeReadsBack(*module, reason)) {
+            // A class whose modules are made larger than a file holds.
+            document.patch.remove(*module);
+            return false;
         }
         if (!state_.content.keys().empty()) loadContent(*module, state_.content);
         document.givenEntries[name_] = state_.givenEntries;
