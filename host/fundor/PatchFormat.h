@@ -34,5 +34,6 @@ std::unique_ptr<JObject> parseValue(const JWord& word, std::string& error);
 // The patch-format word of a JString, JInteger or JReal; empty for others.
 std::string formatValue(const JObject& value);
 
-// The shortest text that reads back as the same double.
+// The shortest text that reads back as the same double, in full from 1e-6
+// to below 1e21 (10.0, 0.1) and with an exponent beyond (1e+21, 1e-07).
 std::string formatReal(double value);
