@@ -4,7 +4,7 @@
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JValue.h"
 
-void printLine(const std::string& line) { JLineQueue::standardOutput().writeLine(line); }
+void printLine(std::string line) { JLineQueue::standardOutput().writeLine(std::move(line)); }
 
 std::string outputName(JModuleObj& module, int output) {
     std::string tag = module.outputTag(output).str();
