@@ -86,6 +86,7 @@ bool splitWords(std::string_view line, std::vector<JWord>& words, std::string& e
         }
         if (line[at] == '#') break;
         JWord word;
+        word.begin = at;
         if (line[at] == '"') {
             word.quoted = true;
             if (!readQuoted(line, at, word.text, error)) return false;
@@ -102,6 +103,7 @@ bool splitWords(std::string_view line, std::vector<JWord>& words, std::string& e
                 word.text += line[at++];
             }
         }
+        word.end = at;
         words.push_back(std::move(word));
     }
     return true;

@@ -13,6 +13,8 @@
 struct JWord {
     std::string text;
     bool quoted = false;
+    // Where the word lies in its line, quotes and all: [begin, end).
+    size_t begin = 0, end = 0;
 };
 
 // False, with the reason in error, for an unterminated text or a bad escape.
