@@ -1,7 +1,10 @@
 #include "patch/PatchWriter.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "fundor/PatchFormat.h"
 #include "hostside/JModuleHostSide.h"
@@ -30,9 +33,11 @@ std::string linkText(const JLinkObj& link) {
     return linkLine(pinOf(*link.from, link.output, true), pinOf(*link.to, link.input, false));
 }
 
-bool sameEnds(const ReadLink& read, const JLinkObj& link) {
-    return read.from == hostSide(*link.from).name() && read.output == link.output &&
-           read.to == hostSide(*link.to).name() && read.input == link.input;
+// A link by the names of the modules it joins and their pin numbers.
+using LinkEnds = std::tuple<std::string, int, std::string, int>;
+
+LinkEnds endsOf(const JLinkObj& link) {
+    return {hostSide(*link.from).name(), link.output, hostSide(*link.to).name(), link.input};
 }
 
 // The origin's text with what changed since it was read rewritten: every
@@ -180,12 +185,19 @@ private:
     void rewriteLinks(size_t place) {
         const auto& links = document_.patch.links();
         std::vector<bool> written(links.size(), false);
+        // The links not written yet, by their ends, first in patch order.
+        std::map<LinkEnds, std::deque<size_t>> unwritten;
+        for (size_t n = 0; n < links.size(); ++n) unwritten[endsOf(*links[n])].push_back(n);
         for (const ReadLink& read : document_.origin.links) {
-            bool stays = false;
-            if (kept_.count(read.from) && kept_.count(read.to))
-                for (size_t n = 0; n < links.size() && !stays; ++n)
-                    if (!written[n] && sameEnds(read, *links[n])) stays = written[n] = true;
-            if (!stays) rewrite_.remove(read.line);
+            auto same = unwritten.find({read.from, read.output, read.to, read.input});
+            const bool stays = kept_.count(read.from) && kept_.count(read.to) && same != unwritten.end() &&
+                               !same->second.empty();
+            if (!stays) {
+                rewrite_.remove(read.line);
+                continue;
+            }
+            written[same->second.front()] = true;
+            same->second.pop_front();
         }
         std::string added;
         for (size_t n = 0; n < links.size(); ++n)
