@@ -87,11 +87,13 @@ int main() {
     double plainBest = 1e9, queueBest = 1e9;
     for (int round = 0; round < rounds; ++round) {
         double seconds = 0;
-        if (!timeThroughPipe(line.size(), [&](int fd) { writeWhole(fd, line); }, seconds)) return 2;
+        if (!timeThroughPipe(
+                line.size(), [&](int fd) { writeWhole(fd, line); }, seconds))
+            return 2;
         plainBest = std::min(plainBest, seconds);
         std::string handed = line;
-        if (!timeThroughPipe(line.size() + 1, [&](int fd) { writeThroughQueue(fd, handed, savedStdout); },
-                             seconds)) {
+        if (!timeThroughPipe(
+                line.size() + 1, [&](int fd) { writeThroughQueue(fd, handed, savedStdout); }, seconds)) {
             std::fprintf(stderr, "the line did not reach the pipe whole\n");
             return 2;
         }

@@ -57,8 +57,8 @@ bool othersKept(const PatchSource& original, const PatchSource& rewritten, size_
 
 void checkPlaceRewrite(const PatchSource& source, size_t line) {
     const PatchModule& module = std::get<PatchModule>(*source.lines()[line].statement);
-    const PatchPlace moved = module.place && module.place->x == 1.5 ? PatchPlace{5, 6, 7, 8}
-                                                                    : PatchPlace{1.5, -2, 3, 4};
+    const PatchPlace moved =
+        module.place && module.place->x == 1.5 ? PatchPlace{5, 6, 7, 8} : PatchPlace{1.5, -2, 3, 4};
     PatchRewrite rewrite(source);
     rewrite.setPlace(line, moved);
     const PatchSource again = readBack(rewrite.text(), "a module moved reads back");

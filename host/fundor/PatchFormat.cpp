@@ -201,7 +201,8 @@ std::string formatReal(double value) {
     if (static_cast<size_t>(pointAt) >= digits.size())
         // A real keeps a mark of its kind, so that it reads back as a real.
         return text + digits + std::string(static_cast<size_t>(pointAt) - digits.size(), '0') + ".0";
-    return text + digits.substr(0, static_cast<size_t>(pointAt)) + "." + digits.substr(static_cast<size_t>(pointAt));
+    return text + digits.substr(0, static_cast<size_t>(pointAt)) + "." +
+           digits.substr(static_cast<size_t>(pointAt));
 }
 
 bool isBareKey(const std::string& key) {

@@ -48,7 +48,8 @@ std::vector<PatchLine> PatchSource::statements() const {
 }
 
 std::string PatchSource::lineBreak() const {
-    const bool crlf = !lines_.empty() && lines_[0].ended && !lines_[0].text.empty() && lines_[0].text.back() == '\r';
+    const bool crlf =
+        !lines_.empty() && lines_[0].ended && !lines_[0].text.empty() && lines_[0].text.back() == '\r';
     return crlf ? "\r\n" : "\n";
 }
 
@@ -111,8 +112,10 @@ void PatchRewrite::insertBefore(size_t line, const std::string& lines) {
     const std::string lineBreak = source_.lineBreak();
     std::string text;
     for (char c : lines) {
-        if (c == '\n') text += lineBreak;
-        else text += c;
+        if (c == '\n')
+            text += lineBreak;
+        else
+            text += c;
     }
     inserted_[line] += text;
 }

@@ -204,8 +204,8 @@ std::string moduleLine(const std::string& name, const std::string& className,
                        const std::optional<PatchPlace>& place) {
     std::string line = "module " + name + " " + className;
     if (place)
-        line += " " + coordinateWord(place->x) + " " + coordinateWord(place->y) + " " + coordinateWord(place->width) +
-                " " + coordinateWord(place->height);
+        line += " " + coordinateWord(place->x) + " " + coordinateWord(place->y) + " " +
+                coordinateWord(place->width) + " " + coordinateWord(place->height);
     return line + "\n";
 }
 

@@ -85,13 +85,17 @@ TEST(PatchSourceTest, aRewriteChangesOnlyTheWordsAndLinesItIsToldOf) {
     const Rewrite rewrites[] = {
         {"nothing", [](PatchRewrite&) {}, handWritten},
         {"a move: only the coordinates that changed",
-         [](PatchRewrite& r) { r.setPlace(4, PatchPlace{40, 60.5, 120, 360}); },
+         [](PatchRewrite& r) {
+             r.setPlace(4, PatchPlace{40, 60.5, 120, 360});
+         },
          "# a patch written by hand\nload xserver\n\n# the server\n"
          "module srv XServer 40  60.5 120 360   # aligned\n"
          "  port 8080\n  # between the entries\n\tdebug  1\nmodule on Integer\n  value 1e1\n\n"
          "link on.out srv.readInput  # the switch\n"},
         {"a place given to a module without one",
-         [](PatchRewrite& r) { r.setPlace(8, PatchPlace{-5, 2, 80, 40}); },
+         [](PatchRewrite& r) {
+             r.setPlace(8, PatchPlace{-5, 2, 80, 40});
+         },
          "# a patch written by hand\nload xserver\n\n# the server\n"
          "module srv XServer 40  40 120 360   # aligned\n"
          "  port 8080\n  # between the entries\n\tdebug  1\nmodule on Integer -5 2 80 40\n  value 1e1\n\n"

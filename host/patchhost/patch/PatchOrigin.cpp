@@ -29,8 +29,8 @@ void keepOrigin(PatchDocument& document, PatchSource source) {
             for (const auto& [key, value] : content.entries()) read.content[key] = value;
             origin.modules[statement->name] = std::move(read);
         } else if (auto* link = std::get_if<PatchLink>(&*lines[n].statement)) {
-            origin.links.push_back({n, link->from.module, pinOf(document.patch, link->from, true), link->to.module,
-                                    pinOf(document.patch, link->to, false)});
+            origin.links.push_back({n, link->from.module, pinOf(document.patch, link->from, true),
+                                    link->to.module, pinOf(document.patch, link->to, false)});
         }
     }
     origin.source = std::move(source);

@@ -154,7 +154,8 @@ private:
     // The last entry line of the key in the block, which is the one read.
     size_t entryLineOf(size_t moduleLine, size_t end, const std::string& key) const {
         for (size_t n = end; n > moduleLine; --n)
-            if (holds<PatchEntry>(n) && std::get<PatchEntry>(*source_.lines()[n].statement).key == key) return n;
+            if (holds<PatchEntry>(n) && std::get<PatchEntry>(*source_.lines()[n].statement).key == key)
+                return n;
         return std::string::npos;
     }
 
@@ -214,7 +215,9 @@ private:
 
 }  // namespace
 
-PatchPlace placeOf(const JModuleObj& module) { return PatchPlace{module.x, module.y, module.width, module.height}; }
+PatchPlace placeOf(const JModuleObj& module) {
+    return PatchPlace{module.x, module.y, module.width, module.height};
+}
 
 bool moduleContent(PatchDocument& document, JModuleObj& module, JOutputStream& content, std::string& error) {
     saveContent(module, content);

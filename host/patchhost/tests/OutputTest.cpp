@@ -81,11 +81,14 @@ INSTANTIATE_TEST_SUITE_P(ReadingStdout, DroppedLines,
 // A text module that reads a file of one long line, and a Print of it.
 std::string longLinePatch(const TempFolder& folder, size_t lineBytes) {
     const std::string file = folder.write("long.txt", std::string(lineBytes, 'x'));
-    return folder.write("long.patch", "load JTextTapObj\n"
-                                      "module page JTextTapObj\n"
-                                      "  fileName \"" + file + "\"\n"
-                                      "module p Print\n"
-                                      "link page.text p.string\n");
+    return folder.write("long.patch",
+                        "load JTextTapObj\n"
+                        "module page JTextTapObj\n"
+                        "  fileName \"" +
+                            file +
+                            "\"\n"
+                            "module p Print\n"
+                            "link page.text p.string\n");
 }
 
 TEST(ALongLine, reachesAStdoutReadAtFullSpeedWholeWithEveryLineAfterIt) {

@@ -33,7 +33,8 @@ void expectSavedAsWritten(const std::vector<std::string>& arguments, const std::
         if (arguments[n] == "--plugins") save.insert(save.end(), {"--plugins", arguments[n + 1]});
     ChildProcess saving(PATCHHOST, save, folder);
     if (!exitedCleanly(saving.waitForExit(patienceTimeout))) return;
-    EXPECT_EQ(saves.read("saved.patch"), fileBytes(patch.string())) << patch << " is not saved as it was written";
+    EXPECT_EQ(saves.read("saved.patch"), fileBytes(patch.string()))
+        << patch << " is not saved as it was written";
 }
 
 }  // namespace

@@ -70,15 +70,13 @@ const Edit edits[] = {
      [](const std::string& text) {
          return replacedOnce(text, "module shown Print 300 20 ", "module shown Print 310 25.5 ");
      }},
-    {"a move of a module the file gives no place",
-     [] { return moveEdit("ratio", -10, 200); },
+    {"a move of a module the file gives no place", [] { return moveEdit("ratio", -10, 200); },
      [](const std::string& text) {
          return replacedOnce(text, "module ratio Real\n", "module ratio Real -10 200 80 40\n");
      }},
     {"a setting of the file", [] { return propertyEdit("srv", "port", JWord{"8081"}); },
      [](const std::string& text) { return replacedOnce(text, "    port 99999\n", "    port 8081\n"); }},
-    {"a setting that the file leaves out",
-     [] { return propertyEdit("srv", "debug", JWord{"1"}); },
+    {"a setting that the file leaves out", [] { return propertyEdit("srv", "debug", JWord{"1"}); },
      [](const std::string& text) {
          return replacedOnce(text, "    colour \"blue\"\n", "    colour \"blue\"\n    debug 1\n");
      }},
@@ -91,13 +89,11 @@ const Edit edits[] = {
          return replacedOnce(text, "    colour \"blue\"\n",
                              "    colour \"blue\"\nmodule integer1 Integer 5 6 80 40\n  value 0\n");
      }},
-    {"a module removed, with its links",
-     [] { return removeModuleEdit("shown"); },
+    {"a module removed, with its links", [] { return removeModuleEdit("shown"); },
      [](const std::string& text) {
-         return replacedOnce(
-             replacedOnce(replacedOnce(text, "module shown Print 300 20 80 60\n", ""), "link on.out shown.int\n",
-                          ""),
-             "link ratio.out shown.real\n", "");
+         return replacedOnce(replacedOnce(replacedOnce(text, "module shown Print 300 20 80 60\n", ""),
+                                          "link on.out shown.int\n", ""),
+                             "link ratio.out shown.real\n", "");
      }},
     {"a module removed with the comments above it", [] { return removeModuleEdit("srv"); },
      [](const std::string& text) {
