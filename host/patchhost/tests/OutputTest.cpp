@@ -98,7 +98,10 @@ TEST(ALongLine, reachesAStdoutReadAtFullSpeedWholeWithEveryLineAfterIt) {
     auto host = startPatchHost({"run", longLinePatch(folder, lineBytes), "--console"});
     std::string statements = "send page.enabled 1\n";
     for (int n = 0; n < linesAfter; ++n) statements += "send p.int " + std::to_string(n) + "\n";
-    host->writeInput(statements + "quit\n");
+    host->writeInput(statements);
+    // Before the end of the run, which gives the queue only a moment.
+    EXPECT_TRUE(host->waitForLine("p.int " + std::to_string(linesAfter - 1), patienceTimeout));
+    host->writeInput("quit\n");
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
 
     const ChildProcess::Lines lines = host->outputLines();
