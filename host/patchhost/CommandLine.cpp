@@ -12,6 +12,7 @@ const char* const usageText =
     "       patchhost edit PATCH [--canvas ADDR:PORT] [the options of run]\n"
     "       patchhost draw PATCH -o FILE.svg [--plugins DIR]...\n"
     "       patchhost save PATCH -o FILE [--plugins DIR]...\n"
+    "       patchhost format PATCH [-o FILE] [--plugins DIR]...\n"
     "       patchhost classes [PATCH] [--plugins DIR]...\n"
     "       patchhost --version\n"
     "Plug-ins are looked for in every --plugins DIR, in order, then in plugins/ beside the program.\n";
@@ -42,6 +43,7 @@ bool takes(const std::string& command, const std::string& option) {
         {"edit", " --canvas --bind --client-timeout --request-timeout --log --watch --console --plugins "},
         {"draw", " -o --plugins "},
         {"save", " -o --plugins "},
+        {"format", " -o --plugins "},
         {"classes", " --plugins "},
     };
     return optionsOf.at(command).find(" " + option + " ") != std::string::npos;
@@ -100,7 +102,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, const std::stri
     }
     options.command = arguments[0];
     if (options.command != "run" && options.command != "edit" && options.command != "draw" &&
-        options.command != "save" && options.command != "classes") {
+        options.command != "save" && options.command != "format" && options.command != "classes") {
         error = "unknown command '" + options.command + "'";
         return false;
     }
