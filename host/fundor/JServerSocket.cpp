@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -132,6 +133,14 @@ std::shared_ptr<JSocketDescriptor> clientConnection(int fd) {
     return connection;
 }
 
+// A server that waits while serving lets a burst of connections queue: a
+// backlog of one would drop the third connect of a burst, which the client
+// sends again only a second later. As many as may wait aside.
+int queueLength(int backlog) {
+    if (JSocket::settings().whileServing == WhileServing::refuse) return backlog;
+    return std::max(backlog, static_cast<int>(IdleConnections::maxWaiting));
+}
+
 std::mutex& listenerObserverMutex() {
     static std::mutex mutex;
     return mutex;
@@ -202,7 +211,7 @@ bool JServerSocket::listen(int backlog) {
     // unless the socket allows reuse; a listening socket conflicts with
     // every other bind whatever it allows.
     allowAddressReuse(d->fd);
-    const bool listening = ::listen(d->fd, backlog) == 0;
+    const bool listening = ::listen(d->fd, queueLength(backlog)) == 0;
     reportListener(d->address.second, listening ? 0 : errno);
     return listening;
 }

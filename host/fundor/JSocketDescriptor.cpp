@@ -3,8 +3,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <utility>
+
+#include "fundor/JSocket.h"
 
 namespace {
 
@@ -44,7 +47,8 @@ JSocketDescriptor::~JSocketDescriptor() {
         return;
     }
     // Stopped before it is kept, also one that listened after its close.
-    stopListening();
+    const bool listening = listensWhileKept_.load();
+    if (!listening) stopListening();
     const void* owner = owner_.load();
     if (!owner) {
         ::close(fd);
@@ -54,7 +58,9 @@ JSocketDescriptor::~JSocketDescriptor() {
         auto served = client.lock();
         return served && !served->closed;
     };
-    keepListener(address, owner, KeptListener{fd, std::move(idle), servesClient});
+    const auto idleTimeout = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(JSocket::settings().clientTimeoutSeconds));
+    keepListener(address, owner, KeptListener{fd, std::move(idle), servesClient, listening, idleTimeout});
 }
 
 void JSocketDescriptor::shutDown(const void* closer) {
@@ -63,6 +69,8 @@ void JSocketDescriptor::shutDown(const void* closer) {
     if (connection) {
         drain();
         ::shutdown(fd, SHUT_RDWR);
+    } else if (JSocket::settings().whileServing == WhileServing::wait) {
+        listensWhileKept_ = true;
     } else {
         stopListening();
     }

@@ -27,7 +27,9 @@ public:
 
     // The first call shuts the socket down, which wakes every thread blocked
     // on it, and makes closer the owner of a listener that is kept; the
-    // number stays valid until the last holder lets go.
+    // number stays valid until the last holder lets go. A listener stops
+    // listening, unless the host's sockets wait while serving: then it
+    // listens on while it is kept, so nobody is refused.
     void shutDown(const void* closer);
 
     // Connections are registered by number, so that recv() on a bare
@@ -51,4 +53,5 @@ private:
     void drain();
 
     std::atomic<const void*> owner_{nullptr};
+    std::atomic<bool> listensWhileKept_{false};
 };

@@ -1,14 +1,17 @@
 #include "fundor/KeptListeners.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -19,6 +22,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto keptListenerTime = std::chrono::milliseconds(100);
 // How long the thread that closes kept listeners waits for another before it ends.
 constexpr auto closerIdleTime = std::chrono::seconds(1);
+
+// The poll timeout that waits at least until `until`.
+int millisecondsUntil(Clock::time_point until, Clock::time_point now) {
+    if (until <= now) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
+}
 
 // The kept listeners of the process, and the thread that closes them.
 class KeptListeners {
@@ -33,9 +42,10 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             ending_ = true;
         }
-        changed_.notify_one();
+        wakeCloser();
         if (closer_.joinable()) closer_.join();
         for (auto& entry : kept_) ::close(entry.second.listener.fd);
+        if (wake_ >= 0) ::close(wake_);
     }
 
     void keep(const ListenerAddress& address, const void* owner, KeptListener listener) {
@@ -52,13 +62,13 @@ public:
             }
             kept_.emplace(address, Kept{std::move(listener), owner, Clock::now() + keptListenerTime});
             if (!closerRunning_) {
-                // The one before has left closeExpired and is on its way out.
+                // The one before has left watch() and is on its way out.
                 if (closer_.joinable()) closer_.join();
-                closer_ = std::thread([this] { closeExpired(); });
+                closer_ = std::thread([this] { watch(); });
                 closerRunning_ = true;
             }
         }
-        changed_.notify_one();
+        wakeCloser();
     }
 
     std::optional<KeptListener> take(const ListenerAddress& address, const void* owner) {
@@ -89,46 +99,86 @@ private:
         Clock::time_point until;
     };
 
-    KeptListeners() = default;
+    KeptListeners() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-    // The closer thread: closes each kept listener when its time is up. With
-    // none left it stays a while for the next one, so that a busy server does
-    // not start a thread per request, then ends, so that an idle process
-    // keeps no thread of it.
-    void closeExpired() {
+    void wakeCloser() {
+        const std::uint64_t one = 1;
+        if (wake_ >= 0) (void)!::write(wake_, &one, sizeof one);
+    }
+
+    // The closer thread: closes each kept listener when its time is up, and
+    // takes in what comes to those that listen. With none left it stays a
+    // while for the next one, so that a busy server does not start a thread
+    // per request, then ends, so that an idle process keeps no thread of it.
+    void watch() {
         pthread_setname_np(pthread_self(), keptListenerCloserName);
         std::unique_lock<std::mutex> lock(mutex_);
+        Clock::time_point lastKept = Clock::now();
+        std::vector<pollfd> polled;
         while (!ending_) {
-            if (kept_.empty()) {
-                if (changed_.wait_for(lock, closerIdleTime, [this] { return ending_ || !kept_.empty(); }))
-                    continue;
-                closerRunning_ = false;
-                return;
+            const Clock::time_point now = Clock::now();
+            closeExpired(now);
+            if (!kept_.empty())
+                lastKept = now;
+            else if (now - lastKept >= closerIdleTime)
+                break;
+            // The descriptors are numbers only: an entry that goes meanwhile
+            // is not touched after the wait, whatever its numbers became.
+            polled.assign(1, pollfd{wake_, POLLIN, 0});
+            const Clock::time_point wakeAt = nextWake(lastKept, polled);
+            lock.unlock();
+            ::poll(polled.data(), polled.size(), millisecondsUntil(wakeAt, Clock::now()));
+            std::uint64_t count;
+            (void)!::read(wake_, &count, sizeof count);
+            lock.lock();
+            for (auto& entry : kept_) {
+                KeptListener& kept = entry.second.listener;
+                if (kept.listening) kept.idle.gatherWhileServing(kept.fd, kept.idleTimeout);
             }
-            auto first = std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
-                return a.second.until < b.second.until;
-            });
-            // A copy: the entry may go while the thread waits.
-            const Clock::time_point until = first->second.until;
-            if (until > Clock::now()) {
-                changed_.wait_until(lock, until);
+        }
+        closerRunning_ = false;
+    }
+
+    // Closes each listener whose time is up and whose owner serves no client.
+    void closeExpired(Clock::time_point now) {
+        for (auto entry = kept_.begin(); entry != kept_.end();) {
+            Kept& kept = entry->second;
+            if (kept.until > now) {
+                ++entry;
                 continue;
             }
             // A request may take seconds to serve; the port and the idle
             // connections stay the server's meanwhile.
-            if (first->second.listener.servesClient && first->second.listener.servesClient()) {
-                first->second.until = Clock::now() + keptListenerTime;
+            if (kept.listener.servesClient && kept.listener.servesClient()) {
+                kept.until = now + keptListenerTime;
+                ++entry;
                 continue;
             }
-            ::close(first->second.listener.fd);
-            kept_.erase(first);
+            ::close(kept.listener.fd);
+            entry = kept_.erase(entry);
         }
     }
 
+    // When the closer has next to look, with what it watches meanwhile added to polled.
+    Clock::time_point nextWake(Clock::time_point lastKept, std::vector<pollfd>& polled) const {
+        if (kept_.empty()) return lastKept + closerIdleTime;
+        Clock::time_point wakeAt = Clock::time_point::max();
+        for (const auto& entry : kept_) {
+            const Kept& kept = entry.second;
+            wakeAt = std::min(wakeAt, kept.until);
+            if (!kept.listener.listening) continue;
+            kept.listener.idle.addWatched(kept.listener.fd, polled);
+            wakeAt = std::min(wakeAt, kept.listener.idle.nextExpiry(kept.listener.idleTimeout));
+        }
+        return wakeAt;
+    }
+
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::map<ListenerAddress, Kept> kept_;
     std::thread closer_;
+    // Written to when a listener is kept or the process ends: the closer's
+    // wait then ends.
+    const int wake_;
     bool closerRunning_ = false;
     bool ending_ = false;
 };
