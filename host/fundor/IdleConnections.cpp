@@ -59,7 +59,11 @@ int IdleConnections::takeFirstRequest(int listenerFd, Clock::time_point until, C
 
 void IdleConnections::gatherWhileServing(int listenerFd, Clock::duration idleTimeout) {
     bool listenerReady = false;
-    if (pollOnce(listenerFd, 0, listenerReady) && listenerReady) takeNewConnections(listenerFd);
+    if (pollOnce(listenerFd, 0, listenerReady) && listenerReady) {
+        takeNewConnections(listenerFd);
+        // A client sends its request the moment it has connected.
+        pollOnce(listenerFd, 0, listenerReady);
+    }
     closeExpired(Clock::now(), idleTimeout);
 }
 

@@ -29,11 +29,12 @@ std::map<int, std::weak_ptr<JSocketDescriptor>>& registry() {
 JSocketDescriptor::JSocketDescriptor(int fd, Clock::time_point deadline)
     : fd(fd), connection(true), deadline(deadline) {}
 
-JSocketDescriptor::JSocketDescriptor(int fd, ListenerAddress address, IdleConnections idle)
+JSocketDescriptor::JSocketDescriptor(int fd, ListenerAddress address, IdleConnections idle, bool listening)
     : fd(fd),
       connection(false),
       deadline(Clock::time_point::max()),
       address(std::move(address)),
+      listensAlready(listening),
       idle(std::move(idle)) {}
 
 JSocketDescriptor::~JSocketDescriptor() {

@@ -18,9 +18,9 @@ public:
     // A connection, with the deadline of its request.
     JSocketDescriptor(int fd, Clock::time_point deadline);
     // A bound listener on the port that address names (the one the system
-    // picked, for port 0); kept for the socket that closes it, once the last
-    // holder lets go.
-    JSocketDescriptor(int fd, ListenerAddress address, IdleConnections idle);
+    // picked, for port 0), listening already or not; kept for the socket
+    // that closes it, once the last holder lets go.
+    JSocketDescriptor(int fd, ListenerAddress address, IdleConnections idle, bool listening);
     ~JSocketDescriptor();
     JSocketDescriptor(const JSocketDescriptor&) = delete;
     JSocketDescriptor& operator=(const JSocketDescriptor&) = delete;
@@ -41,6 +41,8 @@ public:
     const bool connection;
     const Clock::time_point deadline;
     const ListenerAddress address;
+    // A listener taken back from the kept ones while it still listens.
+    const bool listensAlready = false;
     std::atomic<bool> closed{false};
 
     // A listener's: held by the thread that accepts, for the whole wait.

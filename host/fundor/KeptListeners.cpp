@@ -2,10 +2,12 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -22,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto keptListenerTime = std::chrono::milliseconds(100);
 // How long the thread that closes kept listeners waits for another before it ends.
 constexpr auto closerIdleTime = std::chrono::seconds(1);
+// How many arrivals one look of the closer takes note of; the rest wait for the next.
+constexpr int maxArrivalsTaken = 16;
 
 // The poll timeout that waits at least until `until`.
 int millisecondsUntil(Clock::time_point until, Clock::time_point now) {
@@ -46,6 +50,7 @@ public:
         if (closer_.joinable()) closer_.join();
         for (auto& entry : kept_) ::close(entry.second.listener.fd);
         if (wake_ >= 0) ::close(wake_);
+        if (arrivals_ >= 0) ::close(arrivals_);
     }
 
     void keep(const ListenerAddress& address, const void* owner, KeptListener listener) {
@@ -60,12 +65,17 @@ public:
                 ::close(found->second.listener.fd);
                 kept_.erase(found);
             }
-            kept_.emplace(address, Kept{std::move(listener), owner, Clock::now() + keptListenerTime});
+            const Clock::time_point until = Clock::now() + keptListenerTime;
+            if (listener.listening) watchArrivals(listener.fd);
+            kept_.emplace(address, Kept{std::move(listener), owner, until});
             if (!closerRunning_) {
                 // The one before has left watch() and is on its way out.
                 if (closer_.joinable()) closer_.join();
                 closer_ = std::thread([this] { watch(); });
                 closerRunning_ = true;
+            } else if (closerWakesAt_ <= until) {
+                // It looks again before this one's time is up.
+                return;
             }
         }
         wakeCloser();
@@ -76,6 +86,7 @@ public:
         auto found = kept_.find(address);
         if (found == kept_.end() || found->second.owner != owner) return std::nullopt;
         KeptListener listener = std::move(found->second.listener);
+        if (listener.listening) ignoreArrivals(listener.fd);
         kept_.erase(found);
         return listener;
     }
@@ -99,7 +110,28 @@ private:
         Clock::time_point until;
     };
 
-    KeptListeners() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    KeptListeners()
+        : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), arrivals_(::epoll_create1(EPOLL_CLOEXEC)) {}
+
+    // The next connection that comes to the listener, or one waiting in its
+    // backlog already, wakes the closer once. Armed at every keep and after
+    // every look, disarmed while the owner accepts on the listener itself: a
+    // busy server's connections do not wake the closer, only those that come
+    // while it serves. A closed descriptor leaves the set by itself.
+    void watchArrivals(int listenerFd) {
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLET | EPOLLONESHOT;
+        event.data.fd = listenerFd;
+        if (::epoll_ctl(arrivals_, EPOLL_CTL_MOD, listenerFd, &event) != 0 && errno == ENOENT)
+            ::epoll_ctl(arrivals_, EPOLL_CTL_ADD, listenerFd, &event);
+    }
+
+    // While its owner accepts on it again.
+    void ignoreArrivals(int listenerFd) {
+        epoll_event event{};
+        event.data.fd = listenerFd;
+        ::epoll_ctl(arrivals_, EPOLL_CTL_MOD, listenerFd, &event);
+    }
 
     void wakeCloser() {
         const std::uint64_t one = 1;
@@ -124,16 +156,20 @@ private:
                 break;
             // The descriptors are numbers only: an entry that goes meanwhile
             // is not touched after the wait, whatever its numbers became.
-            polled.assign(1, pollfd{wake_, POLLIN, 0});
-            const Clock::time_point wakeAt = nextWake(lastKept, polled);
+            polled.assign({pollfd{wake_, POLLIN, 0}, pollfd{arrivals_, POLLIN, 0}});
+            closerWakesAt_ = nextWake(now, lastKept, polled);
             lock.unlock();
-            ::poll(polled.data(), polled.size(), millisecondsUntil(wakeAt, Clock::now()));
+            ::poll(polled.data(), polled.size(), millisecondsUntil(closerWakesAt_, Clock::now()));
             std::uint64_t count;
             (void)!::read(wake_, &count, sizeof count);
+            epoll_event arrived[maxArrivalsTaken];
+            (void)::epoll_wait(arrivals_, arrived, maxArrivalsTaken, 0);
             lock.lock();
             for (auto& entry : kept_) {
                 KeptListener& kept = entry.second.listener;
-                if (kept.listening) kept.idle.gatherWhileServing(kept.fd, kept.idleTimeout);
+                if (!kept.listening) continue;
+                kept.idle.gatherWhileServing(kept.fd, kept.idleTimeout);
+                watchArrivals(kept.fd);
             }
         }
         closerRunning_ = false;
@@ -159,15 +195,19 @@ private:
         }
     }
 
-    // When the closer has next to look, with what it watches meanwhile added to polled.
-    Clock::time_point nextWake(Clock::time_point lastKept, std::vector<pollfd>& polled) const {
-        if (kept_.empty()) return lastKept + closerIdleTime;
+    // When the closer has next to look, with what it watches meanwhile added
+    // to polled. While listeners come and go it looks at least every
+    // keptListenerTime, so that one just kept needs no wake.
+    Clock::time_point nextWake(Clock::time_point now, Clock::time_point lastKept,
+                               std::vector<pollfd>& polled) const {
+        if (kept_.empty()) return std::min(lastKept + closerIdleTime, now + keptListenerTime);
         Clock::time_point wakeAt = Clock::time_point::max();
         for (const auto& entry : kept_) {
             const Kept& kept = entry.second;
             wakeAt = std::min(wakeAt, kept.until);
             if (!kept.listener.listening) continue;
-            kept.listener.idle.addWatched(kept.listener.fd, polled);
+            // The listener wakes the closer through the arrivals.
+            kept.listener.idle.addWatched(-1, polled);
             wakeAt = std::min(wakeAt, kept.listener.idle.nextExpiry(kept.listener.idleTimeout));
         }
         return wakeAt;
@@ -176,9 +216,13 @@ private:
     std::mutex mutex_;
     std::map<ListenerAddress, Kept> kept_;
     std::thread closer_;
-    // Written to when a listener is kept or the process ends: the closer's
-    // wait then ends.
+    // Written to when a listener is kept that the closer would look at too
+    // late, or the process ends: the closer's wait then ends.
     const int wake_;
+    // The listeners kept listening, each of which wakes the closer when a
+    // connection comes.
+    const int arrivals_;
+    Clock::time_point closerWakesAt_ = Clock::time_point::max();
     bool closerRunning_ = false;
     bool ending_ = false;
 };
