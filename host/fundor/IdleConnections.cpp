@@ -51,7 +51,9 @@ int IdleConnections::takeFirstRequest(int listenerFd, Clock::time_point until, C
         const int first = takeEarliestBegun();
         if (first >= 0) return first;
         if (!listenerFine) return -1;
-        if (listenerReady) takeNewConnections(listenerFd);
+        // One at a time: the next look, which the one taken may answer at
+        // once, finds the listener ready again if more wait.
+        if (listenerReady) takeNewConnections(listenerFd, 1);
         // A wait that began at or after `until` was the last look.
         if (now >= until) return -1;
     }
@@ -60,7 +62,7 @@ int IdleConnections::takeFirstRequest(int listenerFd, Clock::time_point until, C
 void IdleConnections::gatherWhileServing(int listenerFd, Clock::duration idleTimeout) {
     bool listenerReady = false;
     if (pollOnce(listenerFd, 0, listenerReady) && listenerReady) {
-        takeNewConnections(listenerFd);
+        takeNewConnections(listenerFd, maxWaiting);
         // A client sends its request the moment it has connected.
         pollOnce(listenerFd, 0, listenerReady);
     }
@@ -102,8 +104,8 @@ int IdleConnections::takeEarliestBegun() {
     return fd;
 }
 
-void IdleConnections::takeNewConnections(int listenerFd) {
-    for (;;) {
+void IdleConnections::takeNewConnections(int listenerFd, std::size_t atMost) {
+    for (std::size_t taken = 0; taken < atMost; ++taken) {
         const int fd = ::accept4(listenerFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;

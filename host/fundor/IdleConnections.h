@@ -68,7 +68,8 @@ private:
     // failed or the listener did.
     bool pollOnce(int listenerFd, int milliseconds, bool& listenerReady);
     int takeEarliestBegun();
-    void takeNewConnections(int listenerFd);
+    // Accepts up to atMost of the connections the listener holds.
+    void takeNewConnections(int listenerFd, std::size_t atMost);
     void closeExpired(Clock::time_point now, Clock::duration idleTimeout);
     void closeAll();
 

@@ -120,9 +120,16 @@ Shown oneSession(WhileServing mode) {
     EXPECT_TRUE(startOn(*server));
     EXPECT_EQ(replyTo(port, requestLine("/set?i0=4")), "values set");
     EXPECT_EQ(replyTo(port, requestLine("/i")), noIntegers);
-    LoopbackClient::whenListening(port, defaultTimeout).shutdownSending();
-    EXPECT_TRUE(waitUntil([&] { return log.lines().size() >= 1 && log.lines().back() == "try to connect"; },
-                          defaultTimeout));
+    LoopbackClient ending = LoopbackClient::whenListening(port, defaultTimeout);
+    ending.shutdownSending();
+    EXPECT_TRUE(ending.receiveAll(defaultTimeout).closedByServer);
+    // Listening again after each of the three.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::vector<std::string> lines = log.lines();
+            return std::count(lines.begin(), lines.end(), "try to connect") == 4;
+        },
+        defaultTimeout));
     JPatch::send(*server, readInput, 0);
     EXPECT_TRUE(waitUntil([&] { return !server->serverThread.isRunning(); }, defaultTimeout));
 
