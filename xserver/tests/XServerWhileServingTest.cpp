@@ -20,10 +20,13 @@ private:
     WhileServing saved_;
 };
 
-class XServerWaitingClients : public XServerServer {
+// The mode is set before the server is made and kept until it is gone.
+class WaitingSockets {
 protected:
     WhileServingMode mode{WhileServing::wait};
 };
+
+class XServerWaitingClients : public WaitingSockets, public XServerServer {};
 
 const std::string noIntegers = "0,0,0,0,0,0,0,0,0,0";
 
