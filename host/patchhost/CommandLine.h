@@ -5,7 +5,8 @@
 
 // What the command line asks for:
 //   patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]
-//                       [--log FILE] [--watch NAME]... [--console] [--plugins DIR]...
+//                       [--while-serving refuse|wait] [--log FILE] [--watch NAME]...
+//                       [--console] [--plugins DIR]...
 //   patchhost edit PATCH [--canvas ADDR:PORT] [the options of run]
 //   patchhost draw PATCH -o FILE.svg [--plugins DIR]...
 //   patchhost save PATCH -o FILE [--plugins DIR]...
@@ -21,6 +22,8 @@ struct PatchHostOptions {
     std::string bindAddress = "127.0.0.1";
     double clientTimeoutSeconds = 5.0;
     double requestTimeoutSeconds = 10.0;
+    // Whether a connection that comes while a server serves is refused or waits.
+    bool waitWhileServing = false;
     std::string logFile;
     std::vector<std::string> watched;
     bool console = false;

@@ -105,6 +105,7 @@ int runCommand(const PatchHostOptions& options) {
     sockets.bindAddress = options.bindAddress;
     sockets.clientTimeoutSeconds = options.clientTimeoutSeconds;
     sockets.requestTimeoutSeconds = options.requestTimeoutSeconds;
+    sockets.whileServing = options.waitWhileServing ? WhileServing::wait : WhileServing::refuse;
     JLineQueue::Writers lineWriters;
     DebugLogFile log;
     if (!options.logFile.empty() && !log.open(options.logFile, error)) return reportError(error);
