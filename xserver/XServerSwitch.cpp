@@ -46,8 +46,25 @@ void XServerSwitch::switchOffLocked() {
     on_ = false;
     state_ = stopped;
     starting_ = false;
-    wakeServerThread_();
+    if (replying_)
+        stoppedWhileReplying_ = true;
+    else
+        wakeServerThread_();
     changed_.notify_all();
+}
+
+bool XServerSwitch::replyStarts() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!on_) return false;
+    replying_ = true;
+    stoppedWhileReplying_ = false;
+    return true;
+}
+
+bool XServerSwitch::replyEnded() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    replying_ = false;
+    return stoppedWhileReplying_;
 }
 
 void XServerSwitch::reset() {
@@ -73,6 +90,12 @@ void XServerSwitch::waitUntilStopped() {
 }
 
 void XServerSwitch::waitUntilThreadEnded() {
+    {
+        // A module with no thread (a new copy, a stopped server) waits for
+        // nothing and keeps the patch lock: a clone never lets go of it.
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!threadRuns_) return;
+    }
     JPatchLock::LetGo waiting;
     std::unique_lock<std::mutex> hold(mutex_);
     changed_.wait(hold, [this] { return !threadRuns_; });

@@ -18,6 +18,12 @@ std::string joined(const std::vector<std::string>& lines) {
 }  // namespace
 
 bool loadPlugin(const std::string& path, std::string& error, std::vector<std::string>& warnings) {
+    // Only a file: a FIFO or a device would hold the loader's read for ever.
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(path, failure)) {
+        error = path + (failure ? ": " + failure.message() : std::string(": not a regular file"));
+        return false;
+    }
     const std::string library = std::filesystem::path(path).filename().string();
     // A library loaded before registered its classes then; one rebuilt since
     // cannot take the place of the code that its modules run.

@@ -12,7 +12,9 @@
 // out. A class whose name is taken already is ignored, with a line in
 // warnings ("mine.so: the class 'Print' is already registered; this one is
 // ignored"); so is a class left out (a constructor or clone() that threw, no
-// clone() of its own), with the line that says why. On the main thread.
+// clone() of its own), with the line that says why. Only a regular file (or
+// a link to one) is loaded: a FIFO or a device is refused at once, without
+// opening it. On the main thread.
 bool loadPlugin(const std::string& path, std::string& error, std::vector<std::string>& warnings);
 // The same without the warnings.
 bool loadPlugin(const std::string& path, std::string& error);

@@ -1,5 +1,6 @@
 #include "tarnel/JModuleObj.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "hostside/GuardedCalls.h"
@@ -25,7 +26,14 @@ constexpr int defaultPinSize = 6;
 constexpr int coordinateLimit = 100000;
 constexpr int smallestSize = 1;
 
-int toDevice(double value) { return static_cast<int>(std::lround(value)); }
+// Device units stay this far from 0, so that the sums a face makes of a few
+// of them (x + width) stay within an int wherever a module is placed.
+constexpr double deviceLimit = 1 << 26;
+
+int toDevice(double value) {
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::lround(std::clamp(value, -deviceLimit, deviceLimit)));
+}
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "canvasserver/PatchJson.h"
 
 #include <climits>
+#include <map>
+#include <mutex>
 
 #include "basis/ValueKinds.h"
 #include "drawing/SvgDrawing.h"
@@ -51,13 +53,30 @@ json propertyJson(JObject& object) {
     return nullptr;
 }
 
+// Whether each registered class makes modules, found once per class: a
+// class stays what it is, and a clone runs a plug-in's code, which a
+// request for the patch need not run again. The clone is made outside the
+// mutex, as it may wait for the patch lock.
+bool makesModules(const std::string& className) {
+    static std::mutex mutex;
+    static std::map<std::string, bool> known;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = known.find(className);
+        if (found != known.end()) return found->second;
+    }
+    // A class whose clone() throws is no use on the palette either.
+    std::string error;
+    const bool isModule = makeModule(std::string(), className, error) != nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    known.emplace(className, isModule);
+    return isModule;
+}
+
 json classesJson() {
     json classes = json::array();
-    for (const std::string& name : JObject::registeredClasses()) {
-        // A class whose clone() throws is no use on the palette.
-        std::string error;
-        if (makeModule(std::string(), name, error)) classes.push_back(name);
-    }
+    for (const std::string& name : JObject::registeredClasses())
+        if (makesModules(name)) classes.push_back(name);
     return classes;
 }
 

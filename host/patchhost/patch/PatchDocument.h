@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fundor/JPersistence.h"
+#include "patch/PatchOrigin.h"
 #include "tarnel/JPatch.h"
 
 // A patch as patchhost holds it: the live modules and links, plus what the
@@ -18,7 +19,13 @@ struct PatchDocument {
     // Every entry given to each module, by module name. Entries a module
     // does not write itself (keys it does not know) are saved from here.
     std::map<std::string, JDictionary> givenEntries;
+    // The text of the patch file and what it made: a save writes that text
+    // with only what has changed since rewritten. Empty for a document that
+    // no file was read into.
+    PatchOrigin origin;
     // The modules of the patch file that were left out, as their code threw
-    // when they were made or given their settings: saving would lose them.
+    // when they were made or given their settings. A save keeps their lines
+    // (and those of their links) as written; the canonical text, which
+    // writes the patch anew, would lose them and is refused.
     std::set<std::string> leftOut;
 };

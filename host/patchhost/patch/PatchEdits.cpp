@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "fundor/PatchText.h"
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "patch/PatchReader.h"
@@ -16,6 +17,11 @@ JModuleObj* findModule(JPatch& patch, const std::string& name, std::string& reas
     JModuleObj* module = patch.find(name);
     if (!module) reason = "no module named '" + name + "'";
     return module;
+}
+
+// Whether a saved patch reads the module's place back; false with the reason.
+bool placeReadsBack(const JModuleObj& module, std::string& reason) {
+    return isReadablePlace(PatchPlace{module.x, module.y, module.width, module.height}, reason);
 }
 
 // A link by the names of its ends and their pin numbers.
@@ -64,7 +70,9 @@ public:
 
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
         JModuleObj* module = findModule(document.patch, name_, reason);
-        if (!module || !withinPlaceRange(*module, reason)) return false;
+        if (!module || !withinPlaceRange(*module, reason) ||
+            !isReadablePlace(PatchPlace{x_, y_, module->width, module->height}, reason))
+            return false;
         undo = std::make_unique<MoveEdit>(name_, module->x, module->y);
         module->x = x_;
         module->y = y_;
@@ -163,7 +171,13 @@ public:
         if (!setPropertyWord(*property, value_, reason)) return false;
         if (!updateModuleProperty(*module, module_, *property, reason)) return false;
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before));
-        return true;
+        if (placeReadsBack(*module, reason)) return true;
+        // A module's own property may move it where no file can hold it.
+        std::unique_ptr<PatchEdit> redo;
+        std::string unused;
+        undo->apply(document, redo, unused);
+        undo.reset();
+        return false;
     }
     std::string changedModule() const override { return module_; }
 
@@ -230,6 +244,7 @@ public:
         : className_(std::move(className)), name_(std::move(name)), state_(std::move(state)) {}
 
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        if (!isReadablePlace(PatchPlace{state_.place.x, state_.place.y, 1, 1}, reason)) return false;
         JModuleObj* module = document.patch.add(name_, className_, reason);
         if (!module) return false;
         module->x = state_.place.x;
@@ -238,7 +253,10 @@ public:
             module->width = state_.place.width;
             module->height = state_.place.height;
         }
-        if (!state_.content.keys().empty() && !readModuleContent(*module, state_.content, reason)) {
+        if (!placeReadsBack(*module, reason) ||
+            (!state_.content.keys().empty() && !readModuleContent(*module, state_.content, reason))) {
+            // A class whose modules are made larger than a file holds, or
+            // one that throws as it reads its settings.
             document.patch.remove(*module);
             return false;
         }

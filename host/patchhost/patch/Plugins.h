@@ -20,6 +20,6 @@ bool isFolder(const std::string& path);
 // Whether the library at the path is loaded in this process.
 bool isPluginLoaded(const std::string& path);
 
-// The names of the plug-ins in the folders (NAME for every NAME.so), sorted,
-// each once.
+// The names of the plug-ins in the folders (NAME for every regular file, or
+// link to one, NAME.so), sorted, each once.
 std::vector<std::string> pluginsIn(const std::vector<std::string>& folders);

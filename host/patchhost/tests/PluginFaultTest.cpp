@@ -88,15 +88,17 @@ TEST(PluginFaults, eachCallThatThrowsIsNamedWithItsModuleClassAndPinAndTheHostRu
     EXPECT_NE(folder.read("faces.svg").find("<g id=\"face\">"), std::string::npos);
 }
 
-TEST(PluginFaults, aPatchWithAModuleLeftOutIsNotSavedOverItsFile) {
+TEST(PluginFaults, aSaveKeepsTheLinesOfAModuleLeftOutAndTheCanonicalFormIsRefused) {
     TempFolder folder;
     const std::string patch = folder.write("throwing.patch", throwingPatch);
     auto save = startPatchHost({"save", patch, "-o", patch});
-    EXPECT_EQ(exitCode(save->waitForExit(patienceTimeout)), 1);
-    EXPECT_NE(save->errors().find("not saved: module 'copy' was left out when the patch was read"),
-              std::string::npos)
-        << save->errors();
+    EXPECT_TRUE(exitedCleanly(save->waitForExit(patienceTimeout))) << save->errors();
     EXPECT_EQ(folder.read("throwing.patch"), throwingPatch);
+    auto format = startPatchHost({"format", patch, "-o", folder.path("formatted.patch")});
+    EXPECT_EQ(exitCode(format->waitForExit(patienceTimeout)), 1);
+    EXPECT_NE(format->errors().find("module 'copy' was left out when the patch was read, and saving would lose it"),
+              std::string::npos)
+        << format->errors();
 }
 
 TEST(PluginFaults, classesListsTheOtherClassesOfAFolderWithAPluginThatThrows) {
