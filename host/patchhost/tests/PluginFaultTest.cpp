@@ -96,8 +96,9 @@ TEST(PluginFaults, aSaveKeepsTheLinesOfAModuleLeftOutAndTheCanonicalFormIsRefuse
     EXPECT_EQ(folder.read("throwing.patch"), throwingPatch);
     auto format = startPatchHost({"format", patch, "-o", folder.path("formatted.patch")});
     EXPECT_EQ(exitCode(format->waitForExit(patienceTimeout)), 1);
-    EXPECT_NE(format->errors().find("module 'copy' was left out when the patch was read, and saving would lose it"),
-              std::string::npos)
+    EXPECT_NE(
+        format->errors().find("module 'copy' was left out when the patch was read, and saving would lose it"),
+        std::string::npos)
         << format->errors();
 }
 
