@@ -7,7 +7,7 @@ import {eventsUrl} from './api.js';
 export function listen(handlers) {
     const source = new EventSource(eventsUrl);
     let broken = false;
-    for (const name of ['patch', 'face', 'value', 'log']) {
+    for (const name of ['patch', 'change', 'face', 'value', 'log']) {
         source.addEventListener(name, (event) => handlers[name](JSON.parse(event.data || '{}')));
     }
     source.addEventListener('error', () => {

@@ -120,6 +120,7 @@ attachGestures(gestureActions);
 attachToolbar(toolbarActions);
 listen({
     patch: patchChanged,
+    change: refresh,
     face: (data) => canvas.setFace(data.module, data.face),
     value: (data) => canvas.setValue(data.pin, data.value),
     log: (data) => appendLog(data.line),

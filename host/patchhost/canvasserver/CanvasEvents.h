@@ -12,7 +12,8 @@
 // thread posts to and each tab's stream reads at its own pace. It keeps the
 // last eventsKept events; a stream that falls further behind skips what it
 // missed and gets a "patch" event instead, which makes its page fetch the
-// whole patch again. Never blocks a poster beyond its own short lock.
+// whole patch again. "log" events are kept apart as well, for the streams
+// that open later. Never blocks a poster beyond its own short lock.
 class CanvasEvents {
 public:
     struct Event {
@@ -22,11 +23,18 @@ public:
     };
 
     static constexpr size_t eventsKept = 4096;
+    // The last lines of the log that a new stream is given first, so that a
+    // tab opened late shows what the run said so far.
+    static constexpr size_t logLinesReplayed = 500;
 
     // Any thread.
     void post(std::string name, std::string data);
     // The number of the next event to be posted: where a new stream starts.
     uint64_t next() const;
+    // Where a new stream starts, with the log lines so far (the last
+    // logLinesReplayed) as "log" events in replay, taken at one moment so
+    // that no line is lost or given twice.
+    uint64_t open(std::vector<Event>& replay) const;
     // Waits up to timeout for events from number next on, moves them into
     // events and next past them. False once closed.
     bool waitFrom(uint64_t& next, std::vector<Event>& events, std::chrono::milliseconds timeout);
@@ -37,6 +45,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<Event> kept_;
+    std::deque<Event> logLines_;
     // The number of kept_.front().
     uint64_t first_ = 0;
     bool closed_ = false;

@@ -94,14 +94,23 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
     server_->set_read_timeout(idleConnectionSeconds, 0);
     server_->set_write_timeout(stalledWriteSeconds, 0);
     route();
-    history_.setListener([this](const std::string& changedModule) {
-        JModuleObj* module = changedModule.empty() ? nullptr : document_.patch.find(changedModule);
-        events_->post("patch", module ? jsonText({{"module", moduleJson(*module)}}) : "{}");
-    });
     faces_ = std::make_unique<FaceWatch>(document_.patch, *events_);
+    history_.setListener([this](const PatchChange& change) { postChange(change); });
+}
+
+void CanvasServer::postChange(const PatchChange& change) {
+    ++revision_;
+    if (change.whole) return events_->post("patch", "{}");
+    json body = changeJson(document_.patch, change);
+    for (const json& module : body["modules"])
+        faces_->sent(module["name"].get<std::string>(), module["face"].get<std::string>());
+    body["revision"] = revision_;
+    body["unsaved"] = history_.unsaved();
+    events_->post("change", jsonText(body));
 }
 
 CanvasServer::~CanvasServer() {
+    JLineQueue::standardOutput().setCopy(nullptr);
     JLineQueue::standardError().setCopy(nullptr);
     history_.setListener(nullptr);
     faces_.reset();
@@ -129,6 +138,7 @@ bool CanvasServer::start(const std::string& address, int port, std::string& erro
     }
     JLineQueue& messages = JLineQueue::standardError();
     messages.setCopy(logLines());
+    JLineQueue::standardOutput().setCopy(logLines());
     if (!server_->set_mount_point("/", pageFolder_))
         messages.writeLine("canvas: the page's files are missing: no folder " + pageFolder_);
     listening_ = std::thread([this] { server_->listen_after_bind(); });
@@ -152,7 +162,10 @@ void CanvasServer::route() {
                                       std::exception_ptr) { refuse(response, 500, "the request failed"); });
     server_->Get("/api/patch", [this](const httplib::Request&, httplib::Response& response) {
         JPatchLock::Hold patch;
-        reply(response, patchJson(document_.patch));
+        json body = patchJson(document_.patch);
+        body["revision"] = revision_;
+        body["unsaved"] = history_.unsaved();
+        reply(response, body);
     });
     server_->Get(R"(/api/modules/([^/]+)/sheet)", [this](const httplib::Request& request,
                                                          httplib::Response& response) {
@@ -187,10 +200,26 @@ void CanvasServer::routeEdits() {
     };
     server_->Post("/api/undo", replay(&EditHistory::undo));
     server_->Post("/api/redo", replay(&EditHistory::redo));
+    server_->Post("/api/copy", [this](const httplib::Request& request, httplib::Response& response) {
+        json body = bodyOf(request, response);
+        if (body.is_discarded()) return;
+        std::vector<std::string> names;
+        auto modules = body.is_object() ? body.find("modules") : body.end();
+        if (modules == body.end() || !modules->is_array())
+            return refuse(response, 400, "\"modules\" must be a list of names");
+        for (const json& name : *modules)
+            if (name.is_string()) names.push_back(name.get<std::string>());
+        JPatchLock::Hold patch;
+        std::string text, reason;
+        if (!modulesText(document_, names, text, reason)) return refuse(response, 409, reason);
+        reply(response, {{"text", text}});
+    });
     server_->Post("/api/save", [this](const httplib::Request&, httplib::Response& response) {
         JPatchLock::Hold patch;
         std::string reason;
         if (!writePatchFile(document_, patchFile_, reason)) return refuse(response, 409, reason);
+        history_.saved();
+        events_->post("unsaved", jsonText({{"unsaved", false}}));
         reply(response, {{"ok", true}});
     });
 }
@@ -202,18 +231,21 @@ void CanvasServer::routeEvents() {
             --*streams;
             return refuse(response, 503, "too many streams of events");
         }
-        // Where this stream is in the events; the first call opens it at once.
-        auto next = std::make_shared<uint64_t>(events_->next());
+        // Where this stream is in the events; the first call opens it at
+        // once, with the log so far.
+        auto replay = std::make_shared<std::vector<CanvasEvents::Event>>();
+        auto next = std::make_shared<uint64_t>(events_->open(*replay));
         auto opened = std::make_shared<bool>(false);
         response.set_header("Cache-Control", "no-cache");
         response.set_chunked_content_provider(
             "text/event-stream",
-            [this, next, opened](size_t, httplib::DataSink& sink) {
+            [this, next, opened, replay](size_t, httplib::DataSink& sink) {
                 std::string text;
                 std::vector<CanvasEvents::Event> events;
                 if (!*opened) {
                     *opened = true;
                     text = ": open\n\n";
+                    events.swap(*replay);
                 } else if (!events_->waitFrom(*next, events, keepAliveInterval)) {
                     // The server stops: the stream is cut rather than ended
                     // with sink.done(), whose first use races in the

@@ -30,8 +30,10 @@ std::string inputName(JModuleObj& module, int input) {
     return tag.empty() ? std::to_string(input) : tag;
 }
 
-json pinJson(const std::string& tag, int kind, const JFPoint& centre) {
-    return {{"tag", tag}, {"kind", kindWord(kind)}, {"x", centre.x}, {"y", centre.y}};
+// square: the face draws the pin's square, which a pointer may take.
+json pinJson(const std::string& tag, int kind, const JFPoint& centre, const JFRect& area) {
+    return {
+        {"tag", tag}, {"kind", kindWord(kind)}, {"x", centre.x}, {"y", centre.y}, {"square", area.width > 0}};
 }
 
 std::string labelOf(JObject& label) {
@@ -74,25 +76,22 @@ json classesJson() {
 
 std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::string outputPinName(JModuleObj& module, int output) {
-    return hostSide(module).name() + "." + outputName(module, output);
-}
-
-std::string inputPinName(JModuleObj& module, int input) {
-    return hostSide(module).name() + "." + inputName(module, input);
-}
-
 json moduleJson(JModuleObj& module) {
     // The pins' centres need a link only for a pin without a square.
     JLinkObj noLink(nullptr, 0, nullptr, 0);
     json inputs = json::array(), outputs = json::array();
-    for (int n = 0; n < module.inputCount; ++n)
-        inputs.push_back(pinJson(inputName(module, n), module.inputType(n), inputCentre(module, n, noLink)));
+    for (int n = 0; n < module.inputCount; ++n) {
+        json pin = pinJson(inputName(module, n), module.inputType(n), inputCentre(module, n, noLink),
+                           module.inputArea(n));
+        pin["open"] = module.inputAllowed(n);
+        inputs.push_back(pin);
+    }
     std::vector<int> outputNumbers;
     for (int n = 0; n < module.outputCount; ++n) outputNumbers.push_back(n);
     for (int n : module.outputsPastCount()) outputNumbers.push_back(n);
     for (int n : outputNumbers) {
-        json pin = pinJson(outputName(module, n), module.outputType(n), outputCentre(module, n, noLink));
+        json pin = pinJson(outputName(module, n), module.outputType(n), outputCentre(module, n, noLink),
+                           module.outputArea(n));
         pin["value"] = formatJValue(readOutput(module, n));
         outputs.push_back(pin);
     }
@@ -107,14 +106,35 @@ json moduleJson(JModuleObj& module) {
             {"outputs", outputs}};
 }
 
+json linkJson(JLinkObj& link) {
+    return {{"from", outputPinName(*link.from, link.output)},
+            {"to", inputPinName(*link.to, link.input)},
+            {"value", formatJValue(readOutput(*link.from, link.output))}};
+}
+
 json patchJson(JPatch& patch) {
     json modules = json::array(), links = json::array();
     for (JModuleObj* module : patch.modules()) modules.push_back(moduleJson(*module));
-    for (const auto& link : patch.links())
-        links.push_back({{"from", outputPinName(*link->from, link->output)},
-                         {"to", inputPinName(*link->to, link->input)},
-                         {"value", formatJValue(readOutput(*link->from, link->output))}});
+    for (const auto& link : patch.links()) links.push_back(linkJson(*link));
     return {{"modules", modules}, {"links", links}, {"classes", classesJson()}};
+}
+
+json changeJson(JPatch& patch, const PatchChange& change) {
+    json modules = json::array(), removed = json::array(), linked = json::array(), unlinked = json::array();
+    for (const std::string& name : change.modules) {
+        if (JModuleObj* module = patch.find(name))
+            modules.push_back(moduleJson(*module));
+        else
+            removed.push_back(name);
+    }
+    for (const LinkName& link : change.linked)
+        for (const auto& made : patch.links())
+            if (outputPinName(*made->from, made->output) == link.first &&
+                inputPinName(*made->to, made->input) == link.second)
+                linked.push_back(linkJson(*made));
+    for (const LinkName& link : change.unlinked)
+        unlinked.push_back({{"from", link.first}, {"to", link.second}});
+    return {{"modules", modules}, {"removed", removed}, {"linked", linked}, {"unlinked", unlinked}};
 }
 
 json sheetJson(JModuleObj& module) {
