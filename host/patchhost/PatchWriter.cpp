@@ -1,7 +1,5 @@
 #include "PatchWriter.h"
 
-#include <set>
-
 #include "TextFile.h"
 #include "fundor/PatchFormat.h"
 #include "fundor/PatchText.h"
@@ -46,24 +44,6 @@ bool patchText(PatchDocument& document, std::string& text, std::string& error) {
     }
     for (const auto& link : document.patch.links())
         text += linkLine(pinOf(*link->from, link->output, true), pinOf(*link->to, link->input, false));
-    return true;
-}
-
-bool modulesText(PatchDocument& document, const std::vector<std::string>& names, std::string& text,
-                 std::string& error) {
-    text.clear();
-    for (const std::string& plugin : document.plugins) text += loadLine(plugin);
-    std::set<JModuleObj*> taken;
-    for (const std::string& name : names) {
-        JModuleObj* module = document.patch.find(name);
-        if (!module || !taken.insert(module).second) continue;
-        std::string moduleLines;
-        if (!moduleText(document, *module, moduleLines, error)) return false;
-        text += moduleLines;
-    }
-    for (const auto& link : document.patch.links())
-        if (taken.count(link->from) && taken.count(link->to))
-            text += linkLine(pinOf(*link->from, link->output, true), pinOf(*link->to, link->input, false));
     return true;
 }
 

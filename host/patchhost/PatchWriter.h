@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "PatchDocument.h"
 
@@ -13,12 +12,6 @@
 // module, the key and the reason in error, when a module gives a key or a
 // value that the format cannot write.
 bool patchText(PatchDocument& document, std::string& text, std::string& error);
-
-// The patch format text of some of the modules, by name, and the links
-// among them, with the document's load statements: what a copy takes.
-// Names that are not in the patch are left out.
-bool modulesText(PatchDocument& document, const std::vector<std::string>& names, std::string& text,
-                 std::string& error);
 
 // Writes patchText to a file, or nothing when it cannot; false with the reason.
 bool writePatchFile(PatchDocument& document, const std::string& path, std::string& error);

@@ -163,6 +163,7 @@ void CanvasServer::route() {
     server_->Get("/api/patch", [this](const httplib::Request&, httplib::Response& response) {
         JPatchLock::Hold patch;
         json body = patchJson(document_.patch);
+        body["plugins"] = document_.plugins;
         body["revision"] = revision_;
         body["unsaved"] = history_.unsaved();
         reply(response, body);
@@ -200,20 +201,6 @@ void CanvasServer::routeEdits() {
     };
     server_->Post("/api/undo", replay(&EditHistory::undo));
     server_->Post("/api/redo", replay(&EditHistory::redo));
-    server_->Post("/api/copy", [this](const httplib::Request& request, httplib::Response& response) {
-        json body = bodyOf(request, response);
-        if (body.is_discarded()) return;
-        std::vector<std::string> names;
-        auto modules = body.is_object() ? body.find("modules") : body.end();
-        if (modules == body.end() || !modules->is_array())
-            return refuse(response, 400, "\"modules\" must be a list of names");
-        for (const json& name : *modules)
-            if (name.is_string()) names.push_back(name.get<std::string>());
-        JPatchLock::Hold patch;
-        std::string text, reason;
-        if (!modulesText(document_, names, text, reason)) return refuse(response, 409, reason);
-        reply(response, {{"text", text}});
-    });
     server_->Post("/api/save", [this](const httplib::Request&, httplib::Response& response) {
         JPatchLock::Hold patch;
         std::string reason;

@@ -63,6 +63,15 @@ json propertyJson(JObject& object) {
     return nullptr;
 }
 
+// The module's own settings as a patch file's "KEY VALUE" lines, for a copy.
+json settingsJson(JModuleObj& module) {
+    JOutputStream content;
+    saveContent(module, content);
+    json lines = json::array();
+    for (const auto& [key, value] : content.entries()) lines.push_back(key + " " + value);
+    return lines;
+}
+
 json classesJson() {
     json classes = json::array();
     for (const std::string& name : JObject::registeredClasses()) {
@@ -102,6 +111,7 @@ json moduleJson(JModuleObj& module) {
             {"width", module.width},
             {"height", module.height},
             {"face", moduleSvg(module)},
+            {"settings", settingsJson(module)},
             {"inputs", inputs},
             {"outputs", outputs}};
 }

@@ -1,7 +1,7 @@
 // What an edit tells the tabs: just what changed, numbered so that a tab
 // knows when it missed one; which pins the faces draw; faces sent once; the
 // log so far for a tab that opens late; edits of many modules as one step;
-// the unsaved state from the history; copy as patch text; rename.
+// the unsaved state from the history; what a copy needs; rename.
 #include <gtest/gtest.h>
 
 #include "CanvasSupport.h"
@@ -169,15 +169,13 @@ TEST(CanvasChanges, aGroupIsOneStepAndTheUnsavedMarkFollowsTheHistory) {
     EXPECT_EQ(host.shape()["modules"]["n"]["x"], 60);
 }
 
-TEST(CanvasChanges, aCopyIsThePatchTextOfTheModulesAndTheLinksAmongThem) {
-    CanvasHost host(smallPatch);
+TEST(CanvasChanges, aModuleGivesItsSettingsAsPatchLinesAndThePatchItsPlugins) {
+    CanvasHost host("load xserver\n" + std::string(smallPatch));
     ASSERT_TRUE(host.started()) << host.process().errors();
-    json reply;
-    ASSERT_EQ(host.post("/api/copy", R"({"modules": ["n", "p", "nobody"]})", &reply), 200);
-    EXPECT_EQ(reply["text"],
-              "module n Integer 20 20 80 40\n  value 5\nmodule p Print 200 20 80 60\nlink n.out p.int\n");
-    ASSERT_EQ(host.post("/api/copy", R"({"modules": ["t", "p"]})", &reply), 200);
-    EXPECT_EQ(reply["text"].get<std::string>().find("link"), std::string::npos) << reply;
+    json patch = host.get("/api/patch");
+    EXPECT_EQ(patch["plugins"], json::array({"xserver"}));
+    EXPECT_EQ(patch["modules"][0]["settings"], json::array({"value 5"}));
+    EXPECT_EQ(patch["modules"][1]["settings"], json::array({"value \"\""}));
 }
 
 }  // namespace
