@@ -138,7 +138,7 @@ TEST_F(CanvasPage, selectionsMoveAndGoAsOneStepAndCopiesPasteThroughTheClipboard
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
 }
 
-TEST_F(CanvasPage, theWheelZoomsTheBackgroundPansAndFitShowsAll) {
+TEST_F(CanvasPage, theWheelAndAPinchZoomTheBackgroundPansFitShowsAllAndDarkModeIsDark) {
     int serverPort = freePort();
     CanvasHost host(demoOn(serverPort));
     ASSERT_TRUE(host.started()) << host.process().errors();

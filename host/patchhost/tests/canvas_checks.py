@@ -651,7 +651,42 @@ def view(canvas, context):
                     " const b = f.getBoundingClientRect();"
                     " return b.left >= s.left && b.right <= s.right && b.top >= s.top && b.bottom <= s.bottom; })")
 
-    return [wheel_zooms_and_a_drag_of_the_background_pans, fit_shows_the_whole_patch]
+    def touch_pinches_to_zoom_and_a_double_tap_opens_the_sheet():
+        frame = '[data-module="on"] .frame'
+        before = canvas.js("return document.querySelector(arguments[0]).getBoundingClientRect().width", frame)
+        # About the module's centre, which stays where it is.
+        x, y = canvas.centre(frame)
+        x -= 120
+
+        def finger(name, start, end):
+            return {"type": "pointer", "id": name, "parameters": {"pointerType": "touch"}, "actions": [
+                {"type": "pointerMove", "origin": "viewport", "x": start, "y": y}, {"type": "pointerDown", "button": 0},
+                {"type": "pointerMove", "origin": "viewport", "duration": 100, "x": end, "y": y},
+                {"type": "pointerUp", "button": 0}]}
+
+        canvas.driver.perform(finger("one", x + 100, x + 40), finger("two", x + 140, x + 200))
+        canvas.wait("a wider frame after the pinch",
+                    "return document.querySelector(arguments[0]).getBoundingClientRect().width > arguments[1] * 1.2",
+                    frame, before)
+        point = canvas.centre(frame)
+        canvas.driver.perform({"type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"}, "actions": [
+            {"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]},
+            {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0},
+            {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]})
+        canvas.wait_for_element('[data-sheet="on"]')
+
+    def the_page_is_dark_when_the_system_asks():
+        light = canvas.js("return getComputedStyle(document.getElementById('canvas')).backgroundColor")
+        canvas.driver.session_call("POST", "/goog/cdp/execute", {
+            "cmd": "Emulation.setEmulatedMedia",
+            "params": {"features": [{"name": "prefers-color-scheme", "value": "dark"}]}})
+        dark = canvas.js("return getComputedStyle(document.getElementById('canvas')).backgroundColor")
+        channels = [int(part) for part in dark[dark.index("(") + 1:dark.index(")")].split(",")[:3]]
+        if dark == light or max(channels) > 90:
+            raise CheckFailed(f"the canvas is {dark} in dark mode, {light} in light")
+
+    return [wheel_zooms_and_a_drag_of_the_background_pans, fit_shows_the_whole_patch,
+            touch_pinches_to_zoom_and_a_double_tap_opens_the_sheet, the_page_is_dark_when_the_system_asks]
 
 
 def connection(canvas, context):
