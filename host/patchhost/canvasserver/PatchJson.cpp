@@ -152,7 +152,8 @@ json sheetJson(JModuleObj& module) {
     JArray all = module.getProperties();
     for (int n = 0; n < all.size(); ++n)
         if (json property = propertyJson(all[n]); !property.is_null()) properties.push_back(property);
-    json sheet = {{"name", hostSide(module).name()}, {"class", module.className()}, {"properties", properties}};
+    json sheet = {
+        {"name", hostSide(module).name()}, {"class", module.className()}, {"properties", properties}};
     if (auto* source = dynamic_cast<JSourceObj*>(&module))
         sheet["value"] = {{"kind", kindWord(kindOf(source->value()))}, {"value", valueJson(source->value())}};
     return sheet;

@@ -53,11 +53,11 @@ protected:
     // passes says "ok NAME".
     ClientRun scenario(const std::string& name, CanvasHost* host, int serverPort) {
         std::string url = host ? "http://127.0.0.1:" + std::to_string(host->port()) + "/" : "";
-        return runClient(python,
-                         {SOURCE_DIR "/host/patchhost/tests/canvas_checks.py", name, chromedriver, chromium,
-                          profile.root(), url, std::to_string(serverPort), host ? host->patchFile() : "",
-                          PATCHHOST},
-                         browserTimeout);
+        return runClient(
+            python,
+            {SOURCE_DIR "/host/patchhost/tests/canvas_checks.py", name, chromedriver, chromium,
+             profile.root(), url, std::to_string(serverPort), host ? host->patchFile() : "", PATCHHOST},
+            browserTimeout);
     }
 
     std::string python, chromium, chromedriver;
