@@ -7,6 +7,7 @@
 #include "fundor/JPersistence.h"
 #include "fundor/PatchFormat.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 
 namespace {
 
@@ -108,23 +109,6 @@ const PrintPin* findPrintPin(int input) {
     return input >= 0 && input < printPinCount ? &printPins[input] : nullptr;
 }
 
-// The value waiting on link, fetched as the kind of the pin it arrives on.
-JValue fetchValue(int kind, JLinkObj& link) {
-    if (kind == JIntegerData::id) {
-        int integer = 0;
-        link.access(JIntegerData(integer));
-        return integer;
-    }
-    if (kind == JRealData::id) {
-        double real = 0;
-        link.access(JRealData(real));
-        return real;
-    }
-    JString text;
-    link.access(JStringData(text));
-    return std::move(text).str();
-}
-
 }  // namespace
 
 JPrintObj::JPrintObj() {
@@ -147,8 +131,7 @@ void JPrintObj::engine(int input, JLinkObj& link) {
     const PrintPin* pin = findPrintPin(input);
     if (!pin) return;
     JValue value = fetchValue(pin->kind, link);
-    JLineQueue::standardOutput().writeLine(hostSide(*this).name() + "." + pin->tag + " " +
-                                           formatJValue(value));
+    JLineQueue::standardOutput().writeLine(pinName(*this, input, false) + " " + formatJValue(value));
 }
 
 void JPrintObj::draw(JGraphics g, int x, int y, int width, int height) {

@@ -1,10 +1,11 @@
-#include "PatchJson.h"
+#include "canvasserver/PatchJson.h"
 
 #include <climits>
 
-#include "../SvgDrawing.h"
-#include "../Watch.h"
+#include "basis/ValueKinds.h"
+#include "drawing/SvgDrawing.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JValue.h"
 
@@ -12,28 +13,19 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// The kinds as the page names them.
-const char* kindWord(int kind) {
-    if (kind == JRealData::id) return "real";
-    if (kind == JStringData::id) return "string";
-    return "int";
-}
-
 json valueJson(const JValue& value) {
     if (auto* integer = std::get_if<int>(&value)) return *integer;
     if (auto* real = std::get_if<double>(&value)) return *real;
     return std::get<std::string>(value);
 }
 
-std::string inputName(JModuleObj& module, int input) {
-    std::string tag = module.inputTag(input).str();
-    return tag.empty() ? std::to_string(input) : tag;
-}
-
 // square: the face draws the pin's square, which a pointer may take.
 json pinJson(const std::string& tag, int kind, const JFPoint& centre, const JFRect& area) {
-    return {
-        {"tag", tag}, {"kind", kindWord(kind)}, {"x", centre.x}, {"y", centre.y}, {"square", area.width > 0}};
+    return {{"tag", tag},
+            {"kind", valueKind(kind).shortName},
+            {"x", centre.x},
+            {"y", centre.y},
+            {"square", area.width > 0}};
 }
 
 std::string labelOf(JObject& label) {
@@ -90,7 +82,7 @@ json moduleJson(JModuleObj& module) {
     JLinkObj noLink(nullptr, 0, nullptr, 0);
     json inputs = json::array(), outputs = json::array();
     for (int n = 0; n < module.inputCount; ++n) {
-        json pin = pinJson(inputName(module, n), module.inputType(n), inputCentre(module, n, noLink),
+        json pin = pinJson(pinTag(module, n, false), module.inputType(n), inputCentre(module, n, noLink),
                            module.inputArea(n));
         pin["open"] = module.inputAllowed(n);
         inputs.push_back(pin);
@@ -99,7 +91,7 @@ json moduleJson(JModuleObj& module) {
     for (int n = 0; n < module.outputCount; ++n) outputNumbers.push_back(n);
     for (int n : module.outputsPastCount()) outputNumbers.push_back(n);
     for (int n : outputNumbers) {
-        json pin = pinJson(outputName(module, n), module.outputType(n), outputCentre(module, n, noLink),
+        json pin = pinJson(pinTag(module, n, true), module.outputType(n), outputCentre(module, n, noLink),
                            module.outputArea(n));
         pin["value"] = formatJValue(readOutput(module, n));
         outputs.push_back(pin);
@@ -117,8 +109,8 @@ json moduleJson(JModuleObj& module) {
 }
 
 json linkJson(JLinkObj& link) {
-    return {{"from", outputPinName(*link.from, link.output)},
-            {"to", inputPinName(*link.to, link.input)},
+    return {{"from", pinName(*link.from, link.output, true)},
+            {"to", pinName(*link.to, link.input, false)},
             {"value", formatJValue(readOutput(*link.from, link.output))}};
 }
 
@@ -139,8 +131,8 @@ json changeJson(JPatch& patch, const PatchChange& change) {
     }
     for (const LinkName& link : change.linked)
         for (const auto& made : patch.links())
-            if (outputPinName(*made->from, made->output) == link.first &&
-                inputPinName(*made->to, made->input) == link.second)
+            if (pinName(*made->from, made->output, true) == link.first &&
+                pinName(*made->to, made->input, false) == link.second)
                 linked.push_back(linkJson(*made));
     for (const LinkName& link : change.unlinked)
         unlinked.push_back({{"from", link.first}, {"to", link.second}});
@@ -155,6 +147,7 @@ json sheetJson(JModuleObj& module) {
     json sheet = {
         {"name", hostSide(module).name()}, {"class", module.className()}, {"properties", properties}};
     if (auto* source = dynamic_cast<JSourceObj*>(&module))
-        sheet["value"] = {{"kind", kindWord(kindOf(source->value()))}, {"value", valueJson(source->value())}};
+        sheet["value"] = {{"kind", valueKind(kindOf(source->value())).shortName},
+                          {"value", valueJson(source->value())}};
     return sheet;
 }

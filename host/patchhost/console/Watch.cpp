@@ -1,0 +1,15 @@
+#include "console/Watch.h"
+
+#include "fundor/JLineQueue.h"
+#include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
+#include "tarnel/JValue.h"
+
+void printLine(const std::string& line) { JLineQueue::standardOutput().writeLine(line); }
+
+void watchModule(JModuleObj& module) {
+    hostSide(module).setBroadcastObserver([](JModuleObj& sender, int output) {
+        printLine(pinName(sender, output, true) + " " +
+                  formatJValue(readOutput(sender, output)));
+    });
+}

@@ -1,0 +1,228 @@
+#include "drawing/SvgDrawing.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "basis/Utf8.h"
+#include "basis/ValueKinds.h"
+#include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
+#include "patch/TextFile.h"
+#include "tarnel/JValue.h"
+
+namespace {
+
+// Room around the drawing, and below each module for its name.
+constexpr int margin = 20;
+constexpr int captionSize = 11;
+constexpr int captionGap = 14;
+// A face text fits its rectangle: at most this share of the height, and
+// glyphs taken as this share of the font size wide.
+constexpr double textHeightShare = 0.6;
+constexpr double glyphWidthShare = 0.6;
+constexpr double smallestFont = 4;
+// The legend of the value kinds' colours, under the drawing.
+constexpr int legendGap = 16;
+constexpr int legendSwatch = 8;
+constexpr int legendEntryWidth = 70;
+struct Bounds {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    void add(int x, int y) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    void add(const JRect& r) {
+        add(r.x, r.y);
+        add(r.x + r.width, r.y + r.height);
+    }
+};
+
+// Escapes markup, and keeps the text well-formed XML whatever bytes a module
+// draws: control characters and bytes that are not UTF-8 become '?'.
+std::string xmlText(const std::string& text) {
+    std::string escaped;
+    for (size_t at = 0; at < text.size(); ++at) {
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c == '&') {
+            escaped += "&amp;";
+        } else if (c == '<') {
+            escaped += "&lt;";
+        } else if (c == '>') {
+            escaped += "&gt;";
+        } else if (c == '"') {
+            escaped += "&quot;";
+        } else if (c < 0x20 || c == 0x7f) {
+            escaped += '?';
+        } else if (c < 0x80) {
+            escaped += static_cast<char>(c);
+        } else if (size_t length = utf8SequenceAt(text, at).length) {
+            escaped.append(text, at, length);
+            at += length - 1;
+        } else {
+            escaped += '?';
+        }
+    }
+    return escaped;
+}
+
+std::string colour(const JColor& c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r & 0xff, c.g & 0xff, c.b & 0xff);
+    return text;
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string rectAttributes(const JRect& r) {
+    return "x=\"" + number(r.x) + "\" y=\"" + number(r.y) + "\" width=\"" + number(r.width) + "\" height=\"" +
+           number(r.height) + "\"";
+}
+
+std::string textElement(const std::string& label, const JRect& r, const JColor& c) {
+    double size =
+        std::max(smallestFont, std::min(r.height * textHeightShare,
+                                        r.width / (glyphWidthShare * std::max<size_t>(label.size(), 1))));
+    return "<text x=\"" + number(r.x + r.width / 2.0) + "\" y=\"" + number(r.y + r.height / 2.0) +
+           "\" font-size=\"" + number(size) + "\" fill=\"" + colour(c) +
+           "\" text-anchor=\"middle\" dominant-baseline=\"central\">" + xmlText(label) + "</text>\n";
+}
+
+std::string drawingElement(const JDrawing& d) {
+    switch (d.kind) {
+        case JDrawing::fillRect:
+            return "<rect " + rectAttributes(d.rect) + " fill=\"" + colour(d.color) + "\"/>\n";
+        case JDrawing::frameRect:
+            return "<rect class=\"frame\" " + rectAttributes(d.rect) + " fill=\"none\" stroke=\"" +
+                   colour(d.color) + "\"/>\n";
+        case JDrawing::text:
+            return textElement(d.label, d.rect, d.color);
+    }
+    return std::string();
+}
+
+// Where a link ends: the centre of the pin's square, or the point the module
+// gives when the pin has no place on its face.
+JFPoint pinCentre(const JFRect& area, const JFPoint& point) {
+    if (area.width <= 0) return point;
+    return JFPoint(area.x + area.width / 2, area.y + area.height / 2);
+}
+
+// An invisible square over a pin that shows its name (pinTag) when pointed at.
+std::string pinTarget(const JFRect& area, const std::string& tag, int kind, const std::string& side, int n) {
+    if (area.width <= 0) return std::string();
+    std::string place = std::string(kindName(kind)) + " " + side + " " + std::to_string(n);
+    return "<rect class=\"pin\" x=\"" + number(area.x) + "\" y=\"" + number(area.y) + "\" width=\"" +
+           number(area.width) + "\" height=\"" + number(area.height) +
+           "\" fill=\"none\" pointer-events=\"all\"><title>" + xmlText(tag) + " (" + place +
+           ")</title></rect>\n";
+}
+
+// The square of an output past outputCount, which the host's painting of
+// the module leaves out, in its kind's colour.
+std::string pinSquare(const JFRect& area, int kind) {
+    JRect square(static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(area.y)),
+                 static_cast<int>(std::lround(area.width)), static_cast<int>(std::lround(area.height)));
+    return "<rect " + rectAttributes(square) + " fill=\"" + colour(kindColor(kind)) + "\"/>\n";
+}
+
+std::string pinTargets(JModuleObj& module) {
+    std::string targets;
+    for (int n = 0; n < module.inputCount; ++n)
+        targets += pinTarget(module.inputArea(n), pinTag(module, n, false), module.inputType(n), "input", n);
+    for (int n = 0; n < module.outputCount; ++n)
+        targets +=
+            pinTarget(module.outputArea(n), pinTag(module, n, true), module.outputType(n), "output", n);
+    for (int n : module.outputsPastCount())
+        targets +=
+            pinSquare(module.outputArea(n), module.outputType(n)) +
+            pinTarget(module.outputArea(n), pinTag(module, n, true), module.outputType(n), "output", n);
+    return targets;
+}
+
+std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
+    JGraphics graphics;
+    JRegion region;
+    module.paint(graphics, 0, 0, region, 1);
+    JRect extent = module.getIExtent(0, 0, 1);
+    std::string group = "<g id=\"" + xmlText(hostSide(module).name()) + "\">\n<title>" +
+                        xmlText(hostSide(module).name()) + " (" + xmlText(module.className()) + ")</title>\n";
+    for (const JDrawing& drawing : graphics.drawings()) {
+        group += drawingElement(drawing);
+        bounds.add(drawing.rect);
+    }
+    group += pinTargets(module);
+    JRect caption(extent.x, extent.y + extent.height + captionGap / 2, extent.width, captionGap);
+    group += "<text x=\"" + number(caption.x) + "\" y=\"" + number(caption.y + captionSize) +
+             "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" +
+             xmlText(hostSide(module).name()) + "</text>\n</g>\n";
+    bounds.add(caption);
+    return group;
+}
+
+std::string linkLine(JLinkObj& link, Bounds& bounds) {
+    JFPoint from = outputCentre(*link.from, link.output, link);
+    JFPoint to = inputCentre(*link.to, link.input, link);
+    bounds.add(static_cast<int>(from.x), static_cast<int>(from.y));
+    bounds.add(static_cast<int>(to.x), static_cast<int>(to.y));
+    return "<line x1=\"" + number(from.x) + "\" y1=\"" + number(from.y) + "\" x2=\"" + number(to.x) +
+           "\" y2=\"" + number(to.y) + "\" stroke=\"#888888\" stroke-width=\"1.5\"/>\n";
+}
+
+std::string legend(Bounds& bounds) {
+    std::string group = "<g id=\"legend\">\n";
+    int x = bounds.left, y = bounds.bottom + legendGap;
+    for (const ValueKind& kind : valueKinds) {
+        JRect swatch(x, y, legendSwatch, legendSwatch);
+        group += "<rect " + rectAttributes(swatch) + " fill=\"" + colour(kindColor(kind.id)) +
+                 "\"/>\n<text x=\"" + number(x + legendSwatch + 4) + "\" y=\"" + number(y + legendSwatch) +
+                 "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" + kind.name + "</text>\n";
+        bounds.add(JRect(x, y, legendEntryWidth, legendSwatch));
+        x += legendEntryWidth;
+    }
+    return group + "</g>\n";
+}
+
+}  // namespace
+
+JFPoint inputCentre(JModuleObj& module, int input, JLinkObj& link) {
+    return pinCentre(module.inputArea(input), module.inputPoint(input, link));
+}
+
+JFPoint outputCentre(JModuleObj& module, int output, JLinkObj& link) {
+    return pinCentre(module.outputArea(output), module.outputPoint(output, link));
+}
+
+std::string moduleSvg(JModuleObj& module) {
+    Bounds bounds;
+    return moduleGroup(module, bounds);
+}
+
+std::string patchSvg(JPatch& patch) {
+    Bounds bounds;
+    std::string modules, links;
+    for (JModuleObj* module : patch.modules()) modules += moduleGroup(*module, bounds);
+    for (const auto& link : patch.links()) links += linkLine(*link, bounds);
+    if (bounds.left > bounds.right) bounds = Bounds{0, 0, 0, 0};
+    std::string kinds = legend(bounds);
+    JRect view(bounds.left - margin, bounds.top - margin, bounds.right - bounds.left + 2 * margin,
+               bounds.bottom - bounds.top + 2 * margin);
+    std::string box =
+        number(view.x) + " " + number(view.y) + " " + number(view.width) + " " + number(view.height);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" +
+           box + "\" width=\"" + number(view.width) + "\" height=\"" + number(view.height) +
+           "\" font-family=\"sans-serif\">\n<rect " + rectAttributes(view) + " fill=\"#f4f4f0\"/>\n" +
+           modules + links + kinds + "</svg>\n";
+}
+
+bool writeSvgFile(JPatch& patch, const std::string& path, std::string& error) {
+    return writeTextFile(path, patchSvg(patch), error);
+}

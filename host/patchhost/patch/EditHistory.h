@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "patch/PatchChange.h"
+#include "patch/PatchEdits.h"
+
+// The edits made to a document, for undo and redo, and who hears of them.
+// The console and every tab of the canvas share one history: an undo takes
+// back the last edit that is not taken back yet, wherever it was made. The
+// patch lock guards it: call it holding the lock (it is taken here too).
+class EditHistory {
+public:
+    // Hears of every change to the patch, after it was made, holding the
+    // patch lock: what changed.
+    using Listener = std::function<void(const PatchChange& change)>;
+
+    static constexpr size_t editsKept = 1000;
+
+    explicit EditHistory(PatchDocument& document) : document_(document) {}
+
+    // Set once, before any edit.
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+
+    // Applies the edit and keeps it for undo; what could be redone is
+    // forgotten. False with the reason, nothing changed.
+    bool perform(std::unique_ptr<PatchEdit> edit, std::string& reason);
+    // False with the reason when there is nothing to take back, or the edit
+    // that would take it back failed (a module was removed meanwhile).
+    bool undo(std::string& reason);
+    bool redo(std::string& reason);
+    // Tells the listener of a change made without an edit (a patch
+    // statement at the console).
+    void changed();
+
+    // Whether the patch differs from what was last saved (or read), by the
+    // history: undoing back to the saved state makes it the same again. A
+    // change made without an edit leaves it differing.
+    bool unsaved() const { return state_ != savedState_; }
+    // The patch was written out as it is now.
+    void saved() { savedState_ = state_; }
+
+private:
+    struct Kept;
+    bool replay(std::vector<Kept>& from, std::vector<Kept>& to, const char* nothing, std::string& reason);
+    // Applies the edit, telling the listener what it changed.
+    bool applyAndTell(PatchEdit& edit, std::unique_ptr<PatchEdit>& inverse, std::string& reason);
+    void tell(const PatchChange& change) const;
+
+    // An edit in a list with the state of the patch it takes back to.
+    struct Kept {
+        std::unique_ptr<PatchEdit> edit;
+        uint64_t state;
+    };
+
+    PatchDocument& document_;
+    Listener listener_;
+    std::vector<Kept> undoable_;
+    std::vector<Kept> redoable_;
+    // Each state of the patch has a number of its own; a new edit, or a
+    // change made without one, gives a new one.
+    uint64_t state_ = 0;
+    uint64_t savedState_ = 0;
+    uint64_t lastState_ = 0;
+};

@@ -1,0 +1,411 @@
+#include "patch/PatchEdits.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "hostside/JModuleHostSide.h"
+#include "patch/PatchReader.h"
+#include "patch/PropertyWords.h"
+#include "tarnel/JHostModules.h"
+#include "tarnel/JProperty.h"
+
+namespace {
+
+JModuleObj* findModule(JPatch& patch, const std::string& name, std::string& reason) {
+    JModuleObj* module = patch.find(name);
+    if (!module) reason = "no module named '" + name + "'";
+    return module;
+}
+
+// A link by the names of its ends and their pin numbers.
+struct LinkEnds {
+    std::string from;
+    int output;
+    std::string to;
+    int input;
+};
+
+bool linkByEnds(JPatch& patch, const LinkEnds& ends, std::string& reason) {
+    JModuleObj* from = findModule(patch, ends.from, reason);
+    JModuleObj* to = from ? findModule(patch, ends.to, reason) : nullptr;
+    return to && patch.link(*from, ends.output, *to, ends.input, reason);
+}
+
+// The module's name in a pin's name "MODULE.PIN".
+std::string moduleOfPin(const JWord& pin) { return pin.text.substr(0, pin.text.rfind('.')); }
+
+class LinkEdit : public PatchEdit {
+public:
+    LinkEdit(JWord from, JWord to, bool linking)
+        : from_(std::move(from)), to_(std::move(to)), linking_(linking) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        JModuleObj *from = nullptr, *to = nullptr;
+        int output = -1, input = -1;
+        JPatch& patch = document.patch;
+        if (!PatchReader::findPin(patch, from_, true, from, output, reason) ||
+            !PatchReader::findPin(patch, to_, false, to, input, reason))
+            return false;
+        if (linking_ && !patch.link(*from, output, *to, input, reason)) return false;
+        if (!linking_ && !patch.unlink(*from, output, *to, input)) {
+            reason = "no link from " + from_.text + " to " + to_.text;
+            return false;
+        }
+        undo = std::make_unique<LinkEdit>(from_, to_, !linking_);
+        return true;
+    }
+    Scope scope() const override { return {{}, {moduleOfPin(from_), moduleOfPin(to_)}}; }
+
+private:
+    JWord from_, to_;
+    bool linking_;
+};
+
+class MoveEdit : public PatchEdit {
+public:
+    MoveEdit(std::string name, double x, double y) : name_(std::move(name)), x_(x), y_(y) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        JModuleObj* module = findModule(document.patch, name_, reason);
+        if (!module || !withinPlaceRange(*module, reason)) return false;
+        undo = std::make_unique<MoveEdit>(name_, module->x, module->y);
+        module->x = x_;
+        module->y = y_;
+        module->repaint();
+        return true;
+    }
+    Scope scope() const override { return {{name_}, {}}; }
+
+private:
+    // The range that the module's x and y properties offer.
+    bool withinPlaceRange(JModuleObj& module, std::string& reason) const {
+        JArray properties = module.getProperties();
+        for (int n = 0; n < properties.size(); ++n) {
+            auto* place = dynamic_cast<JIntegerProperty*>(&properties[n]);
+            if (!place || (place->getName() != "x" && place->getName() != "y")) continue;
+            double value = place->getName() == "x" ? x_ : y_;
+            if (!std::isfinite(value) || value < place->minimum || value > place->maximum) {
+                reason = place->getName().str() + " takes a number from " + std::to_string(place->minimum) +
+                         " to " + std::to_string(place->maximum);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string name_;
+    double x_, y_;
+};
+
+// The property of the module by its name, as getProperties gives it; null
+// with the reason when the module or the property is missing.
+std::unique_ptr<JProperty> findProperty(JPatch& patch, const std::string& module, const std::string& name,
+                                        JModuleObj*& found, std::string& reason) {
+    found = findModule(patch, module, reason);
+    if (!found) return nullptr;
+    JArray properties = found->getProperties();
+    for (int n = 0; n < properties.size(); ++n) {
+        auto* property = dynamic_cast<JProperty*>(&properties[n]);
+        if (property && property->getName() == name.c_str())
+            return std::unique_ptr<JProperty>(static_cast<JProperty*>(property->clone()));
+    }
+    reason = "module '" + module + "' has no property '" + name + "'";
+    return nullptr;
+}
+
+// Gives the module the property as it was before an edit, whatever its
+// range is now: a value that a file gave out of the range comes back too.
+class RestorePropertyEdit : public PatchEdit {
+public:
+    RestorePropertyEdit(std::string module, std::unique_ptr<JProperty> before)
+        : module_(std::move(module)), before_(std::move(before)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        JModuleObj* module = nullptr;
+        std::unique_ptr<JProperty> now =
+            findProperty(document.patch, module_, before_->getName().str(), module, reason);
+        if (!now) return false;
+        std::unique_ptr<JProperty> given(static_cast<JProperty*>(before_->clone()));
+        if (!module->updateProperty(*given)) {
+            reason = module_ + " did not take " + before_->getName().str();
+            return false;
+        }
+        undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now));
+        return true;
+    }
+    Scope scope() const override { return {{module_}, {}}; }
+
+private:
+    std::string module_;
+    std::unique_ptr<JProperty> before_;
+};
+
+class PropertyEdit : public PatchEdit {
+public:
+    PropertyEdit(std::string module, std::string property, JWord value)
+        : module_(std::move(module)), property_(std::move(property)), value_(std::move(value)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        JModuleObj* module = nullptr;
+        std::unique_ptr<JProperty> property =
+            findProperty(document.patch, module_, property_, module, reason);
+        if (!property) return false;
+        std::unique_ptr<JProperty> before(static_cast<JProperty*>(property->clone()));
+        if (!setPropertyWord(*property, value_, reason)) return false;
+        if (!module->updateProperty(*property)) {
+            reason = module_ + " did not take " + property_;
+            return false;
+        }
+        undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before));
+        return true;
+    }
+    Scope scope() const override { return {{module_}, {}}; }
+
+private:
+    std::string module_, property_;
+    JWord value_;
+};
+
+class ValueEdit : public PatchEdit {
+public:
+    ValueEdit(std::string module, JValue value) : module_(std::move(module)), value_(std::move(value)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        JModuleObj* module = findModule(document.patch, module_, reason);
+        if (!module) return false;
+        auto* source = dynamic_cast<JSourceObj*>(module);
+        if (!source) {
+            reason = module_ + " is not an Integer, Real or Text module";
+            return false;
+        }
+        JValue value = value_;
+        int kind = kindOf(source->value());
+        if (kind == JRealData::id && kindOf(value) == JIntegerData::id) value = double(std::get<int>(value));
+        if (kindOf(value) != kind) {
+            reason = module_ + " takes " +
+                     (kind == JIntegerData::id ? "an integer"
+                      : kind == JRealData::id  ? "a real"
+                                               : "a text");
+            return false;
+        }
+        undo = std::make_unique<ValueEdit>(module_, source->value());
+        source->setValue(value);
+        source->repaint();
+        source->send();
+        return true;
+    }
+    Scope scope() const override { return {{module_}, {}}; }
+
+private:
+    std::string module_;
+    JValue value_;
+};
+
+// What a removed module takes with it, for its undo to bring back.
+struct RemovedModule {
+    JFRect place;
+    JDictionary content;
+    JDictionary givenEntries;
+    std::vector<LinkEnds> links;
+};
+
+class RemoveModuleEdit : public PatchEdit {
+public:
+    explicit RemoveModuleEdit(std::string name) : name_(std::move(name)) {}
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override;
+    Scope scope() const override { return {{name_}, {name_}}; }
+
+private:
+    std::string name_;
+};
+
+class AddModuleEdit : public PatchEdit {
+public:
+    AddModuleEdit(std::string className, std::string name, RemovedModule state)
+        : className_(std::move(className)), name_(std::move(name)), state_(std::move(state)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        JModuleObj* module = document.patch.add(name_, className_, reason);
+        if (!module) return false;
+        module->x = state_.place.x;
+        module->y = state_.place.y;
+        if (state_.place.width > 0) {
+            module->width = state_.place.width;
+            module->height = state_.place.height;
+        }
+        if (!state_.content.keys().empty()) loadContent(*module, state_.content);
+        document.givenEntries[name_] = state_.givenEntries;
+        for (const LinkEnds& ends : state_.links) {
+            std::string refused;
+            // A link whose other end has gone meanwhile stays away.
+            linkByEnds(document.patch, ends, refused);
+        }
+        undo = std::make_unique<RemoveModuleEdit>(name_);
+        return true;
+    }
+    Scope scope() const override { return {{name_}, {name_}}; }
+
+    // The same module under another name, its links at that name too.
+    std::unique_ptr<PatchEdit> renamed(const std::string& from, const std::string& to) const {
+        RemovedModule state = state_;
+        for (LinkEnds& ends : state.links) {
+            if (ends.from == from) ends.from = to;
+            if (ends.to == from) ends.to = to;
+        }
+        return std::make_unique<AddModuleEdit>(className_, to, std::move(state));
+    }
+
+private:
+    std::string className_, name_;
+    RemovedModule state_;
+};
+
+bool RemoveModuleEdit::apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) {
+    JModuleObj* module = findModule(document.patch, name_, reason);
+    if (!module) return false;
+    RemovedModule state;
+    state.place = JFRect(module->x, module->y, module->width, module->height);
+    JOutputStream content;
+    saveContent(*module, content);
+    state.content.putAll(content);
+    state.givenEntries = document.givenEntries[name_];
+    for (const auto& link : document.patch.links())
+        if (link->from == module || link->to == module)
+            state.links.push_back(
+                {hostSide(*link->from).name(), link->output, hostSide(*link->to).name(), link->input});
+    std::string className = module->className();
+    document.patch.remove(*module);
+    document.givenEntries.erase(name_);
+    undo = std::make_unique<AddModuleEdit>(className, name_, std::move(state));
+    return true;
+}
+
+class GroupEdit : public PatchEdit {
+public:
+    explicit GroupEdit(std::vector<std::unique_ptr<PatchEdit>> edits) : edits_(std::move(edits)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        std::vector<std::unique_ptr<PatchEdit>> inverses;
+        for (auto& edit : edits_) {
+            std::unique_ptr<PatchEdit> inverse;
+            if (!edit->apply(document, inverse, reason)) {
+                takeBack(document, inverses);
+                return false;
+            }
+            inverses.push_back(std::move(inverse));
+        }
+        std::reverse(inverses.begin(), inverses.end());
+        undo = std::make_unique<GroupEdit>(std::move(inverses));
+        return true;
+    }
+    Scope scope() const override {
+        Scope all;
+        for (const auto& edit : edits_) {
+            Scope one = edit->scope();
+            all.modules.insert(all.modules.end(), one.modules.begin(), one.modules.end());
+            all.linkEnds.insert(all.linkEnds.end(), one.linkEnds.begin(), one.linkEnds.end());
+        }
+        return all;
+    }
+
+private:
+    static void takeBack(PatchDocument& document, std::vector<std::unique_ptr<PatchEdit>>& inverses) {
+        for (auto inverse = inverses.rbegin(); inverse != inverses.rend(); ++inverse) {
+            std::unique_ptr<PatchEdit> again;
+            std::string ignored;
+            (*inverse)->apply(document, again, ignored);
+        }
+    }
+
+    std::vector<std::unique_ptr<PatchEdit>> edits_;
+};
+
+// The module goes and comes back under the new name with its place,
+// settings and links, and starts as a module that an undo brings back does:
+// its name may be read by deliveries under way, so it is never changed in
+// place.
+class RenameEdit : public PatchEdit {
+public:
+    RenameEdit(std::string name, std::string newName)
+        : name_(std::move(name)), newName_(std::move(newName)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        if (document.patch.find(newName_)) {
+            reason = "a module named '" + newName_ + "' exists already";
+            return false;
+        }
+        std::unique_ptr<PatchEdit> restore, removeRenamed;
+        if (!RemoveModuleEdit(name_).apply(document, restore, reason)) return false;
+        std::unique_ptr<PatchEdit> renamed = static_cast<AddModuleEdit&>(*restore).renamed(name_, newName_);
+        if (!renamed->apply(document, removeRenamed, reason)) {
+            std::string ignored;
+            restore->apply(document, removeRenamed, ignored);
+            return false;
+        }
+        undo = std::make_unique<RenameEdit>(newName_, name_);
+        return true;
+    }
+    Scope scope() const override { return {{name_, newName_}, {name_, newName_}}; }
+
+private:
+    std::string name_, newName_;
+};
+
+}  // namespace
+
+std::unique_ptr<PatchEdit> groupEdit(std::vector<std::unique_ptr<PatchEdit>> edits) {
+    return std::make_unique<GroupEdit>(std::move(edits));
+}
+
+std::unique_ptr<PatchEdit> renameEdit(std::string name, std::string newName) {
+    return std::make_unique<RenameEdit>(std::move(name), std::move(newName));
+}
+
+std::unique_ptr<PatchEdit> addModuleEdit(std::string className, std::string name, double x, double y) {
+    RemovedModule state;
+    state.place = JFRect(x, y, 0, 0);
+    return std::make_unique<AddModuleEdit>(std::move(className), std::move(name), std::move(state));
+}
+
+std::unique_ptr<PatchEdit> addModuleEdit(std::string className, std::string name, JFRect place,
+                                         JDictionary settings) {
+    RemovedModule state;
+    state.place = place;
+    state.content = settings;
+    state.givenEntries = std::move(settings);
+    return std::make_unique<AddModuleEdit>(std::move(className), std::move(name), std::move(state));
+}
+
+std::unique_ptr<PatchEdit> removeModuleEdit(std::string name) {
+    return std::make_unique<RemoveModuleEdit>(std::move(name));
+}
+
+std::unique_ptr<PatchEdit> linkEdit(JWord from, JWord to) {
+    return std::make_unique<LinkEdit>(std::move(from), std::move(to), true);
+}
+
+std::unique_ptr<PatchEdit> unlinkEdit(JWord from, JWord to) {
+    return std::make_unique<LinkEdit>(std::move(from), std::move(to), false);
+}
+
+std::unique_ptr<PatchEdit> moveEdit(std::string name, double x, double y) {
+    return std::make_unique<MoveEdit>(std::move(name), x, y);
+}
+
+std::unique_ptr<PatchEdit> propertyEdit(std::string module, std::string property, JWord value) {
+    return std::make_unique<PropertyEdit>(std::move(module), std::move(property), std::move(value));
+}
+
+std::unique_ptr<PatchEdit> valueEdit(std::string module, JValue value) {
+    return std::make_unique<ValueEdit>(std::move(module), std::move(value));
+}
+
+std::string freeModuleName(const JPatch& patch, const std::string& className) {
+    std::string stem;
+    for (unsigned char c : className)
+        if (std::isalnum(c) || c == '_') stem += static_cast<char>(std::tolower(c));
+    if (stem.empty()) stem = "module";
+    for (int n = 1;; ++n)
+        if (!patch.find(stem + std::to_string(n))) return stem + std::to_string(n);
+}

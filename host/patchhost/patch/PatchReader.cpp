@@ -1,0 +1,241 @@
+#include "patch/PatchReader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "fundor/ControlBytes.h"
+#include "fundor/JLineQueue.h"
+#include "fundor/JPlugin.h"
+#include "hostside/JModuleHostSide.h"
+#include "patch/Plugins.h"
+#include "patch/SettingCheck.h"
+#include "patch/Suggestions.h"
+
+namespace {
+
+const char* kindName(const JObject* value) {
+    if (dynamic_cast<const JInteger*>(value)) return "an integer";
+    if (dynamic_cast<const JReal*>(value)) return "a real";
+    return "a text";
+}
+
+// Whether a value given in the file may stand for a module's default: an
+// integer reads as a real too, but a text never reads as a number (the
+// module would silently get 0 instead of what was written).
+bool fitsDefault(const JObject& given, const JObject& defaultValue) {
+    if (dynamic_cast<const JReal*>(&defaultValue))
+        return dynamic_cast<const JReal*>(&given) || dynamic_cast<const JInteger*>(&given);
+    return std::string(kindName(&given)) == kindName(&defaultValue);
+}
+
+std::vector<std::string> tagsOf(JModuleObj& module, bool outputs) {
+    std::vector<std::string> tags;
+    const int count = outputs ? module.outputCount : module.inputCount;
+    for (int n = 0; n < count; ++n)
+        tags.push_back((outputs ? module.outputTag(n) : module.inputTag(n)).str());
+    if (outputs)
+        for (int n : module.outputsPastCount()) tags.push_back(module.outputTag(n).str());
+    return tags;
+}
+
+// What the pin that was not found may have been meant as: a pin of the
+// other direction (a link written backwards), or a tag of a slip of the keys.
+std::string pinSuggestion(JModuleObj& module, const PatchPin& word, bool isOutput) {
+    const int other = isOutput ? JPatch::findInput(module, word.pin) : JPatch::findOutput(module, word.pin);
+    if (other >= 0)
+        return " ('" + word.pin + (isOutput ? "' is an input" : "' is an output") + " of '" + word.module +
+               "')";
+    return didYouMean(word.pin, tagsOf(module, isOutput));
+}
+
+// The module and pin number of a MODULE.PIN of the patch.
+bool findPinOf(JPatch& patch, const PatchPin& word, bool isOutput, JModuleObj*& module, int& pin,
+               std::string& reason) {
+    module = patch.find(word.module);
+    if (!module) {
+        reason = "no module named '" + word.module + "'";
+        return false;
+    }
+    pin = isOutput ? JPatch::findOutput(*module, word.pin) : JPatch::findInput(*module, word.pin);
+    if (pin < 0) {
+        reason = "module '" + word.module + "' has no " + (isOutput ? "output" : "input") + " '" + word.pin +
+                 "'" + pinSuggestion(*module, word, isOutput);
+        return false;
+    }
+    return true;
+}
+
+// The folders as a message lists them: "a, b, c".
+std::string joined(const std::vector<std::string>& folders) {
+    std::string list;
+    for (const std::string& folder : folders) list += (list.empty() ? "" : ", ") + folder;
+    return list;
+}
+
+}  // namespace
+
+PatchReader::PatchReader(PatchDocument& document, std::string fileName,
+                         std::vector<std::string> pluginFolders)
+    : document_(document), fileName_(std::move(fileName)), pluginFolders_(std::move(pluginFolders)) {}
+
+bool PatchReader::readLine(std::string_view line, int lineNumber, std::string& error) {
+    // A statement ends the module before it even when it does not read.
+    if (startsStatement(line)) endModule();
+    std::optional<PatchStatement> statement;
+    std::string reason;
+    if (!readPatchLine(line, current_ != nullptr, statement, reason)) {
+        error = lineError(lineNumber, reason);
+        return false;
+    }
+    return !statement || apply(PatchLine{lineNumber, std::move(*statement)}, error);
+}
+
+void PatchReader::applyContent() {
+    if (!current_ || !contentPending_) return;
+    JDictionary content(currentDefaults_);
+    const JDictionary& given = document_.givenEntries[hostSide(*current_).name()];
+    for (const std::string& key : given.keys())
+        content.put(key, std::unique_ptr<JObject>(given.get(key)->clone()));
+    loadContent(*current_, content);
+    contentPending_ = false;
+}
+
+bool PatchReader::readFile(PatchDocument& document, const std::string& path,
+                           const std::vector<std::string>& pluginFolders, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": cannot read the patch: " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    for (std::string line; std::getline(file, line);) text += line + "\n";
+    if (file.bad()) {
+        error = path + ": cannot read the patch: " + std::strerror(errno);
+        return false;
+    }
+    std::vector<PatchLine> lines;
+    PatchTextError textError;
+    const bool read = readPatchText(text, lines, textError);
+    // The lines before one that does not read are applied first: an error
+    // among them is the first one in the file.
+    PatchReader reader(document, path, pluginFolders);
+    for (const PatchLine& line : lines)
+        if (!reader.apply(line, error)) return false;
+    if (!read) {
+        error = reader.lineError(textError.line, textError.reason);
+        return false;
+    }
+    reader.applyContent();
+    return true;
+}
+
+bool PatchReader::findPin(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
+                          std::string& reason) {
+    PatchPin named;
+    return readPinWord(word, named, reason) && findPinOf(patch, named, isOutput, module, pin, reason);
+}
+
+bool PatchReader::apply(const PatchLine& line, std::string& error) {
+    std::string reason;
+    if (!applyStatement(line.statement, line.number, reason)) {
+        error = lineError(line.number, reason);
+        return false;
+    }
+    return true;
+}
+
+bool PatchReader::applyStatement(const PatchStatement& statement, int lineNumber, std::string& reason) {
+    if (auto* entry = std::get_if<PatchEntry>(&statement)) {
+        std::string warning;
+        if (!applyEntry(*entry, reason, warning)) return false;
+        if (!warning.empty()) warn(lineNumber, warning);
+        return true;
+    }
+    endModule();
+    if (auto* load = std::get_if<PatchLoad>(&statement)) return applyLoad(*load, lineNumber, reason);
+    if (auto* module = std::get_if<PatchModule>(&statement)) return applyModule(*module, reason);
+    return applyLink(std::get<PatchLink>(statement), reason);
+}
+
+void PatchReader::endModule() {
+    applyContent();
+    current_ = nullptr;
+}
+
+std::string PatchReader::lineError(int lineNumber, const std::string& reason) const {
+    // The reason may quote the line: its control bytes are shown escaped.
+    return fileName_ + ":" + std::to_string(lineNumber) + ": " + escapeControlBytes(reason);
+}
+
+void PatchReader::warn(int lineNumber, const std::string& warning) const {
+    JLineQueue::standardError().writeLine(fileName_ + ":" + std::to_string(lineNumber) + ": " + warning);
+}
+
+bool PatchReader::applyEntry(const PatchEntry& entry, std::string& reason, std::string& warning) {
+    // readPatchLine reads an entry only in the block of a module that was made.
+    if (JObject* defaultValue = currentDefaults_.get(entry.key);
+        defaultValue && !fitsDefault(*entry.value, *defaultValue)) {
+        reason = "'" + entry.key + "' of " + current_->className() + " takes " + kindName(defaultValue) +
+                 ", not " + kindName(entry.value.get());
+        return false;
+    }
+    warning = settingWarning(current_->className(), currentDefaults_, entry.key, *entry.value);
+    document_.givenEntries[hostSide(*current_).name()].put(entry.key,
+                                                           std::unique_ptr<JObject>(entry.value->clone()));
+    contentPending_ = true;
+    return true;
+}
+
+bool PatchReader::applyLoad(const PatchLoad& load, int lineNumber, std::string& reason) {
+    const std::string path = pluginPath(load.plugin, pluginFolders_);
+    std::string failure;
+    std::vector<std::string> warnings;
+    if (path.empty()) {
+        reason = "cannot load plug-in '" + load.plugin + "': no " + load.plugin + ".so in " +
+                 joined(pluginFolders_);
+        return false;
+    }
+    if (!loadPlugin(path, failure, warnings)) {
+        reason = "cannot load plug-in '" + load.plugin + "': " + failure;
+        return false;
+    }
+    for (const std::string& warning : warnings) warn(lineNumber, warning);
+    for (const std::string& loaded : document_.plugins)
+        if (loaded == load.plugin) return true;
+    document_.plugins.push_back(load.plugin);
+    return true;
+}
+
+bool PatchReader::applyModule(const PatchModule& statement, std::string& reason) {
+    if (!JObject::isRegistered(statement.className)) {
+        reason = unknownClassReason(statement.className, pluginFolders_);
+        return false;
+    }
+    JModuleObj* module = document_.patch.add(statement.name, statement.className, reason);
+    if (!module) return false;
+    if (statement.place) {
+        module->x = statement.place->x;
+        module->y = statement.place->y;
+        module->width = statement.place->width;
+        module->height = statement.place->height;
+    }
+    JOutputStream defaults;
+    saveContent(*module, defaults);
+    currentDefaults_ = JDictionary();
+    currentDefaults_.putAll(defaults);
+    document_.givenEntries[hostSide(*module).name()] = JDictionary();
+    current_ = module;
+    contentPending_ = false;
+    return true;
+}
+
+bool PatchReader::applyLink(const PatchLink& link, std::string& reason) {
+    JModuleObj* from = nullptr;
+    JModuleObj* to = nullptr;
+    int output = -1, input = -1;
+    JPatch& patch = document_.patch;
+    return findPinOf(patch, link.from, true, from, output, reason) &&
+           findPinOf(patch, link.to, false, to, input, reason) &&
+           patch.link(*from, output, *to, input, reason);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fundor/PatchFormat.h"
+#include "fundor/PatchText.h"
+#include "patch/PatchDocument.h"
+
+// Applies statements of the patch format (fundor/PatchText.h) to a document:
+// loads the plug-ins, makes the modules, gives them their entries and links
+// them. The patch file and the console both read through it, on the main
+// thread. An entry that is read but will not do what it says (an unknown
+// key, a port out of range) is kept, with a warning on stderr.
+class PatchReader {
+public:
+    // fileName names the source in errors; plug-ins named without a path are
+    // looked up in pluginFolders, in order.
+    PatchReader(PatchDocument& document, std::string fileName, std::vector<std::string> pluginFolders);
+
+    // Reads line number lineNumber of the source. False with
+    // "FILE:LINE: reason" in error; the document is then as it was before.
+    bool readLine(std::string_view line, int lineNumber, std::string& error);
+    // Hands the entries read so far to the module whose content is being
+    // read (its readContent). Its block stays open for more entries.
+    void applyContent();
+
+    // Reads a whole patch file into the document and applies its content.
+    static bool readFile(PatchDocument& document, const std::string& path,
+                         const std::vector<std::string>& pluginFolders, std::string& error);
+
+    // The module and pin number of a MODULE.PIN word; false with the reason.
+    static bool findPin(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
+                        std::string& reason);
+
+private:
+    // False with "FILE:LINE: reason" in error.
+    bool apply(const PatchLine& line, std::string& error);
+    bool applyStatement(const PatchStatement& statement, int lineNumber, std::string& reason);
+    // Applies the entries of the module before and closes its block.
+    void endModule();
+    // An entry of the current module; warning tells what is wrong with one
+    // that is read all the same.
+    bool applyEntry(const PatchEntry& entry, std::string& reason, std::string& warning);
+    // Plug-in warnings (a class already registered) go to stderr as this line's.
+    bool applyLoad(const PatchLoad& load, int lineNumber, std::string& reason);
+    bool applyModule(const PatchModule& module, std::string& reason);
+    bool applyLink(const PatchLink& link, std::string& reason);
+    // "FILE:LINE: reason", its control bytes escaped.
+    std::string lineError(int lineNumber, const std::string& reason) const;
+    // Writes "FILE:LINE: warning" on stderr.
+    void warn(int lineNumber, const std::string& warning) const;
+
+    PatchDocument& document_;
+    std::string fileName_;
+    std::vector<std::string> pluginFolders_;
+    // The module whose indented entries are being read, or null.
+    JModuleObj* current_ = nullptr;
+    // What a new module of its class writes: the defaults under the entries.
+    JDictionary currentDefaults_;
+    bool contentPending_ = false;
+};
