@@ -647,16 +647,18 @@ def view(canvas, context):
         canvas.click(canvas.centre('[data-action="fit"]'))
         canvas.wait("every module in view",
                     "const s = document.getElementById('canvas').getBoundingClientRect();"
-                    "return [...document.querySelectorAll('[data-module] .frame')].every(f => {"
+                    "const frames = [...document.querySelectorAll('[data-module] .frame')];"
+                    "return frames.length === 5 && frames.every(f => {"
                     " const b = f.getBoundingClientRect();"
                     " return b.left >= s.left && b.right <= s.right && b.top >= s.top && b.bottom <= s.bottom; })")
 
     def touch_pinches_to_zoom_and_a_double_tap_opens_the_sheet():
-        frame = '[data-module="on"] .frame'
-        before = canvas.js("return document.querySelector(arguments[0]).getBoundingClientRect().width", frame)
-        # About the module's centre, which stays where it is.
-        x, y = canvas.centre(frame)
-        x -= 120
+        zoom = "return +document.getElementById('view').getAttribute('transform').match(/scale\\(([^)]+)\\)/)[1]"
+        before = canvas.js(zoom)
+        # About a point of the background, which stays where it is.
+        x, y = background_point(canvas)
+        x += 120
+        y -= 40
 
         def finger(name, start, end):
             return {"type": "pointer", "id": name, "parameters": {"pointerType": "touch"}, "actions": [
@@ -664,11 +666,12 @@ def view(canvas, context):
                 {"type": "pointerMove", "origin": "viewport", "duration": 100, "x": end, "y": y},
                 {"type": "pointerUp", "button": 0}]}
 
-        canvas.driver.perform(finger("one", x + 100, x + 40), finger("two", x + 140, x + 200))
-        canvas.wait("a wider frame after the pinch",
-                    "return document.querySelector(arguments[0]).getBoundingClientRect().width > arguments[1] * 1.2",
-                    frame, before)
-        point = canvas.centre(frame)
+        canvas.driver.perform(finger("one", x - 20, x - 60), finger("two", x + 20, x + 60))
+        canvas.wait("a greater zoom after the pinch", zoom + " > arguments[0] * 1.5",
+                    before)
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        canvas.wait_for_element('[data-module="on"]')
+        point = canvas.centre('[data-module="on"] .frame')
         canvas.driver.perform({"type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"}, "actions": [
             {"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]},
             {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0},
