@@ -15,7 +15,7 @@ const zoomStep = 1.25;
 function inField(event) { return Boolean(event.target.closest?.('input, textarea, select')); }
 
 // actions: {remove(), escape(), selectAll(), nudge(dx, dy, far), copy(), cut(), paste(), duplicate(),
-//           fit(), zoom(factor), focused(item), openSheet(name)}
+//           fit(), zoom(factor), focused(item), openSheet(name), modulesSelected()}
 export function attachKeys(actions) {
     document.addEventListener('keydown', (event) => {
         if (inField(event) || event.altKey) return;
@@ -31,9 +31,11 @@ export function attachKeys(actions) {
     });
 }
 
+// Copy, cut and duplicate take the selected modules; without one, Ctrl+C and
+// Ctrl+X stay the browser's (for the log's text).
 function controlKey(key, actions) {
     const chosen = {a: actions.selectAll, c: actions.copy, x: actions.cut, v: actions.paste, d: actions.duplicate}[key];
-    if (!chosen) return false;
+    if (!chosen || ('cxd'.includes(key) && !actions.modulesSelected())) return false;
     chosen();
     return true;
 }

@@ -234,6 +234,7 @@ attachKeys({
     zoom: (factor) => view.zoomAtMiddle(factor),
     focused: (item) => select([item]),
     openSheet: showSheet,
+    modulesSelected: () => selection.modules().length > 0,
 });
 
 // A save applies the fields being edited first; one refused stops it.
