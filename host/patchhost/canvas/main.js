@@ -12,7 +12,7 @@ import {appendLog, clearLog} from './log.js';
 import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
 import {showClasses} from './palette.js';
-import {attachKeys} from './keys.js';
+import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
 import {attachPointer, cancelGesture, pointerPoint} from './pointer.js';
 import * as scene from './scene.js';
 import {Selection, moduleItem} from './selection.js';
@@ -221,7 +221,7 @@ attachKeys({
     },
     nudge: (dx, dy, far) => {
         const names = selection.modules();
-        const step = snapOn() ? gridSize : far ? 10 : 1;
+        const step = snapOn() ? gridSize : far ? nudgeFarStep : nudgeStep;
         if (names.length) move(names, dx * step, dy * step);
     },
     copy: copySelection,

@@ -297,12 +297,6 @@ export function pinsNear(point, reach) {
     return pins;
 }
 
-export function pinElementOf(key, side) {
-    const name = splitPin(key)[0];
-    return moduleNodes.get(name)?.node.querySelector(
-        `[data-pin="${CSS.escape(key)}"].${side}`) ?? null;
-}
-
 // While a link is dragged the pins it may end at are marked, the others dimmed.
 export function markLinkTargets(targets) {
     linkTargets = targets;

@@ -204,8 +204,6 @@ export async function applyPending() {
     return true;
 }
 
-export const openSheetName = () => openName;
-
 export async function openSheet(name, actions) {
     const sheet = await fetchSheet(name);
     openName = name;
