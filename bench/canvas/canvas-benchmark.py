@@ -14,7 +14,8 @@
   the page shows it (the page shows an edit when the host's event of it
   comes, whichever tab or client made it), with the longest task of the
   page's main thread meanwhile;
-- a drag of one module at zoom 1, and a pan at the smallest zoom: per
+- a drag of one module at zoom 1, a pan at the least zoom that draws the
+  faces, and a pan at the smallest zoom: per
   pointer move, the work until the scene is laid out again, and the time
   between frames.
 """
@@ -34,6 +35,8 @@ EDIT_ROUNDS = 20
 COLUMNS = 20
 SIZES = [1000, 5000]
 WHEEL_STEP = 1.0015
+# The least zoom at which the page draws the faces.
+FACES_ZOOM = 0.31
 
 
 def percentile(values, share):
@@ -225,6 +228,8 @@ def measure_large_patch(patchhost, driver, modules):
         wait_for(driver, f"return !!document.querySelector('[data-module=\"{middle}\"]')")
         drag = driver.execute_async(GESTURE, f'[data-module="{middle}"] .frame', DRAG_MOVES)
         edits, longest = driver.execute_async(EDITS, EDIT_ROUNDS)
+        zoom_on(driver, 2500, 1000, FACES_ZOOM)
+        faces_pan = driver.execute_async(GESTURE, "#canvas", DRAG_MOVES)
         zoom_on(driver, 0, 0, 0.0001)
         pan = driver.execute_async(GESTURE, "#canvas", DRAG_MOVES)
         zoom = zoom_of(driver)
@@ -239,7 +244,8 @@ def measure_large_patch(patchhost, driver, modules):
     tasks = f"{longest:.1f} ms" if longest else "none over 50 ms"
     print(f"longest task of the main thread meanwhile: {tasks} (target p50 under 50 ms, no task over 50 ms)")
     header(f"{DRAG_MOVES} moves, one a frame")
-    for name, (work, intervals) in [("drag of a module at zoom 1", drag), (f"pan at the least zoom ({zoom:.3f})", pan)]:
+    for name, (work, intervals) in [("drag of a module at zoom 1", drag), (f"pan at zoom {FACES_ZOOM}", faces_pan),
+                                    (f"pan at the least zoom ({zoom:.3f})", pan)]:
         row(f"{name}: work", work)
         row(f"{name}: frames", intervals)
     print("target p95 between frames at most 17 ms")
