@@ -45,6 +45,9 @@ std::string propertyLine(JObject& object) {
     if (auto* number = dynamic_cast<JIntegerProperty*>(&object))
         return number->getName().str() + " " + std::to_string(number->value) + "  # " +
                std::to_string(number->minimum) + " to " + std::to_string(number->maximum);
+    if (auto* real = dynamic_cast<JRealProperty*>(&object))
+        return real->getName().str() + " " + formatReal(real->value) + "  # " + formatReal(real->minimum) +
+               " to " + formatReal(real->maximum);
     if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object)) {
         std::string labels;
         for (int n = 0; n < choice->labels.size(); ++n)

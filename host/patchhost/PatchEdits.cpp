@@ -109,6 +109,14 @@ std::unique_ptr<JProperty> findProperty(JPatch& patch, const std::string& module
     return nullptr;
 }
 
+// What the console and the canvas say when a module refuses a property: the
+// module's own reason where it gives one.
+std::string refusalOf(const std::string& module, const JProperty& property) {
+    std::string reason = module + " did not take " + property.getName().str();
+    if (property.refusal.length() != 0) reason += ": " + property.refusal.str();
+    return reason;
+}
+
 // Gives the module the property as it was before an edit, whatever its
 // range is now: a value that a file gave out of the range comes back too.
 class RestorePropertyEdit : public PatchEdit {
@@ -123,7 +131,7 @@ public:
         if (!now) return false;
         std::unique_ptr<JProperty> given(static_cast<JProperty*>(before_->clone()));
         if (!module->updateProperty(*given)) {
-            reason = module_ + " did not take " + before_->getName().str();
+            reason = refusalOf(module_, *given);
             return false;
         }
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now));
@@ -149,7 +157,7 @@ public:
         std::unique_ptr<JProperty> before(static_cast<JProperty*>(property->clone()));
         if (!setPropertyWord(*property, value_, reason)) return false;
         if (!module->updateProperty(*property)) {
-            reason = module_ + " did not take " + property_;
+            reason = refusalOf(module_, *property);
             return false;
         }
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before));
