@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fundor/JArray.h"
+#include "fundor/JPluginStamp.h"
 #include "fundor/JString.h"
 #include "pictel/JGraphics.h"
 #include "pictel/JRect.h"
@@ -202,6 +203,10 @@ protected:
 // registers a clone of itself (JObject::Register) and goes at once. Write it
 // in a source file that the plug-in itself is built from: the object file
 // of a static library that nothing references is dropped, its initialiser
-// with it.
-#define REGISTER_MODULE(ModuleClass) \
+// with it. It also stamps the library with the SDK version and the C++
+// library ABI it is built for (fundor/JPluginStamp.h), which the host
+// checks before it loads the library.
+#define REGISTER_MODULE(ModuleClass)                                                              \
+    [[maybe_unused]] __attribute__((used, section(PATCHHOST_STAMP_SECTION))) static constexpr JPluginStamp \
+        stamp##ModuleClass = JPluginStamp::ofThisBuild();                                                 \
     [[maybe_unused]] static const char* const registered##ModuleClass = ModuleClass().Register()
