@@ -142,5 +142,5 @@ std::string JSetting::savedValueWarning(const JObject& saved) const {
         range = "above " + boundText(kind_, savedMaximum_);
     else
         range = "outside " + boundText(kind_, savedMinimum_) + " to " + boundText(kind_, savedMaximum_);
-    return name_ + " " + formatJValue(*value) + " is " + range + ": it takes its default " + formatJValue(default_);
+    return name_ + " " + formatValue(saved) + " is " + range + ": it takes its default " + formatJValue(default_);
 }
