@@ -23,7 +23,7 @@ endfunction()
 # built outside the tree (cmake/patchhostConfig.cmake).
 function(add_host_plugin name)
   add_library(${name} MODULE ${ARGN})
-  target_link_libraries(${name} PRIVATE tarnel pictel fundor)
+  target_link_libraries(${name} PRIVATE patchhost_sdk tarnel pictel fundor)
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PLUGIN_DIR})
   set_property(GLOBAL APPEND PROPERTY HOST_PLUGINS ${name})
   if(NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${CMAKE_SOURCE_DIR}/examples/")

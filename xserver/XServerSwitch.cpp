@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "fundor/JPatchLock.h"
+#include "fundor/JWaitOutsidePatch.h"
 
 XServerSwitch::XServerSwitch(std::function<void()> wakeServerThread)
     : wakeServerThread_(std::move(wakeServerThread)) {}
@@ -67,13 +67,13 @@ void XServerSwitch::reset() {
 void XServerSwitch::waitUntilStopped() {
     // Let go of before the mutex is taken and taken back after it is let
     // go: a thread that holds the patch lock may be waiting for the mutex.
-    JPatchLock::LetGo waiting;
+    JWaitOutsidePatch waiting;
     std::unique_lock<std::mutex> hold(mutex_);
     changed_.wait(hold, [this] { return !threadRuns_ || on_; });
 }
 
 void XServerSwitch::waitUntilThreadEnded() {
-    JPatchLock::LetGo waiting;
+    JWaitOutsidePatch waiting;
     std::unique_lock<std::mutex> hold(mutex_);
     changed_.wait(hold, [this] { return !threadRuns_; });
 }

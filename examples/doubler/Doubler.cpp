@@ -1,6 +1,6 @@
 // Doubler: the smallest useful plug-in. An integer on its input "in" goes out
 // doubled on its output "out". See "Adding a plug-in" in the README.
-#include "tarnel/JModuleObj.h"
+#include "patchhost/plugin.h"
 
 namespace {
 

@@ -36,12 +36,18 @@ TEST_F(AnInstall, findsEveryPluginOfTheProductButNoExample) {
 
 TEST_F(AnInstall, holdsThePluginHeadersAndThePackageButNotTheHostSide) {
     for (const char* path :
-         {"include/patchhost/tarnel/JModuleObj.h", "include/patchhost/pictel/JGraphics.h",
+         {"include/patchhost/patchhost/plugin.h", "include/patchhost/patchhost/testing.h",
+          "include/patchhost/tarnel/JModuleObj.h", "include/patchhost/pictel/JGraphics.h",
           "include/patchhost/fundor/JString.h", "lib/cmake/patchhost/patchhostConfig.cmake",
           "lib/cmake/patchhost/patchhostConfigVersion.cmake"})
         EXPECT_TRUE(installed(path)) << path;
     EXPECT_FALSE(installed("include/patchhost/hostside"));
     EXPECT_FALSE(installed("include/patchhost/tarnel/tests"));
+    // The host's own headers stay out of the plug-in API.
+    for (const char* path : {"fundor/KeptListeners.h", "fundor/IdleConnections.h", "fundor/JLineQueue.h",
+                             "fundor/JPatchLock.h", "fundor/PatchText.h", "fundor/JPlugin.h",
+                             "tarnel/JHostModules.h"})
+        EXPECT_FALSE(installed(std::string("include/patchhost/") + path)) << path;
 }
 
 TEST_F(AnInstall, buildsAPluginFromItsOwnFolderThatRunsInAPatch) {
