@@ -29,6 +29,8 @@ foreach(header ${api_headers})
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/host/${header} DESTINATION include/patchhost/${folder})
 endforeach()
+# The example plug-in beside the SDK, to build and to start from.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/doubler DESTINATION share/patchhost/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/host/sdk/plugin.h ${PROJECT_SOURCE_DIR}/host/sdk/testing.h
   DESTINATION include/patchhost/patchhost)
 include(CMakePackageConfigHelpers)
