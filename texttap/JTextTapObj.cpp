@@ -4,7 +4,6 @@
 
 #include <new>
 
-
 namespace {
 
 constexpr const char* fileNameKey = "fileName";

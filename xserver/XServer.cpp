@@ -45,8 +45,8 @@ std::vector<JSetting> settings() {
 }
 
 // The order in which a module writes them.
-const std::vector<std::string> savedOrder = {"port", "numberOutputValues", "htmlRefreshInterval", "debug",
-                                             "synchOutputsWithInputs", "disableBrowserCaching"};
+const std::vector<std::string> savedOrder = {"port",  "numberOutputValues",     "htmlRefreshInterval",
+                                             "debug", "synchOutputsWithInputs", "disableBrowserCaching"};
 
 REGISTER_MODULE(XServer);
 

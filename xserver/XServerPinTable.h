@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "XServer.h"
-
 #include "tarnel/JPin.h"
 #include "tarnel/JPinRow.h"
 

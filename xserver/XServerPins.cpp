@@ -46,7 +46,8 @@ std::vector<JPin> inputPins() {
 std::vector<JPin> outputPins() {
     std::vector<JPin> pins;
     for (int k = 0; k < XServer::outputValueCount; ++k)
-        for (const ValueKind& kind : tripleKinds) pins.emplace_back(kind.tagPrefix + std::to_string(k), kind.kind);
+        for (const ValueKind& kind : tripleKinds)
+            pins.emplace_back(kind.tagPrefix + std::to_string(k), kind.kind);
     pins.emplace_back("requestTrigger", JIntegerData::id, triggerRow);
     return pins;
 }

@@ -66,11 +66,11 @@ std::string stampMismatch(const std::vector<JPluginStamp>& stamps) {
     const JPluginStamp host = JPluginStamp::ofThisBuild();
     for (const JPluginStamp& stamp : stamps) {
         if (stamp.sdkMajor != host.sdkMajor)
-            return "was built for version " + std::to_string(stamp.sdkMajor) + " of the SDK; this host is version " +
-                   std::to_string(host.sdkMajor);
+            return "was built for version " + std::to_string(stamp.sdkMajor) +
+                   " of the SDK; this host is version " + std::to_string(host.sdkMajor);
         if (stamp.cxx11Abi != host.cxx11Abi)
-            return "was built for the C++ library ABI _GLIBCXX_USE_CXX11_ABI=" + std::to_string(stamp.cxx11Abi) +
-                   "; this host uses " + std::to_string(host.cxx11Abi);
+            return "was built for the C++ library ABI _GLIBCXX_USE_CXX11_ABI=" +
+                   std::to_string(stamp.cxx11Abi) + "; this host uses " + std::to_string(host.cxx11Abi);
     }
     return std::string();
 }

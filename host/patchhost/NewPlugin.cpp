@@ -9,7 +9,8 @@
 
 namespace {
 
-const char* const cmakeTemplate = R"(# The @NAME@ plug-in: @NAME@.so, which a patch loads with `load @NAME@` once
+const char* const cmakeTemplate =
+    R"(# The @NAME@ plug-in: @NAME@.so, which a patch loads with `load @NAME@` once
 # patchhost runs with --plugins pointing at the build folder.
 #   cmake -S . -B build@PREFIX_HINT@
 #   cmake --build build && ctest --test-dir build
@@ -21,7 +22,8 @@ add_host_plugin(@NAME@ @CLASS@.cpp)
 add_host_plugin_test(@NAME@_test @CLASS@Test.cpp PLUGIN @NAME@)
 )";
 
-const char* const moduleTemplate = R"(// @CLASS@: an integer on its input "in", times the setting "factor", goes out
+const char* const moduleTemplate =
+    R"(// @CLASS@: an integer on its input "in", times the setting "factor", goes out
 // on its output "out". Pins and settings are declared once, in the
 // constructor; the host's property sheet, the saved patch and the pin
 // operations follow from them. See "Adding a plug-in" in patchhost's README.
@@ -63,7 +65,8 @@ private:
 REGISTER_MODULE(@CLASS@);
 )";
 
-const char* const testTemplate = R"(// @CLASS@ without the host program: a patch of one module, a value into its
+const char* const testTemplate =
+    R"(// @CLASS@ without the host program: a patch of one module, a value into its
 // input, and what it broadcast. ctest runs it.
 #include <cstdio>
 
@@ -123,7 +126,8 @@ std::string sdkFolderOfProgram() {
     std::error_code failure;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
     const std::filesystem::path package = program.parent_path().parent_path() / "cmake" / "patchhost";
-    return std::filesystem::exists(package / "patchhostConfig.cmake", failure) ? package.string() : std::string();
+    return std::filesystem::exists(package / "patchhostConfig.cmake", failure) ? package.string()
+                                                                               : std::string();
 }
 
 int newPluginCommand(const std::string& name, const std::string& folder, const std::string& sdkFolder) {
@@ -155,10 +159,10 @@ int newPluginCommand(const std::string& name, const std::string& folder, const s
     }
     JLineQueue::standardOutput().writeLine("wrote " + (where / "CMakeLists.txt").string() + ", " + className +
                                            ".cpp and " + className + "Test.cpp; build and test it with");
-    JLineQueue::standardOutput().writeLine("  cmake -S " + where.string() + " -B " + (where / "build").string() +
-                                           prefixHint);
-    JLineQueue::standardOutput().writeLine("  cmake --build " + (where / "build").string() + " && ctest --test-dir " +
-                                           (where / "build").string());
+    JLineQueue::standardOutput().writeLine("  cmake -S " + where.string() + " -B " +
+                                           (where / "build").string() + prefixHint);
+    JLineQueue::standardOutput().writeLine("  cmake --build " + (where / "build").string() +
+                                           " && ctest --test-dir " + (where / "build").string());
     JLineQueue::standardOutput().writeLine("and run it: a patch with `load " + name + "` and `module m " +
                                            className + "`, with --plugins " + (where / "build").string());
     return 0;

@@ -18,7 +18,8 @@ constexpr double builtInHeight = 40;
 JSetting valueSetting(int kind) {
     auto get = [](JModuleObj& m) { return static_cast<JSourceObj&>(m).value(); };
     auto set = [](JModuleObj& m, const JValue& v) { static_cast<JSourceObj&>(m).setValue(v); };
-    if (kind == JIntegerData::id) return JSetting(JSettingKind::integer, "value", 0, INT_MIN, INT_MAX, get, set);
+    if (kind == JIntegerData::id)
+        return JSetting(JSettingKind::integer, "value", 0, INT_MIN, INT_MAX, get, set);
     if (kind == JRealData::id)
         return JSetting(JSettingKind::real, "value", 0.0, std::numeric_limits<double>::lowest(),
                         std::numeric_limits<double>::max(), get, set);

@@ -207,7 +207,9 @@ JFRect JModuleObj::outputArea(int output) { return rowArea(output, outputRow(out
 int JModuleObj::inputFace(int input) { return inputRow(input).face; }
 int JModuleObj::outputFace(int output) { return outputRow(output).face; }
 JFPoint JModuleObj::inputPoint(int input, JLinkObj& link) { return rowPoint(input, link, inputRow(input)); }
-JFPoint JModuleObj::outputPoint(int output, JLinkObj& link) { return rowPoint(output, link, outputRow(output)); }
+JFPoint JModuleObj::outputPoint(int output, JLinkObj& link) {
+    return rowPoint(output, link, outputRow(output));
+}
 void JModuleObj::engine(int, JLinkObj&) {}
 std::vector<int> JModuleObj::outputsPastCount() { return {}; }
 JString JModuleObj::whereToConnect(const JString&) { return JString(); }

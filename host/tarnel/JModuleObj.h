@@ -206,7 +206,8 @@ protected:
 // with it. It also stamps the library with the SDK version and the C++
 // library ABI it is built for (fundor/JPluginStamp.h), which the host
 // checks before it loads the library.
-#define REGISTER_MODULE(ModuleClass)                                                              \
-    [[maybe_unused]] __attribute__((used, section(PATCHHOST_STAMP_SECTION))) static constexpr JPluginStamp \
-        stamp##ModuleClass = JPluginStamp::ofThisBuild();                                                 \
+#define REGISTER_MODULE(ModuleClass)                                                                \
+    [[maybe_unused]] __attribute__((                                                                \
+        used, section(PATCHHOST_STAMP_SECTION))) static constexpr JPluginStamp stamp##ModuleClass = \
+        JPluginStamp::ofThisBuild();                                                                \
     [[maybe_unused]] static const char* const registered##ModuleClass = ModuleClass().Register()

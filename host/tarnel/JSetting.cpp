@@ -6,8 +6,6 @@
 
 namespace {
 
-bool isNumber(JSettingKind kind) { return kind == JSettingKind::integer || kind == JSettingKind::real; }
-
 bool takesInteger(JSettingKind kind) { return kind != JSettingKind::real && kind != JSettingKind::text; }
 
 // A bound of a range as a message writes it: 80, 0.5.
@@ -54,10 +52,12 @@ std::unique_ptr<JProperty> JSetting::property(JModuleObj& module) const {
                                                           int(maximum_));
             break;
         case JSettingKind::real:
-            property = std::make_unique<JRealProperty>(JString(name_), std::get<double>(value), minimum_, maximum_);
+            property =
+                std::make_unique<JRealProperty>(JString(name_), std::get<double>(value), minimum_, maximum_);
             break;
         case JSettingKind::text:
-            property = std::make_unique<JStringProperty>(JString(name_), JString(std::get<std::string>(value)));
+            property =
+                std::make_unique<JStringProperty>(JString(name_), JString(std::get<std::string>(value)));
             break;
         case JSettingKind::yesNo:
             property = std::make_unique<JIntegerListProperty>(JString(name_), std::get<int>(value),
@@ -117,9 +117,12 @@ std::optional<JValue> JSetting::savedValue(const JObject& saved) const {
 }
 
 bool JSetting::loadsAsWritten(const JValue& value) const {
-    if (kind_ == JSettingKind::integer) return std::get<int>(value) >= savedMinimum_ && std::get<int>(value) <= savedMaximum_;
-    if (kind_ == JSettingKind::real) return std::get<double>(value) >= savedMinimum_ && std::get<double>(value) <= savedMaximum_;
-    if (kind_ == JSettingKind::list) return std::get<int>(value) >= 0 && std::get<int>(value) < int(labels_.size());
+    if (kind_ == JSettingKind::integer)
+        return std::get<int>(value) >= savedMinimum_ && std::get<int>(value) <= savedMaximum_;
+    if (kind_ == JSettingKind::real)
+        return std::get<double>(value) >= savedMinimum_ && std::get<double>(value) <= savedMaximum_;
+    if (kind_ == JSettingKind::list)
+        return std::get<int>(value) >= 0 && std::get<int>(value) < int(labels_.size());
     return true;
 }
 
@@ -133,14 +136,16 @@ void JSetting::load(JModuleObj& module, JDictionary& in) const {
 std::string JSetting::savedValueWarning(const JObject& saved) const {
     std::optional<JValue> value = savedValue(saved);
     if (!value || loadsAsWritten(*value)) return std::string();
+    // A bound that is the whole range of an int is no bound to name.
     std::string range;
     if (kind_ == JSettingKind::list)
         range = "outside 0 to " + std::to_string(labels_.size() - 1);
-    else if (isNumber(kind_) && savedMaximum_ >= INT_MAX && kind_ == JSettingKind::integer)
+    else if (kind_ == JSettingKind::integer && savedMaximum_ >= INT_MAX)
         range = "below " + boundText(kind_, savedMinimum_);
-    else if (isNumber(kind_) && savedMinimum_ <= INT_MIN && kind_ == JSettingKind::integer)
+    else if (kind_ == JSettingKind::integer && savedMinimum_ <= INT_MIN)
         range = "above " + boundText(kind_, savedMaximum_);
     else
         range = "outside " + boundText(kind_, savedMinimum_) + " to " + boundText(kind_, savedMaximum_);
-    return name_ + " " + formatValue(saved) + " is " + range + ": it takes its default " + formatJValue(default_);
+    return name_ + " " + formatValue(saved) + " is " + range + ": it takes its default " +
+           formatJValue(default_);
 }

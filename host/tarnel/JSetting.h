@@ -35,7 +35,8 @@ public:
     using Setter = std::function<void(JModuleObj&, const JValue&)>;
 
     template <typename Module, typename Field>
-    static JSetting integer(std::string name, Field Module::*field, int defaultValue, int minimum, int maximum) {
+    static JSetting integer(std::string name, Field Module::*field, int defaultValue, int minimum,
+                            int maximum) {
         return JSetting(JSettingKind::integer, std::move(name), defaultValue, minimum, maximum,
                         fieldGetter<int>(field), fieldSetter<int>(field));
     }
@@ -55,8 +56,11 @@ public:
     }
     template <typename Module, typename Field>
     static JSetting yesNo(std::string name, Field Module::*field, bool defaultValue) {
-        auto set = [field](JModuleObj& m, const JValue& v) { static_cast<Module&>(m).*field = std::get<int>(v) != 0; };
-        return JSetting(JSettingKind::yesNo, std::move(name), int(defaultValue), 0, 1, fieldGetter<int>(field), set);
+        auto set = [field](JModuleObj& m, const JValue& v) {
+            static_cast<Module&>(m).*field = std::get<int>(v) != 0;
+        };
+        return JSetting(JSettingKind::yesNo, std::move(name), int(defaultValue), 0, 1,
+                        fieldGetter<int>(field), set);
     }
     template <typename Module, typename Field>
     static JSetting list(std::string name, Field Module::*field, std::vector<std::string> labels,
@@ -67,8 +71,8 @@ public:
         return setting;
     }
     // A setting whose value the module keeps in its own way.
-    JSetting(JSettingKind kind, std::string name, JValue defaultValue, double minimum, double maximum, Getter get,
-             Setter set);
+    JSetting(JSettingKind kind, std::string name, JValue defaultValue, double minimum, double maximum,
+             Getter get, Setter set);
 
     // What the property sheet shows for it; its name unless given.
     JSetting& label(std::string text);
@@ -105,11 +109,13 @@ public:
 private:
     template <typename Value, typename Module, typename Field>
     static Getter fieldGetter(Field Module::*field) {
-        return [field](JModuleObj& m) -> JValue { return static_cast<Value>(static_cast<Module&>(m).*field); };
+        return
+            [field](JModuleObj& m) -> JValue { return static_cast<Value>(static_cast<Module&>(m).*field); };
     }
     template <typename Value, typename Module, typename Field>
     static Setter fieldSetter(Field Module::*field) {
-        return [field](JModuleObj& m, const JValue& v) { static_cast<Module&>(m).*field = std::get<Value>(v); };
+        return
+            [field](JModuleObj& m, const JValue& v) { static_cast<Module&>(m).*field = std::get<Value>(v); };
     }
     // The saved value as this setting's kind; none for a value of another kind.
     std::optional<JValue> savedValue(const JObject& saved) const;

@@ -154,7 +154,8 @@ TEST(CanvasApi, aRealSettingHasItsRangeAndLabelOnTheSheetAndAValueBeyondItIsRefu
     EXPECT_EQ(sheet["properties"].back(), json::parse(R"({"name": "factor", "type": "real", "value": 0.5,
                                                            "min": 0.0, "max": 1.0, "label": "smoothing factor"})"));
     json reply;
-    EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 1.5}}, &reply), 400);
+    EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 1.5}}, &reply),
+              400);
     EXPECT_EQ(reply["error"], "factor takes a real from 0.0 to 1.0, not '1.5'");
     EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 0.25}}), 200);
     EXPECT_EQ(host.get("/api/modules/sm/sheet")["properties"].back()["value"], 0.25);

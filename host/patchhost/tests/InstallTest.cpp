@@ -44,21 +44,23 @@ TEST_F(AnInstall, holdsThePluginHeadersAndThePackageButNotTheHostSide) {
     EXPECT_FALSE(installed("include/patchhost/hostside"));
     EXPECT_FALSE(installed("include/patchhost/tarnel/tests"));
     // The host's own headers stay out of the plug-in API.
-    for (const char* path : {"fundor/KeptListeners.h", "fundor/IdleConnections.h", "fundor/JLineQueue.h",
-                             "fundor/JPatchLock.h", "fundor/PatchText.h", "fundor/JPlugin.h",
-                             "tarnel/JHostModules.h"})
+    for (const char* path :
+         {"fundor/KeptListeners.h", "fundor/IdleConnections.h", "fundor/JLineQueue.h", "fundor/JPatchLock.h",
+          "fundor/PatchText.h", "fundor/JPlugin.h", "tarnel/JHostModules.h"})
         EXPECT_FALSE(installed(std::string("include/patchhost/") + path)) << path;
 }
 
 // Configures and builds the plug-in's folder into build, then runs its tests.
 // Under a sanitizer the plug-in's test program is built with it as well: the
 // host libraries it links need the sanitizer's runtime first.
-void buildAndTest(const std::string& source, const std::string& build, const std::vector<std::string>& more = {}) {
+void buildAndTest(const std::string& source, const std::string& build,
+                  const std::vector<std::string>& more = {}) {
     std::vector<std::string> arguments = {"-S", source, "-B", build};
     arguments.insert(arguments.end(), more.begin(), more.end());
     const std::string sanitize = HOST_SANITIZE;
     if (!sanitize.empty())
-        for (const char* flags : {"-DCMAKE_CXX_FLAGS=", "-DCMAKE_EXE_LINKER_FLAGS=", "-DCMAKE_MODULE_LINKER_FLAGS="})
+        for (const char* flags :
+             {"-DCMAKE_CXX_FLAGS=", "-DCMAKE_EXE_LINKER_FLAGS=", "-DCMAKE_MODULE_LINKER_FLAGS="})
             arguments.push_back(flags + ("-fsanitize=" + sanitize));
     ChildProcess configure(CMAKE_COMMAND, arguments);
     ASSERT_TRUE(exitedCleanly(configure.waitForExit(patienceTimeout))) << configure.errors();
@@ -71,7 +73,8 @@ void buildAndTest(const std::string& source, const std::string& build, const std
 
 TEST_F(AnInstall, buildsTheExamplePluginInstalledBesideTheSdkThatPassesItsTestAndRunsInAPatch) {
     const std::string build = folder.path("doubler-build");
-    buildAndTest(folder.path("share/patchhost/examples/doubler"), build, {"-DCMAKE_PREFIX_PATH=" + folder.root()});
+    buildAndTest(folder.path("share/patchhost/examples/doubler"), build,
+                 {"-DCMAKE_PREFIX_PATH=" + folder.root()});
     ASSERT_FALSE(HasFatalFailure());
 
     // The patch loads doubler, which only the folder given has.
@@ -84,7 +87,8 @@ TEST_F(AnInstall, buildsTheExamplePluginInstalledBesideTheSdkThatPassesItsTestAn
 }
 
 TEST_F(AnInstall, newPluginWritesAFolderThatBuildsPassesItsTestAndLoadsFirstTime) {
-    ChildProcess scaffold(folder.path("bin/patchhost"), {"new-plugin", "scaled", "plugins/scaled"}, folder.root());
+    ChildProcess scaffold(folder.path("bin/patchhost"), {"new-plugin", "scaled", "plugins/scaled"},
+                          folder.root());
     ASSERT_TRUE(exitedCleanly(scaffold.waitForExit(patienceTimeout))) << scaffold.errors();
     for (const char* file : {"CMakeLists.txt", "Scaled.cpp", "ScaledTest.cpp"})
         EXPECT_TRUE(installed(std::string("plugins/scaled/") + file)) << file;
@@ -95,14 +99,16 @@ TEST_F(AnInstall, newPluginWritesAFolderThatBuildsPassesItsTestAndLoadsFirstTime
 
     std::string patch =
         folder.write("scaled.patch", "load scaled\nmodule m Scaled\nmodule p Print\nlink m.out p.int\n");
-    ChildProcess run(folder.path("bin/patchhost"), {"run", patch, "--console", "--plugins", build}, folder.root());
+    ChildProcess run(folder.path("bin/patchhost"), {"run", patch, "--console", "--plugins", build},
+                     folder.root());
     run.writeInput("send m.in 5\nprops m\nquit\n");
     EXPECT_TRUE(exitedCleanly(run.waitForExit(patienceTimeout))) << run.errors();
     EXPECT_NE(run.output().find("p.int 10\n"), std::string::npos) << run.output() << run.errors();
     EXPECT_NE(run.output().find("factor 2  # -1000 to 1000\n"), std::string::npos) << run.output();
 
     // A second scaffold never writes over the first.
-    ChildProcess again(folder.path("bin/patchhost"), {"new-plugin", "scaled", "plugins/scaled"}, folder.root());
+    ChildProcess again(folder.path("bin/patchhost"), {"new-plugin", "scaled", "plugins/scaled"},
+                       folder.root());
     EXPECT_EQ(exitCode(again.waitForExit(patienceTimeout)), 1);
     EXPECT_NE(again.errors().find("is not empty"), std::string::npos) << again.errors();
 }

@@ -23,8 +23,9 @@ public:
 REGISTER_MODULE(OtherBuild);
 
 #ifdef STAMP_ANOTHER_SDK
-[[maybe_unused]] __attribute__((used, section(PATCHHOST_STAMP_SECTION))) static constexpr JPluginStamp
-    anotherSdk{{'p', 'a', 't', 'c', 'h', 'h', 'o', 's', 't', ' ', 's', 't', 'a', 'm', 'p', '\0'},
-               PATCHHOST_SDK_MAJOR + 1,
-               PATCHHOST_CXX11_ABI};
+[[maybe_unused]] __attribute__((used,
+                                section(PATCHHOST_STAMP_SECTION))) static constexpr JPluginStamp anotherSdk{
+    {'p', 'a', 't', 'c', 'h', 'h', 'o', 's', 't', ' ', 's', 't', 'a', 'm', 'p', '\0'},
+    PATCHHOST_SDK_MAJOR + 1,
+    PATCHHOST_CXX11_ABI};
 #endif

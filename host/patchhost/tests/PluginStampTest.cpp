@@ -18,13 +18,15 @@ const struct {
      "otherabi.so was built for the C++ library ABI _GLIBCXX_USE_CXX11_ABI=0; this host uses 1: "
      "rebuild it against this host's SDK"},
     {OTHER_SDK_PLUGIN, "othersdk.so",
-     "othersdk.so was built for version 1 of the SDK; this host is version 0: rebuild it against this host's SDK"},
+     "othersdk.so was built for version 1 of the SDK; this host is version 0: rebuild it against this host's "
+     "SDK"},
 };
 
 TEST(PluginStamps, aPatchThatLoadsAPluginOfAnotherBuildDoesNotStartAndSaysWhatDiffers) {
     TempFolder folder;
     for (const auto& c : otherBuilds) {
-        std::string patch = folder.write("p.patch", std::string("load ") + c.plugin + "\nmodule o OtherBuild\n");
+        std::string patch =
+            folder.write("p.patch", std::string("load ") + c.plugin + "\nmodule o OtherBuild\n");
         auto host = startPatchHost({"save", patch, "-o", folder.path("out")});
         EXPECT_EQ(exitCode(host->waitForExit(patienceTimeout)), 1) << c.plugin;
         EXPECT_NE(host->errors().find(patch + ":1: cannot load plug-in '" + c.plugin + "': " + c.differs),
@@ -41,7 +43,8 @@ TEST(PluginStamps, classesListsThePluginsThatMatchAndNamesTheOthers) {
     EXPECT_EQ(exitCode(host->waitForExit(patienceTimeout)), 1);
     EXPECT_NE(host->output().find("Doubler: 1 inputs, 1 outputs"), std::string::npos) << host->output();
     EXPECT_EQ(host->output().find("OtherBuild"), std::string::npos) << host->output();
-    for (const auto& c : otherBuilds) EXPECT_NE(host->errors().find(c.differs), std::string::npos) << host->errors();
+    for (const auto& c : otherBuilds)
+        EXPECT_NE(host->errors().find(c.differs), std::string::npos) << host->errors();
 }
 
 }  // namespace

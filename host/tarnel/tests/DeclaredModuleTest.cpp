@@ -13,8 +13,9 @@ constexpr PinRow topRow{topFace, 1, 2, 0.25, 0.5};
 class DeclaredModule : public JAddObj {
 public:
     DeclaredModule() {
-        declarePins({{"level", JIntegerData::id}, {"gain", JRealData::id, topRow}, {"name", JStringData::id, topRow}},
-                    {{"out", JRealData::id}});
+        declarePins(
+            {{"level", JIntegerData::id}, {"gain", JRealData::id, topRow}, {"name", JStringData::id, topRow}},
+            {{"out", JRealData::id}});
         declareSettings({JSetting::integer("count", &DeclaredModule::count, 3, 1, 10).label("how many"),
                          JSetting::real("factor", &DeclaredModule::factor, 0.5, 0, 1),
                          JSetting::text("title", &DeclaredModule::title, "none"),
