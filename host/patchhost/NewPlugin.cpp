@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "TextFile.h"
+#include "patch/TextFile.h"
 #include "fundor/JLineQueue.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PatchDocument.h"
+#include "patch/PatchDocument.h"
 
 // Says on stderr, for every module whose file to read (its fileToRead())
 // cannot be opened, which file it is and from which folder it was looked

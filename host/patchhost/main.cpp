@@ -7,8 +7,8 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "NewPlugin.h"
-#include "Plugins.h"
 #include "fundor/JPatchLock.h"
+#include "patch/Plugins.h"
 
 int main(int argc, char** argv) {
     // Watched values and printed values reach a pipe line by line.

@@ -1,4 +1,4 @@
-#include "CanvasEvents.h"
+#include "canvasserver/CanvasEvents.h"
 
 void CanvasEvents::post(std::string name, std::string data) {
     {

@@ -1,4 +1,4 @@
-#include "CanvasServer.h"
+#include "canvasserver/CanvasServer.h"
 
 #include <httplib.h>
 #include <sys/socket.h>
@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "../PatchWriter.h"
-#include "EditRequest.h"
-#include "PatchJson.h"
-#include "RequestOrigin.h"
+#include "canvasserver/EditRequest.h"
+#include "canvasserver/PatchJson.h"
+#include "canvasserver/RequestOrigin.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
+#include "patch/PatchWriter.h"
 
 using json = nlohmann::ordered_json;
 

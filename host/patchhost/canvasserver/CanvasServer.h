@@ -5,10 +5,10 @@
 #include <string>
 #include <thread>
 
-#include "../EditHistory.h"
-#include "../PatchDocument.h"
-#include "CanvasEvents.h"
-#include "FaceWatch.h"
+#include "canvasserver/CanvasEvents.h"
+#include "canvasserver/FaceWatch.h"
+#include "patch/EditHistory.h"
+#include "patch/PatchDocument.h"
 
 namespace httplib {
 class Server;

@@ -1,4 +1,4 @@
-#include "EditRequest.h"
+#include "canvasserver/EditRequest.h"
 
 #include <climits>
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "../PatchEdits.h"
+#include "patch/PatchEdits.h"
 
 // The edit that a POST /api/edit body asks for (README, "The canvas"): null
 // with the reason when the body is not one of the operations. Checks the

@@ -1,12 +1,12 @@
-#include "FaceWatch.h"
+#include "canvasserver/FaceWatch.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "../SvgDrawing.h"
-#include "PatchJson.h"
+#include "canvasserver/PatchJson.h"
+#include "drawing/SvgDrawing.h"
 #include "fundor/JPatchLock.h"
 #include "hostside/JModuleHostSide.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <thread>
 
-#include "CanvasEvents.h"
+#include "canvasserver/CanvasEvents.h"
 #include "tarnel/JPatch.h"
 
 // Turns what the modules do into the canvas's events while it lives: a

@@ -1,10 +1,10 @@
-#include "PatchJson.h"
+#include "canvasserver/PatchJson.h"
 
 #include <climits>
 
-#include "../SvgDrawing.h"
-#include "../Watch.h"
+#include "drawing/SvgDrawing.h"
 #include "hostside/JModuleHostSide.h"
+#include "patch/PinNames.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JValue.h"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../PatchDocument.h"
+#include "patch/PatchDocument.h"
 
 // The patch as the canvas's JSON API gives it (README, "The canvas"). Called
 // holding the patch lock: they read the modules through their own operations.

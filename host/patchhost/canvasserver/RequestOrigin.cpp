@@ -1,4 +1,4 @@
-#include "RequestOrigin.h"
+#include "canvasserver/RequestOrigin.h"
 
 #include <arpa/inet.h>
 

@@ -1,11 +1,11 @@
-#include "PatchEdits.h"
+#include "patch/PatchEdits.h"
 
 #include <cctype>
 #include <cmath>
 
-#include "PatchReader.h"
-#include "PropertyWords.h"
 #include "hostside/JModuleHostSide.h"
+#include "patch/PatchReader.h"
+#include "patch/PropertyWords.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JProperty.h"
 

@@ -1,12 +1,12 @@
-#include "SvgDrawing.h"
+#include "drawing/SvgDrawing.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
-#include "TextFile.h"
 #include "hostside/JModuleHostSide.h"
+#include "patch/TextFile.h"
 #include "tarnel/JValue.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "PatchDocument.h"
 #include "fundor/PatchFormat.h"
 #include "fundor/PatchText.h"
+#include "patch/PatchDocument.h"
 
 // Applies statements of the patch format (fundor/PatchText.h) to a document:
 // loads the plug-ins, makes the modules, gives them their entries and links

@@ -1,9 +1,9 @@
-#include "SettingCheck.h"
+#include "patch/SettingCheck.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Suggestions.h"
+#include "patch/Suggestions.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ std::string unknownKeyWarning(const std::string& className, const JDictionary& d
 std::string portWarning(const std::string& className, int port) {
     const auto listened = static_cast<unsigned short>(port);
     const std::string where = listened == 0 ? "a port the system picks" : "port " + std::to_string(listened);
-    return className + " port " + std::to_string(port) + " is outside " + std::to_string(lowestPort) + " to " +
-           std::to_string(highestPort) + ": the server will listen on " + where;
+    return className + " port " + std::to_string(port) + " is outside " + std::to_string(lowestPort) +
+           " to " + std::to_string(highestPort) + ": the server will listen on " + where;
 }
 
 }  // namespace

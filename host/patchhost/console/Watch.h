@@ -13,7 +13,3 @@ void printLine(const std::string& line);
 // text in the patch format's quotes. It takes the module's one broadcast
 // observer. Called on the main thread.
 void watchModule(JModuleObj& module);
-
-// The name of an output as a patch names it: its tag, or its number when it
-// has no tag.
-std::string outputName(JModuleObj& module, int output);

@@ -1,11 +1,11 @@
-#include "Suggestions.h"
+#include "patch/Suggestions.h"
 
 #include <algorithm>
 #include <cctype>
 #include <numeric>
 
-#include "Plugins.h"
 #include "fundor/JObject.h"
+#include "patch/Plugins.h"
 
 namespace {
 

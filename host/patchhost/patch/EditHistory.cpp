@@ -1,4 +1,4 @@
-#include "EditHistory.h"
+#include "patch/EditHistory.h"
 
 #include "fundor/JPatchLock.h"
 

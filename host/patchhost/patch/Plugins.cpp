@@ -1,4 +1,4 @@
-#include "Plugins.h"
+#include "patch/Plugins.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "EditHistory.h"
-#include "PatchDocument.h"
-#include "PatchReader.h"
+#include "patch/EditHistory.h"
+#include "patch/PatchDocument.h"
+#include "patch/PatchReader.h"
 
 // The statements of `patchhost run --console`, read from stdin on the main
 // thread while the patch runs. Every patch statement, and:

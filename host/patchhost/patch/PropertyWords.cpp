@@ -1,4 +1,4 @@
-#include "PropertyWords.h"
+#include "patch/PropertyWords.h"
 
 #include "tarnel/JDataType.h"
 #include "tarnel/JProperty.h"

@@ -1,16 +1,16 @@
-#include "PatchReader.h"
+#include "patch/PatchReader.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
-#include "Plugins.h"
-#include "SettingCheck.h"
-#include "Suggestions.h"
 #include "fundor/ControlBytes.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPlugin.h"
 #include "hostside/JModuleHostSide.h"
+#include "patch/Plugins.h"
+#include "patch/SettingCheck.h"
+#include "patch/Suggestions.h"
 
 namespace {
 

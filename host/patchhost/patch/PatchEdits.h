@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "PatchDocument.h"
 #include "fundor/PatchFormat.h"
+#include "patch/PatchDocument.h"
 #include "tarnel/JValue.h"
 
 // The edits of a running patch: each changes the document and, when it

@@ -1,9 +1,9 @@
-#include "PatchWriter.h"
+#include "patch/PatchWriter.h"
 
-#include "TextFile.h"
 #include "fundor/PatchFormat.h"
 #include "fundor/PatchText.h"
 #include "hostside/JModuleHostSide.h"
+#include "patch/TextFile.h"
 
 namespace {
 

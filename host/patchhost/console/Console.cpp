@@ -1,14 +1,15 @@
-#include "Console.h"
+#include "console/Console.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "PatchWriter.h"
-#include "PropertyWords.h"
-#include "SvgDrawing.h"
-#include "Watch.h"
+#include "console/Watch.h"
+#include "drawing/SvgDrawing.h"
 #include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
+#include "patch/PatchWriter.h"
+#include "patch/PinNames.h"
+#include "patch/PropertyWords.h"
 #include "tarnel/JValue.h"
 
 namespace {

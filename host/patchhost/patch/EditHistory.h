@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PatchEdits.h"
+#include "patch/PatchEdits.h"
 
 // The edits made to a document, for undo and redo, and who hears of them.
 // The console and every tab of the canvas share one history: an undo takes

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "PatchDocument.h"
+#include "patch/PatchDocument.h"
 
 // The patch format text of a document: its load statements, every module
 // with its place on the canvas and its whole content (what writeContent
