@@ -25,6 +25,30 @@ TEST(DeclaredSetting, aSavedValueOutOfRangeIsNamedWithItsLineAndLoadsAsTheDefaul
         << folder.read("saved.patch");
 }
 
+TEST(DeclaredSetting, theXServersSavedSettingsAreWarnedOfAsItsLoadRulesTakeThem) {
+    const struct {
+        const char* entry;
+        std::string warning;  // empty: none
+    } cases[] = {
+        {"htmlRefreshInterval 30001",
+         "XServer htmlRefreshInterval 30001 is outside 0 to 30000: it takes its default 0"},
+        {"numberOutputValues 0", "XServer numberOutputValues 0 is below 1: it takes its default 1"},
+        {"numberOutputValues 250", ""},
+        {"port 8080", ""},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        std::string patch =
+            folder.write("x.patch", std::string("load xserver\nmodule srv XServer\n  ") + c.entry + "\n");
+        auto host = startPatchHost({"save", patch, "-o", folder.path("saved.patch")});
+        EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+        if (c.warning.empty())
+            EXPECT_EQ(host->errors(), "") << c.entry;
+        else
+            EXPECT_NE(host->errors().find(patch + ":3: " + c.warning), std::string::npos) << host->errors();
+    }
+}
+
 TEST(DeclaredSetting, theConsoleShowsTheRangeRefusesAValueBeyondItWithTheReasonAndTakesOneWithin) {
     TempFolder folder;
     std::string patch =
