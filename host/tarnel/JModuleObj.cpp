@@ -119,6 +119,15 @@ bool JModuleObj::updateSetting(JProperty& property) {
     return false;
 }
 
+void JModuleObj::saveSettings(JOutputStream& out) {
+    if (!settings_) return;
+    for (const JSetting* setting : settings_->savedOrder) setting->save(*this, out);
+}
+
+void JModuleObj::loadSettings(JDictionary& in) {
+    for (const JSetting& setting : declaredSettings()) setting.load(*this, in);
+}
+
 JArray JAddObj::getProperties() {
     JArray properties = JModuleObj::getProperties();
     for (const JSetting& setting : declaredSettings()) properties.append(*setting.property(*this));
@@ -131,13 +140,12 @@ bool JAddObj::updateProperty(JProperty& property) {
 
 void JAddObj::writeContent(JOutputStream& out) {
     JModuleObj::writeContent(out);
-    if (!settings_) return;
-    for (const JSetting* setting : settings_->savedOrder) setting->save(*this, out);
+    saveSettings(out);
 }
 
 void JAddObj::readContent(JDictionary& in) {
     JModuleObj::readContent(in);
-    for (const JSetting& setting : declaredSettings()) setting.load(*this, in);
+    loadSettings(in);
 }
 
 const JPin* JModuleObj::inputPin(int input) const {

@@ -129,6 +129,9 @@ protected:
     // of an edited one, for a module whose sheet leaves out the framework's.
     JArray settingProperties();
     bool updateSetting(JProperty& property);
+    // Saves the declared settings in their saved order; reads them back.
+    void saveSettings(JOutputStream& out);
+    void loadSettings(JDictionary& in);
 
     // Pin geometry: pin n is place n - first of count places laid along the
     // side from start over length (fractions of the side). Areas are size
@@ -159,7 +162,6 @@ private:
     // links, the deliveries into it, its repaints (hostside/JModuleHostSide.h).
     friend JModuleHostSide& hostSide(JModuleObj& module);
     friend const JModuleHostSide& hostSide(const JModuleObj& module);
-    friend class JAddObj;
     std::unique_ptr<JModuleHostSide> hostSide_;
 
     struct DeclaredPins {
