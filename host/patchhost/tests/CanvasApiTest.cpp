@@ -157,6 +157,9 @@ TEST(CanvasApi, aRealSettingHasItsRangeAndLabelOnTheSheetAndAValueBeyondItIsRefu
     EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 1.5}}, &reply),
               400);
     EXPECT_EQ(reply["error"], "factor takes a real from 0.0 to 1.0, not '1.5'");
+    EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 0}}, &reply),
+              400);
+    EXPECT_EQ(reply["error"], "sm did not take factor: a factor of 0 never moves");
     EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 0.25}}), 200);
     EXPECT_EQ(host.get("/api/modules/sm/sheet")["properties"].back()["value"], 0.25);
 }

@@ -1,5 +1,6 @@
 // A module with a real setting within a range: each value on "in" moves
-// "out" the factor's part of the way towards it.
+// "out" the factor's part of the way towards it. A factor of 0 is in the
+// range but refused, with the reason.
 #include "tarnel/JModuleObj.h"
 
 namespace {
@@ -13,6 +14,14 @@ public:
     const char* className() const override { return "Smoother"; }
     JObject* clone() const override { return new Smoother(*this); }
 
+    bool updateProperty(JProperty& property) override {
+        auto* real = dynamic_cast<JRealProperty*>(&property);
+        if (real && real->getName() == "factor" && real->value == 0) {
+            property.refusal = "a factor of 0 never moves";
+            return false;
+        }
+        return JAddObj::updateProperty(property);
+    }
     void engine(int, JLinkObj& link) override {
         smoothed_ += factor * (link.fetch<double>() - smoothed_);
         broadcast(0);
