@@ -28,7 +28,9 @@ enum class JSettingKind { integer, real, text, yesNo, list };
 //   JSetting::real("factor", &Smoother::factor, 0.5, 0, 1).label("smoothing")
 // The field may be any type that converts to and from the setting's value
 // (an int, a bool or a std::atomic of them for the number kinds, a double,
-// a JString); the module's own thread rules apply to it.
+// a JString). The base class reads and writes it on the host's thread under
+// the patch lock (the sheet, saving, reading); a field that a thread of the
+// module's own reads outside that lock is an atomic, as the XServer's debug.
 class JSetting {
 public:
     using Getter = std::function<JValue(JModuleObj&)>;
