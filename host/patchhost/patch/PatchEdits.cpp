@@ -6,6 +6,7 @@
 #include "hostside/JModuleHostSide.h"
 #include "patch/PatchReader.h"
 #include "patch/PropertyWords.h"
+#include "patch/Suggestions.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JProperty.h"
 
@@ -100,12 +101,15 @@ std::unique_ptr<JProperty> findProperty(JPatch& patch, const std::string& module
     found = findModule(patch, module, reason);
     if (!found) return nullptr;
     JArray properties = found->getProperties();
+    std::vector<std::string> names;
     for (int n = 0; n < properties.size(); ++n) {
         auto* property = dynamic_cast<JProperty*>(&properties[n]);
-        if (property && property->getName() == name.c_str())
+        if (!property) continue;
+        if (property->getName() == name.c_str())
             return std::unique_ptr<JProperty>(static_cast<JProperty*>(property->clone()));
+        names.push_back(property->getName().str());
     }
-    reason = "module '" + module + "' has no property '" + name + "'";
+    reason = "module '" + module + "' has no property '" + name + "'" + didYouMean(name, names);
     return nullptr;
 }
 

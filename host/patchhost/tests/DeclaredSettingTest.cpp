@@ -54,7 +54,9 @@ TEST(DeclaredSetting, theConsoleShowsTheRangeRefusesAValueBeyondItWithTheReasonA
     std::string patch =
         folder.write("smoother.patch", smootherPatch + "module p Print\nlink sm.out p.real\n");
     auto host = startPatchHost({"run", patch, "--console"});
-    host->writeInput("props sm\nprop sm factor 1.5\nprop sm factor 0\nprop sm factor 0.25\nsend sm.in 4\n");
+    host->writeInput(
+        "props sm\nprop sm factor 1.5\nprop sm factor 0\nprop sm factr 0.3\nprop sm factor 0.25\nsend sm.in "
+        "4\n");
     EXPECT_TRUE(host->waitForLine("factor 0.5  # 0.0 to 1.0", patienceTimeout)) << host->output();
     EXPECT_TRUE(host->waitForLine("p.real 1.0", patienceTimeout)) << host->output() << host->errors();
     host->writeInput("quit\n");
@@ -63,6 +65,9 @@ TEST(DeclaredSetting, theConsoleShowsTheRangeRefusesAValueBeyondItWithTheReasonA
               std::string::npos)
         << host->errors();
     EXPECT_NE(host->errors().find("console:3: sm did not take factor: a factor of 0 never moves"),
+              std::string::npos)
+        << host->errors();
+    EXPECT_NE(host->errors().find("console:4: module 'sm' has no property 'factr' (did you mean 'factor'?)"),
               std::string::npos)
         << host->errors();
 }
