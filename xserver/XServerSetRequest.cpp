@@ -7,19 +7,8 @@
 
 #include "XServer.h"
 #include "XServerPinTable.h"
-#include "tarnel/JDataType.h"
+#include "basis/ValueKinds.h"
 #include "text/SetQuery.h"
-
-namespace {
-
-// The data kind of the output pins that a kind of assignment sets.
-int dataKind(xservertext::SetKind kind) {
-    if (kind == xservertext::SetKind::integer) return JIntegerData::id;
-    if (kind == xservertext::SetKind::real) return JRealData::id;
-    return JStringData::id;
-}
-
-}  // namespace
 
 void XServer::applySetRequest() {
     std::string path;
@@ -33,35 +22,31 @@ void XServer::applySetRequest() {
 }
 
 void XServer::setIntValue(const char* parameter) {
-    if (auto assignment = xservertext::parseSetParameter(xservertext::SetKind::integer, parameter))
-        assign(*assignment);
+    if (auto assignment = xservertext::parseSetParameter(integerKind.id, parameter)) assign(*assignment);
 }
 
 void XServer::setRealValue(const char* parameter) {
-    if (auto assignment = xservertext::parseSetParameter(xservertext::SetKind::real, parameter))
-        assign(*assignment);
+    if (auto assignment = xservertext::parseSetParameter(realKind.id, parameter)) assign(*assignment);
 }
 
 void XServer::setStringValue(const char* parameter) {
-    if (auto assignment = xservertext::parseSetParameter(xservertext::SetKind::string, parameter))
-        assign(*assignment);
+    if (auto assignment = xservertext::parseSetParameter(stringKind.id, parameter)) assign(*assignment);
 }
 
 void XServer::assign(const xservertext::SetAssignment& assignment) {
     {
         std::lock_guard<JCriticalSection> hold(valueLock);
         switch (assignment.kind) {
-            case xservertext::SetKind::integer:
+            case integerKind.id:
                 outputInts[assignment.index] = assignment.integer;
                 break;
-            case xservertext::SetKind::real:
+            case realKind.id:
                 outputReals[assignment.index] = assignment.real;
                 break;
-            case xservertext::SetKind::string:
+            case stringKind.id:
                 outputStrings[assignment.index] = JString(assignment.string);
                 break;
         }
     }
-    broadcast(xserverpins::tripleSize * assignment.index +
-              xserverpins::triplePosition(dataKind(assignment.kind)));
+    broadcast(xserverpins::tripleSize * assignment.index + xserverpins::triplePosition(assignment.kind));
 }

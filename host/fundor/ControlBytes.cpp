@@ -2,33 +2,11 @@
 
 #include <cstdio>
 
+#include "basis/Utf8.h"
+
 namespace {
 
 unsigned char byteAt(std::string_view text, size_t at) { return static_cast<unsigned char>(text[at]); }
-
-// The length of the valid UTF-8 sequence of two bytes or more that starts at
-// the byte, or 0: no overlong form, no surrogate, nothing past U+10FFFF.
-size_t utf8SequenceLength(std::string_view text, size_t at) {
-    const unsigned char lead = byteAt(text, at);
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0) low = 0xa0;
-        if (lead == 0xed) high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0) low = 0x90;
-        if (lead == 0xf4) high = 0x8f;
-    }
-    if (length == 0 || at + length > text.size()) return 0;
-    if (byteAt(text, at + 1) < low || byteAt(text, at + 1) > high) return 0;
-    for (size_t next = at + 2; next < at + length; ++next)
-        if ((byteAt(text, next) & 0xc0) != 0x80) return 0;
-    return length;
-}
 
 bool isC1Control(unsigned char byte) { return byte >= 0x80 && byte <= 0x9f; }
 
@@ -64,7 +42,7 @@ std::string escapeControlBytes(std::string_view text) {
     while (at < text.size()) {
         // A valid sequence is taken whole, so that none of its bytes is
         // taken for a raw C1 byte; any other byte alone.
-        size_t length = byteAt(text, at) < 0x80 ? 1 : utf8SequenceLength(text, at);
+        size_t length = utf8SequenceAt(text, at).length;
         if (length == 0) length = 1;
         if (isControl(text, at, length)) {
             for (size_t n = at; n < at + length; ++n) appendEscaped(escaped, byteAt(text, n));

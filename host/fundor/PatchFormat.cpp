@@ -133,22 +133,39 @@ std::string quoteText(std::string_view text) {
     return quoted + "\"";
 }
 
+namespace {
+
+// Only a word that is all integer is one too large; a whole real such as
+// 4294967296.0 starts with digits beyond int but reads as a real.
+bool isIntegerBeyondInt(std::string_view text) {
+    int integer = 0;
+    auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), integer);
+    return failure == std::errc::result_out_of_range && stop == text.data() + text.size();
+}
+
+}  // namespace
+
+bool readInteger(std::string_view text, int& value) {
+    auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return failure == std::errc() && stop == text.data() + text.size();
+}
+
+bool readReal(const std::string& text, double& value) {
+    char* stop = nullptr;
+    value = std::strtod(text.c_str(), &stop);
+    return !text.empty() && stop == text.c_str() + text.size();
+}
+
 std::unique_ptr<JObject> parseValue(const JWord& word, std::string& error) {
     if (word.quoted) return std::make_unique<JString>(word.text);
-    const char* begin = word.text.data();
-    const char* end = begin + word.text.size();
     int integer = 0;
-    auto [stop, failure] = std::from_chars(begin, end, integer);
-    if (failure == std::errc() && stop == end) return std::make_unique<JInteger>(integer);
-    // Only a word that is all integer is one too large; a whole real such as
-    // 4294967296.0 starts with digits beyond int but reads as a real.
-    if (failure == std::errc::result_out_of_range && stop == end) {
+    if (readInteger(word.text, integer)) return std::make_unique<JInteger>(integer);
+    if (isIntegerBeyondInt(word.text)) {
         error = "number out of range '" + word.text + "'";
         return nullptr;
     }
-    char* realEnd = nullptr;
-    double real = std::strtod(begin, &realEnd);
-    if (!word.text.empty() && realEnd == end) return std::make_unique<JReal>(real);
+    double real = 0;
+    if (readReal(word.text, real)) return std::make_unique<JReal>(real);
     error = "bad value '" + word.text + "' (a number, or a text in double quotes)";
     return nullptr;
 }

@@ -27,6 +27,13 @@ inline constexpr const char* bareKeyRule = "a key must be one word without space
 // A text in double quotes, escaped so that splitWords gives it back unchanged.
 std::string quoteText(std::string_view text);
 
+// The numbers of the patch format, read from the whole text (no space
+// around): an integer within int, and a real in strtod's spellings, an
+// integer among them. Every reader of a number (the patch file, the console,
+// the sheet) reads it through these. False when the text is not one.
+bool readInteger(std::string_view text, int& value);
+bool readReal(const std::string& text, double& value);
+
 // A saved value from its word: a JString for a quoted word, a JInteger or a
 // JReal for a number. Null, with the reason in error, for anything else.
 std::unique_ptr<JObject> parseValue(const JWord& word, std::string& error);

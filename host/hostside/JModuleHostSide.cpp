@@ -8,6 +8,7 @@
 
 #include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
+#include "hostside/JPinNames.h"
 #include "tarnel/JModuleObj.h"
 
 namespace {
@@ -68,9 +69,7 @@ public:
         ++depth_;
         if (cutting_ || depth_ <= deliveryDepthLimit) return;
         cutting_ = true;
-        JString tag = module.outputTag(output);
-        const std::string where =
-            hostSide(module).name() + "." + (tag.length() ? tag.str() : std::to_string(output));
+        const std::string where = pinName(module, output, true);
         if (firstCutAt(where))
             JLineQueue::standardError().writeLine("a loop of links was cut at " + where +
                                                   ": deliveries nested deeper than " +

@@ -7,6 +7,7 @@
 #include "fundor/JPersistence.h"
 #include "fundor/PatchFormat.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 
 namespace {
 
@@ -48,27 +49,6 @@ void JSourceObj::draw(JGraphics g, int x, int y, int width, int height) {
     drawText(g, JString(std::string(className()) + " " + formatJValue(value_)), JRect(x, y, width, height));
 }
 
-namespace {
-
-// The value waiting on link, fetched as the kind of the pin it arrives on.
-JValue fetchValue(int kind, JLinkObj& link) {
-    if (kind == JIntegerData::id) {
-        int integer = 0;
-        link.access(JIntegerData(integer));
-        return integer;
-    }
-    if (kind == JRealData::id) {
-        double real = 0;
-        link.access(JRealData(real));
-        return real;
-    }
-    JString text;
-    link.access(JStringData(text));
-    return std::move(text).str();
-}
-
-}  // namespace
-
 JPrintObj::JPrintObj() {
     // One input of each kind.
     declarePins({{"int", JIntegerData::id}, {"real", JRealData::id}, {"string", JStringData::id}}, {});
@@ -79,8 +59,7 @@ JPrintObj::JPrintObj() {
 void JPrintObj::engine(int input, JLinkObj& link) {
     if (input < 0 || input >= inputCount) return;
     JValue value = fetchValue(inputType(input), link);
-    JLineQueue::standardOutput().writeLine(hostSide(*this).name() + "." + inputTag(input).str() + " " +
-                                           formatJValue(value));
+    JLineQueue::standardOutput().writeLine(pinName(*this, input, false) + " " + formatJValue(value));
 }
 
 void JPrintObj::draw(JGraphics g, int x, int y, int width, int height) {

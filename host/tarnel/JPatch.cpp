@@ -5,14 +5,10 @@
 
 #include "fundor/JPatchLock.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 #include "tarnel/JHostModules.h"
 
 namespace {
-
-// A pin as the patch file names it: by its tag, or by its number when it has none.
-std::string pinName(JModuleObj& module, const JString& tag, int n) {
-    return hostSide(module).name() + "." + (tag.length() ? tag.str() : std::to_string(n));
-}
 
 bool isNumber(const std::string& text) {
     return !text.empty() && text.size() < 10 &&
@@ -157,8 +153,8 @@ bool JPatch::link(JModuleObj& from, int output, JModuleObj& to, int input, std::
         error = "module '" + hostSide(to).name() + "' has no input " + std::to_string(input);
         return false;
     }
-    std::string source = pinName(from, from.outputTag(output), output);
-    std::string target = pinName(to, to.inputTag(input), input);
+    std::string source = pinName(from, output, true);
+    std::string target = pinName(to, input, false);
     if (from.outputType(output) != to.inputType(input)) {
         error = std::string("cannot link ") + kindName(from.outputType(output)) + " output to " +
                 kindName(to.inputType(input)) + " input (" + source + " -> " + target + ")";

@@ -1,8 +1,6 @@
 #include "tarnel/JValue.h"
 
-#include <charconv>
-#include <cstdlib>
-
+#include "basis/ValueKinds.h"
 #include "fundor/PatchFormat.h"
 #include "tarnel/JDataType.h"
 #include "tarnel/JLinkObj.h"
@@ -14,19 +12,16 @@ int kindOf(const JValue& value) {
     return JStringData::id;
 }
 
+static_assert(integerKind.id == JIntegerData::id && realKind.id == JRealData::id &&
+                  stringKind.id == JStringData::id,
+              "the table of kinds names the ids of the data wrappers");
+
 JColor kindColor(int kind) {
-    static constexpr JColor realColor(40, 90, 200);
-    static constexpr JColor stringColor(210, 130, 20);
-    if (kind == JRealData::id) return realColor;
-    if (kind == JStringData::id) return stringColor;
-    return JColor::black;
+    const ValueKind& row = valueKind(kind);
+    return JColor(row.red, row.green, row.blue);
 }
 
-const char* kindName(int kind) {
-    if (kind == JRealData::id) return "real";
-    if (kind == JStringData::id) return "string";
-    return "integer";
-}
+const char* kindName(int kind) { return valueKind(kind).name; }
 
 std::string formatJValue(const JValue& value) {
     if (auto* integer = std::get_if<int>(&value)) return std::to_string(*integer);
@@ -35,19 +30,15 @@ std::string formatJValue(const JValue& value) {
 }
 
 bool parseJValue(int kind, const std::string& text, JValue& value) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
     if (kind == JIntegerData::id) {
         int integer = 0;
-        auto [stop, failure] = std::from_chars(begin, end, integer);
-        if (failure != std::errc() || stop != end) return false;
+        if (!readInteger(text, integer)) return false;
         value = integer;
         return true;
     }
     if (kind == JRealData::id) {
-        char* stop = nullptr;
-        double real = std::strtod(begin, &stop);
-        if (text.empty() || stop != end) return false;
+        double real = 0;
+        if (!readReal(text, real)) return false;
         value = real;
         return true;
     }
@@ -62,9 +53,8 @@ bool parseJValue(int kind, const std::string& text, JValue& value) {
     return true;
 }
 
-JValue readOutput(JModuleObj& module, int output) {
-    JLinkObj link(&module, output, nullptr, -1);
-    switch (module.outputType(output)) {
+JValue fetchValue(int kind, JLinkObj& link) {
+    switch (kind) {
         case JRealData::id: {
             double real = 0;
             link.access(JRealData(real));
@@ -81,4 +71,9 @@ JValue readOutput(JModuleObj& module, int output) {
             return integer;
         }
     }
+}
+
+JValue readOutput(JModuleObj& module, int output) {
+    JLinkObj link(&module, output, nullptr, -1);
+    return fetchValue(module.outputType(output), link);
 }

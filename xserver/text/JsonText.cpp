@@ -5,44 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "basis/Utf8.h"
+#include "basis/ValueKinds.h"
+
 namespace xservertext {
 
 namespace {
 
 constexpr char replacementCharacter[] = "\xEF\xBF\xBD";
-
-// The length of the UTF-8 sequence that starts at text[at], or 0 when no
-// valid one starts there. *consumed is then the length of the longest
-// start of a valid sequence (at least 1), which one U+FFFD replaces.
-size_t validSequenceAt(std::string_view text, size_t at, size_t* consumed) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(at);
-    *consumed = 1;
-    if (lead < 0x80) return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong form
-        if (lead == 0xED) high = 0x9F;  // no surrogate
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;   // no overlong form
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    for (size_t k = 1; k < length; ++k) {
-        if (at + k >= text.size()) return 0;
-        const unsigned char next = byte(at + k);
-        const bool fits = k == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
-        if (!fits) return 0;
-        *consumed = k + 1;
-    }
-    return length;
-}
 
 void appendEscapedControl(std::string& out, unsigned code) {
     switch (code) {
@@ -84,11 +54,11 @@ std::string sideJson(const ValueLists& values) {
     for (double value : values.reals) reals.push_back(jsonNumber(value));
     for (const std::string& value : values.strings) strings.push_back(jsonString(value));
     std::string out = "{";
-    appendList(out, "int", ints);
+    appendList(out, integerKind.shortName, ints);
     out += ',';
-    appendList(out, "real", reals);
+    appendList(out, realKind.shortName, reals);
     out += ',';
-    appendList(out, "string", strings);
+    appendList(out, stringKind.shortName, strings);
     out += '}';
     return out;
 }
@@ -106,11 +76,12 @@ std::string jsonString(std::string_view text) {
     std::string out = "\"";
     size_t at = 0;
     while (at < text.size()) {
-        size_t consumed = 0;
-        const size_t length = validSequenceAt(text, at, &consumed);
+        const Utf8Sequence sequence = utf8SequenceAt(text, at);
+        const size_t length = sequence.length;
         if (length == 0) {
+            // One U+FFFD for each longest start of a valid sequence.
             out += replacementCharacter;
-            at += consumed;
+            at += sequence.invalidLength;
             continue;
         }
         const auto lead = static_cast<unsigned char>(text[at]);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "basis/ValueKinds.h"
+
 namespace xservertext {
 
 namespace {
@@ -102,33 +104,26 @@ double decimalReal(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::optional<SetKind> kindOfLetter(char letter) {
-    switch (letter) {
-        case 'i':
-            return SetKind::integer;
-        case 'r':
-            return SetKind::real;
-        case 's':
-            return SetKind::string;
-        default:
-            return std::nullopt;
-    }
+std::optional<int> kindOfLetter(char letter) {
+    for (const ValueKind& kind : valueKinds)
+        if (kind.shortName[0] == letter) return kind.id;
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<SetAssignment> parseSetParameter(SetKind kind, std::string_view parameter) {
+std::optional<SetAssignment> parseSetParameter(int kind, std::string_view parameter) {
     if (!isDigit(at(parameter, 0)) || at(parameter, 1) != '=') return std::nullopt;
     SetAssignment assignment{kind, parameter[0] - '0', 0, 0.0, {}};
     std::string_view value = parameter.substr(2);
     switch (kind) {
-        case SetKind::integer:
+        case integerKind.id:
             assignment.integer = wrappedDecimal(value);
             break;
-        case SetKind::real:
+        case realKind.id:
             assignment.real = decimalReal(value);
             break;
-        case SetKind::string:
+        case stringKind.id:
             assignment.string = std::string(value.substr(0, value.find('&')).substr(0, stringValueLimit));
             break;
     }
@@ -139,7 +134,7 @@ std::vector<SetAssignment> parseQuery(std::string_view query) {
     std::vector<SetAssignment> assignments;
     size_t p = 0;
     while (p < query.size()) {
-        if (std::optional<SetKind> kind = kindOfLetter(query[p]))
+        if (std::optional<int> kind = kindOfLetter(query[p]))
             if (std::optional<SetAssignment> assignment = parseSetParameter(*kind, query.substr(p + 1)))
                 assignments.push_back(std::move(*assignment));
         const size_t separator = query.find('&', p);

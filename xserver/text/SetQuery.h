@@ -16,22 +16,22 @@ constexpr int outputValueCount = 100;
 // A string value keeps at most this many characters.
 constexpr size_t stringValueLimit = 99;
 
-enum class SetKind { integer, real, string };
-
 // One parameter read: which output value it sets, and to what. Only the
 // member of its kind is meaningful.
 struct SetAssignment {
-    SetKind kind;
+    // The id of its kind, a row of basis/ValueKinds.h.
+    int kind;
     int index;
     int integer;
     double real;
     std::string string;
 };
 
-// The parameter "d=value" that follows the letter of its kind, the rest of
+// The parameter "d=value" that follows the letter of its kind (the first of
+// its short name: i, r or s), the rest of
 // the query after it; none when the parameter does not have that form.
 // Integers wrap modulo 2^32; reals are read apart from the C locale.
-std::optional<SetAssignment> parseSetParameter(SetKind kind, std::string_view parameter);
+std::optional<SetAssignment> parseSetParameter(int kind, std::string_view parameter);
 
 // Every assignment of a query, the text after the "?" of its path, in order.
 std::vector<SetAssignment> parseQuery(std::string_view query);

@@ -9,6 +9,7 @@
 #include "drawing/SvgDrawing.h"
 #include "fundor/JPatchLock.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 
 // The modules waiting to be drawn again, by name. Shared with the repaint
 // observer, which may still run on another thread after the watch is gone.
@@ -35,7 +36,7 @@ FaceWatch::FaceWatch(JPatch& patch, CanvasEvents& events)
     // Called under the patch lock, which the destructor holds when it takes
     // the observers away: no call outlives the watch.
     observers->broadcast = [&events](JModuleObj& module, int output) {
-        nlohmann::ordered_json value = {{"pin", outputPinName(module, output)},
+        nlohmann::ordered_json value = {{"pin", pinName(module, output, true)},
                                         {"value", formatJValue(readOutput(module, output))}};
         events.post("value", jsonText(value));
     };

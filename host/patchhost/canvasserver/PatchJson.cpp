@@ -2,9 +2,10 @@
 
 #include <climits>
 
+#include "basis/ValueKinds.h"
 #include "drawing/SvgDrawing.h"
 #include "hostside/JModuleHostSide.h"
-#include "patch/PinNames.h"
+#include "hostside/JPinNames.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JValue.h"
 
@@ -12,26 +13,14 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// The kinds as the page names them.
-const char* kindWord(int kind) {
-    if (kind == JRealData::id) return "real";
-    if (kind == JStringData::id) return "string";
-    return "int";
-}
-
 json valueJson(const JValue& value) {
     if (auto* integer = std::get_if<int>(&value)) return *integer;
     if (auto* real = std::get_if<double>(&value)) return *real;
     return std::get<std::string>(value);
 }
 
-std::string inputName(JModuleObj& module, int input) {
-    std::string tag = module.inputTag(input).str();
-    return tag.empty() ? std::to_string(input) : tag;
-}
-
 json pinJson(const std::string& tag, int kind, const JFPoint& centre) {
-    return {{"tag", tag}, {"kind", kindWord(kind)}, {"x", centre.x}, {"y", centre.y}};
+    return {{"tag", tag}, {"kind", valueKind(kind).shortName}, {"x", centre.x}, {"y", centre.y}};
 }
 
 std::string labelOf(JObject& label) {
@@ -80,25 +69,18 @@ json classesJson() {
 
 std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::string outputPinName(JModuleObj& module, int output) {
-    return hostSide(module).name() + "." + outputName(module, output);
-}
-
-std::string inputPinName(JModuleObj& module, int input) {
-    return hostSide(module).name() + "." + inputName(module, input);
-}
-
 json moduleJson(JModuleObj& module) {
     // The pins' centres need a link only for a pin without a square.
     JLinkObj noLink(nullptr, 0, nullptr, 0);
     json inputs = json::array(), outputs = json::array();
     for (int n = 0; n < module.inputCount; ++n)
-        inputs.push_back(pinJson(inputName(module, n), module.inputType(n), inputCentre(module, n, noLink)));
+        inputs.push_back(
+            pinJson(pinTag(module, n, false), module.inputType(n), inputCentre(module, n, noLink)));
     std::vector<int> outputNumbers;
     for (int n = 0; n < module.outputCount; ++n) outputNumbers.push_back(n);
     for (int n : module.outputsPastCount()) outputNumbers.push_back(n);
     for (int n : outputNumbers) {
-        json pin = pinJson(outputName(module, n), module.outputType(n), outputCentre(module, n, noLink));
+        json pin = pinJson(pinTag(module, n, true), module.outputType(n), outputCentre(module, n, noLink));
         pin["value"] = formatJValue(readOutput(module, n));
         outputs.push_back(pin);
     }
@@ -117,8 +99,8 @@ json patchJson(JPatch& patch) {
     json modules = json::array(), links = json::array();
     for (JModuleObj* module : patch.modules()) modules.push_back(moduleJson(*module));
     for (const auto& link : patch.links())
-        links.push_back({{"from", outputPinName(*link->from, link->output)},
-                         {"to", inputPinName(*link->to, link->input)},
+        links.push_back({{"from", pinName(*link->from, link->output, true)},
+                         {"to", pinName(*link->to, link->input, false)},
                          {"value", formatJValue(readOutput(*link->from, link->output))}});
     return {{"modules", modules}, {"links", links}, {"classes", classesJson()}};
 }
@@ -136,6 +118,7 @@ json sheetJson(JModuleObj& module) {
     }
     json sheet = {{"name", hostSide(module).name()}, {"properties", properties}};
     if (auto* source = dynamic_cast<JSourceObj*>(&module))
-        sheet["value"] = {{"kind", kindWord(kindOf(source->value()))}, {"value", valueJson(source->value())}};
+        sheet["value"] = {{"kind", valueKind(kindOf(source->value())).shortName},
+                          {"value", valueJson(source->value())}};
     return sheet;
 }

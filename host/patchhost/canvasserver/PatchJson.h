@@ -16,6 +16,3 @@ nlohmann::ordered_json sheetJson(JModuleObj& module);
 // JSON as the canvas sends it: on one line, every byte that is not UTF-8 (a
 // module's text may hold any) replaced, so that no value makes it fail.
 std::string jsonText(const nlohmann::ordered_json& value);
-// The name of a pin as a patch file writes it: "MODULE.TAG".
-std::string outputPinName(JModuleObj& module, int output);
-std::string inputPinName(JModuleObj& module, int input);

@@ -7,8 +7,8 @@
 #include "drawing/SvgDrawing.h"
 #include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 #include "patch/PatchWriter.h"
-#include "patch/PinNames.h"
 #include "patch/PropertyWords.h"
 #include "tarnel/JValue.h"
 
@@ -157,7 +157,7 @@ bool Console::get(const std::vector<JWord>& words, std::string& reason) {
         return false;
     }
     if (!PatchReader::findPin(document_.patch, words[1], true, module, output, reason)) return false;
-    std::string line = hostSide(*module).name() + "." + outputName(*module, output) + " " +
+    std::string line = pinName(*module, output, true) + " " +
                        formatJValue(readOutput(*module, output));
     // get reads outputs only; a name that is an input too says so.
     int input = JPatch::findInput(*module, words[1].text.substr(words[1].text.find('.') + 1));

@@ -2,14 +2,14 @@
 
 #include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
-#include "patch/PinNames.h"
+#include "hostside/JPinNames.h"
 #include "tarnel/JValue.h"
 
 void printLine(const std::string& line) { JLineQueue::standardOutput().writeLine(line); }
 
 void watchModule(JModuleObj& module) {
     hostSide(module).setBroadcastObserver([](JModuleObj& sender, int output) {
-        printLine(hostSide(sender).name() + "." + outputName(sender, output) + " " +
+        printLine(pinName(sender, output, true) + " " +
                   formatJValue(readOutput(sender, output)));
     });
 }

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "basis/Utf8.h"
+#include "basis/ValueKinds.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 #include "patch/TextFile.h"
 #include "tarnel/JValue.h"
 
@@ -38,26 +41,6 @@ struct Bounds {
     }
 };
 
-// The length of the UTF-8 sequence at text[at], or 0 when the bytes there
-// are not one (overlong forms and surrogates included).
-size_t utf8Length(const std::string& text, size_t at) {
-    auto byte = [&](size_t n) { return at + n < text.size() ? static_cast<unsigned char>(text[at + n]) : 0; };
-    unsigned char lead = byte(0);
-    size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
-                    : lead >= 0xe0 && lead <= 0xef ? 3
-                    : lead >= 0xf0 && lead <= 0xf4 ? 4
-                                                   : 0;
-    unsigned char low = 0x80, high = 0xbf;
-    if (lead == 0xe0) low = 0xa0;
-    if (lead == 0xed) high = 0x9f;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;
-    if (length == 0 || byte(1) < low || byte(1) > high) return 0;
-    for (size_t n = 2; n < length; ++n)
-        if ((byte(n) & 0xc0) != 0x80) return 0;
-    return length;
-}
-
 // Escapes markup, and keeps the text well-formed XML whatever bytes a module
 // draws: control characters and bytes that are not UTF-8 become '?'.
 std::string xmlText(const std::string& text) {
@@ -76,7 +59,7 @@ std::string xmlText(const std::string& text) {
             escaped += '?';
         } else if (c < 0x80) {
             escaped += static_cast<char>(c);
-        } else if (size_t length = utf8Length(text, at)) {
+        } else if (size_t length = utf8SequenceAt(text, at).length) {
             escaped.append(text, at, length);
             at += length - 1;
         } else {
@@ -132,14 +115,14 @@ JFPoint pinCentre(const JFRect& area, const JFPoint& point) {
     return JFPoint(area.x + area.width / 2, area.y + area.height / 2);
 }
 
-// An invisible square over a pin that shows its tag when pointed at.
+// An invisible square over a pin that shows its name (pinTag) when pointed at.
 std::string pinTarget(const JFRect& area, const std::string& tag, int kind, const std::string& side, int n) {
     if (area.width <= 0) return std::string();
     std::string place = std::string(kindName(kind)) + " " + side + " " + std::to_string(n);
     return "<rect class=\"pin\" x=\"" + number(area.x) + "\" y=\"" + number(area.y) + "\" width=\"" +
            number(area.width) + "\" height=\"" + number(area.height) +
-           "\" fill=\"none\" pointer-events=\"all\"><title>" +
-           (tag.empty() ? place : xmlText(tag) + " (" + place + ")") + "</title></rect>\n";
+           "\" fill=\"none\" pointer-events=\"all\"><title>" + xmlText(tag) + " (" + place +
+           ")</title></rect>\n";
 }
 
 // The square of an output past outputCount, which the host's painting of
@@ -153,14 +136,14 @@ std::string pinSquare(const JFRect& area, int kind) {
 std::string pinTargets(JModuleObj& module) {
     std::string targets;
     for (int n = 0; n < module.inputCount; ++n)
-        targets += pinTarget(module.inputArea(n), module.inputTag(n).str(), module.inputType(n), "input", n);
+        targets += pinTarget(module.inputArea(n), pinTag(module, n, false), module.inputType(n), "input", n);
     for (int n = 0; n < module.outputCount; ++n)
         targets +=
-            pinTarget(module.outputArea(n), module.outputTag(n).str(), module.outputType(n), "output", n);
+            pinTarget(module.outputArea(n), pinTag(module, n, true), module.outputType(n), "output", n);
     for (int n : module.outputsPastCount())
         targets +=
             pinSquare(module.outputArea(n), module.outputType(n)) +
-            pinTarget(module.outputArea(n), module.outputTag(n).str(), module.outputType(n), "output", n);
+            pinTarget(module.outputArea(n), pinTag(module, n, true), module.outputType(n), "output", n);
     return targets;
 }
 
@@ -196,12 +179,11 @@ std::string linkLine(JLinkObj& link, Bounds& bounds) {
 std::string legend(Bounds& bounds) {
     std::string group = "<g id=\"legend\">\n";
     int x = bounds.left, y = bounds.bottom + legendGap;
-    for (int kind : {JIntegerData::id, JRealData::id, JStringData::id}) {
+    for (const ValueKind& kind : valueKinds) {
         JRect swatch(x, y, legendSwatch, legendSwatch);
-        group += "<rect " + rectAttributes(swatch) + " fill=\"" + colour(kindColor(kind)) +
+        group += "<rect " + rectAttributes(swatch) + " fill=\"" + colour(kindColor(kind.id)) +
                  "\"/>\n<text x=\"" + number(x + legendSwatch + 4) + "\" y=\"" + number(y + legendSwatch) +
-                 "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" + kindName(kind) +
-                 "</text>\n";
+                 "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" + kind.name + "</text>\n";
         bounds.add(JRect(x, y, legendEntryWidth, legendSwatch));
         x += legendEntryWidth;
     }

@@ -7,9 +7,10 @@
 // An SVG picture of a patch, drawn as the host draws it: for every module
 // what its paint() records (frame, pins from the area operations, the face
 // from draw(), then what the module adds), its name under it, an invisible
-// rect of class "pin" over each pin with the pin's tag as its <title>; then,
-// above the modules, the links from pin centre to pin centre, and under it all
-// a legend (group "legend") of the colours of the value kinds. Canvas units
+// rect of class "pin" over each pin titled by its name (hostside/JPinNames.h),
+// its kind, side and number; then, above the modules, the links from pin
+// centre to pin centre, and under it all a legend (group "legend") of the
+// colours of the value kinds. Canvas units
 // are SVG user units. Each module is a group with the module's name as id;
 // its frame is the rect of class "frame". Called holding the patch lock (the
 // main thread, or the canvas's).

@@ -3,16 +3,13 @@
 #include "fundor/PatchFormat.h"
 #include "fundor/PatchText.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 #include "patch/TextFile.h"
 
 namespace {
 
-// A pin by its tag when the tag finds that same pin again, else by number.
 PatchPin pinOf(JModuleObj& module, int pin, bool isOutput) {
-    std::string tag = (isOutput ? module.outputTag(pin) : module.inputTag(pin)).str();
-    int found = isOutput ? JPatch::findOutput(module, tag) : JPatch::findInput(module, tag);
-    bool usable = found == pin && tag.find_first_of(" \t\"#") == std::string::npos;
-    return PatchPin{hostSide(module).name(), usable ? tag : std::to_string(pin)};
+    return PatchPin{hostSide(module).name(), pinTag(module, pin, isOutput)};
 }
 
 bool moduleText(PatchDocument& document, JModuleObj& module, std::string& text, std::string& error) {

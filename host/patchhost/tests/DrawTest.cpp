@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "XmlCheck.h"
 #include "testing/TempFolder.h"
+#include "testing/XmlCheck.h"
 
 using namespace std::chrono_literals;
 

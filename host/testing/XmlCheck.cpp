@@ -1,4 +1,4 @@
-#include "XmlCheck.h"
+#include "testing/XmlCheck.h"
 
 #include <cctype>
 #include <vector>

@@ -1,0 +1,15 @@
+#include "hostside/JPinNames.h"
+
+#include "hostside/JModuleHostSide.h"
+#include "tarnel/JPatch.h"
+
+std::string pinTag(JModuleObj& module, int pin, bool isOutput) {
+    std::string tag = (isOutput ? module.outputTag(pin) : module.inputTag(pin)).str();
+    int found = isOutput ? JPatch::findOutput(module, tag) : JPatch::findInput(module, tag);
+    bool usable = !tag.empty() && found == pin && tag.find_first_of(" \t\"#") == std::string::npos;
+    return usable ? tag : std::to_string(pin);
+}
+
+std::string pinName(JModuleObj& module, int pin, bool isOutput) {
+    return hostSide(module).name() + "." + pinTag(module, pin, isOutput);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+class JModuleObj;
+
+// How the host names a pin wherever it shows one: the patch file, the
+// console, --watch, Print, the canvas and the host's messages. A pin goes by
+// its tag when the tag finds that same pin again and is one word of the patch
+// format, and by its number otherwise, so that every name reads back as the
+// pin it names. Called where the module's pins may be asked for (its tags
+// are the module's own).
+std::string pinTag(JModuleObj& module, int pin, bool isOutput);
+
+// "MODULE.PIN": the module's name, a dot and pinTag.
+std::string pinName(JModuleObj& module, int pin, bool isOutput);
