@@ -34,6 +34,12 @@ void takeStamps(const std::string& bytes, std::vector<JPluginStamp>& stamps) {
     }
 }
 
+// The C++ standard library of a stamp as a message names it.
+std::string libraryName(int cxx11Abi) {
+    if (cxx11Abi < 0) return "a C++ standard library other than libstdc++";
+    return "libstdc++ (_GLIBCXX_USE_CXX11_ABI=" + std::to_string(cxx11Abi) + ")";
+}
+
 }  // namespace
 
 bool readPluginStamps(const std::string& path, std::vector<JPluginStamp>& stamps) {
@@ -68,9 +74,12 @@ std::string stampMismatch(const std::vector<JPluginStamp>& stamps) {
         if (stamp.sdkMajor != host.sdkMajor)
             return "was built for version " + std::to_string(stamp.sdkMajor) +
                    " of the SDK; this host is version " + std::to_string(host.sdkMajor);
-        if (stamp.cxx11Abi != host.cxx11Abi)
+        if (stamp.cxx11Abi != host.cxx11Abi && stamp.cxx11Abi >= 0 && host.cxx11Abi >= 0)
             return "was built for the C++ library ABI _GLIBCXX_USE_CXX11_ABI=" +
                    std::to_string(stamp.cxx11Abi) + "; this host uses " + std::to_string(host.cxx11Abi);
+        if (stamp.cxx11Abi != host.cxx11Abi)
+            return "was built with " + libraryName(stamp.cxx11Abi) + "; this host with " +
+                   libraryName(host.cxx11Abi);
     }
     return std::string();
 }
