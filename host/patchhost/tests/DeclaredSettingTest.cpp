@@ -20,8 +20,8 @@ TEST(DeclaredSetting, aSavedValueOutOfRangeIsNamedWithItsLineAndLoadsAsTheDefaul
     for (const std::string command : {"save", "format"}) {
         auto host = startPatchHost({command, patch, "-o", folder.path("saved.patch")});
         EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
-        EXPECT_NE(host->errors().find(patch +
-                                      ":3: Smoother factor 3 is outside 0.0 to 1.0: it takes its default 0.5"),
+        EXPECT_NE(host->errors().find(
+                      patch + ":3: Smoother factor 3 is outside 0.0 to 1.0: it takes its default 0.5"),
                   std::string::npos)
             << command << ": " << host->errors();
         std::string expected = command == "save" ? "  factor 3\n" : "  factor 0.5\n";
