@@ -5,11 +5,14 @@
 
 // What the command line asks for:
 //   patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]
-//                       [--log FILE] [--watch NAME]... [--console] [--plugins DIR]...
+//                       [--while-serving refuse|wait] [--log FILE] [--watch NAME]...
+//                       [--console] [--plugins DIR]...
 //   patchhost edit PATCH [--canvas ADDR:PORT] [the options of run]
 //   patchhost draw PATCH -o FILE.svg [--plugins DIR]...
 //   patchhost save PATCH -o FILE [--plugins DIR]...
+//   patchhost format PATCH [-o FILE] [--plugins DIR]...
 //   patchhost classes [PATCH] [--plugins DIR]...
+//   patchhost new-plugin NAME [DIR]
 struct PatchHostOptions {
     std::string command;
     std::string patchFile;
@@ -20,12 +23,17 @@ struct PatchHostOptions {
     std::string bindAddress = "127.0.0.1";
     double clientTimeoutSeconds = 5.0;
     double requestTimeoutSeconds = 10.0;
+    // Whether a connection that comes while a server serves is refused or waits.
+    bool waitWhileServing = false;
     std::string logFile;
     std::vector<std::string> watched;
     bool console = false;
     // Where edit serves the canvas; port 0 picks a free one.
     std::string canvasAddress = "127.0.0.1";
     int canvasPort = 8090;
+    // The plug-in that new-plugin writes, and its folder (empty: NAME).
+    std::string newPluginName;
+    std::string newPluginFolder;
 };
 
 // Reads the arguments after the program name; false with the reason.

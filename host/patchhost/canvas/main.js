@@ -114,6 +114,16 @@ function editAll(operations, done) {
     return step ? edit(step, done) : Promise.resolve(null);
 }
 
+// Says when the stream of events is refused or cut, and when it is back; the
+// toolbar shows whether the host is reachable.
+let streamLost = false;
+function connectionChanged(state) {
+    if (state.open || state.reason) showConnection(state.open ? 'open' : 'lost');
+    if (!state.open && state.reason) refuse(state.reason);
+    if (state.open && streamLost) say('the stream of events is back');
+    streamLost = !state.open && Boolean(state.reason);
+}
+
 function add(className, x, y) {
     edit({op: 'add', class: className, x, y}, (reply) => `added ${reply.name}`)
         .then((reply) => select([moduleItem(reply.name)]))
@@ -264,7 +274,7 @@ listen({
         if (model.setValue(data.pin, data.value)) scene.valueChanged(data.pin, data.value);
     },
     log: (data) => appendLog(data.line),
-    connection: showConnection,
+    connection: connectionChanged,
     reconnected: () => {
         clearLog();
         refresh();
