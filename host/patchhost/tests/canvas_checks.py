@@ -720,6 +720,13 @@ def connection(canvas, context):
                         ".some(l => l.textContent.startsWith(arguments[0]))", f"srv: cannot listen on 127.0.0.1:{taken}")
             canvas.wait("the canvas's own line", "return [...document.querySelectorAll('#log li')]"
                         ".some(l => l.textContent.startsWith('canvas: http://'))")
+            # A second tab shares the stream that opened before it, and has the lines all the same.
+            first = canvas.driver.session_call("GET", "/window")
+            canvas.new_tab()
+            canvas.wait("the reason in the second tab's log", "return [...document.querySelectorAll('#log li')]"
+                        ".some(l => l.textContent.startsWith(arguments[0]))", f"srv: cannot listen on 127.0.0.1:{taken}")
+            canvas.driver.session_call("DELETE", "/window")
+            canvas.switch(first)
 
     def a_stopped_host_shows_at_once_and_one_that_is_back_is_shown_anew():
         state["host"].close()
