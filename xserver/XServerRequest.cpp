@@ -198,7 +198,7 @@ std::string XServer::valuesJsonReply(std::string_view path) {
         inputs.ints.assign(std::begin(inputInts), std::end(inputInts));
         inputs.reals.assign(std::begin(inputReals), std::end(inputReals));
         for (const JString& text : inputStrings) inputs.strings.push_back(text.str());
-        const int shown = std::max(0, std::min(numberOutputValues, int{outputValueCount}));
+        const int shown = std::max(0, std::min(numberOutputValues.load(), int{outputValueCount}));
         outputs.ints.assign(outputInts, outputInts + shown);
         outputs.reals.assign(outputReals, outputReals + shown);
         for (int k = 0; k < shown; ++k) outputs.strings.push_back(outputStrings[k].str());
@@ -228,14 +228,17 @@ XServer::RequestRead XServer::readRequest(JString& path) {
                 chunk[static_cast<size_t>(received)] = '\0';
                 serverTrace("requestedURL is:");
                 serverTrace(extractRequestedUrl(chunk.data()).str());
+                request.take(std::string_view(chunk.data(), static_cast<size_t>(received)));
+                anyByteArrived = true;
+                // Whole before any stop: from here on a stop lets its answer
+                // go out, also one that the trigger below delivers.
+                const bool whole = request.complete() && serverSwitch.replyStarts();
                 broadcast(requestTriggerOutput);
                 requestSeen = true;
                 if (requestBuffer.size() + static_cast<size_t>(received) < requestTextLimit)
                     requestBuffer += chunk.data();
                 serverTrace("dataBuf now: ", requestBuffer);
-                request.take(std::string_view(chunk.data(), static_cast<size_t>(received)));
-                anyByteArrived = true;
-                if (request.complete()) read = RequestRead::ended;
+                if (whole) read = RequestRead::ended;
             }
             if (received == SOCKET_ERROR) {
                 serverTrace("-1");

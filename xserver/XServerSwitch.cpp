@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "fundor/JPatchLock.h"
+#include "fundor/JWaitOutsidePatch.h"
 
 XServerSwitch::XServerSwitch(std::function<void()> wakeServerThread)
     : wakeServerThread_(std::move(wakeServerThread)) {}
@@ -46,8 +46,25 @@ void XServerSwitch::switchOffLocked() {
     on_ = false;
     state_ = stopped;
     starting_ = false;
-    wakeServerThread_();
+    if (replying_)
+        stoppedWhileReplying_ = true;
+    else
+        wakeServerThread_();
     changed_.notify_all();
+}
+
+bool XServerSwitch::replyStarts() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!on_) return false;
+    replying_ = true;
+    stoppedWhileReplying_ = false;
+    return true;
+}
+
+bool XServerSwitch::replyEnded() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    replying_ = false;
+    return stoppedWhileReplying_;
 }
 
 void XServerSwitch::reset() {
@@ -67,13 +84,19 @@ void XServerSwitch::reset() {
 void XServerSwitch::waitUntilStopped() {
     // Let go of before the mutex is taken and taken back after it is let
     // go: a thread that holds the patch lock may be waiting for the mutex.
-    JPatchLock::LetGo waiting;
+    JWaitOutsidePatch waiting;
     std::unique_lock<std::mutex> hold(mutex_);
     changed_.wait(hold, [this] { return !threadRuns_ || on_; });
 }
 
 void XServerSwitch::waitUntilThreadEnded() {
-    JPatchLock::LetGo waiting;
+    {
+        // A module with no thread (a new copy, a stopped server) waits for
+        // nothing and keeps the patch lock: a clone never lets go of it.
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!threadRuns_) return;
+    }
+    JWaitOutsidePatch waiting;
     std::unique_lock<std::mutex> hold(mutex_);
     changed_.wait(hold, [this] { return !threadRuns_; });
 }

@@ -62,7 +62,8 @@ public:
     // For a thread that no server runs only, which lets go of the patch lock
     // while it waits. waitUntilStopped waits until the thread has ended, or
     // until a later start has switched the server on again;
-    // waitUntilThreadEnded until the thread has ended.
+    // waitUntilThreadEnded until the thread has ended, and keeps the patch
+    // lock when no thread runs.
     void waitUntilStopped();
     void waitUntilThreadEnded();
 
@@ -82,6 +83,14 @@ public:
     bool clientTaken(const Start& start);
     // The client's connection has ended or was lost while serving.
     void clientGone();
+    // The thread answers a whole request, which may stop this server or
+    // another through the patch: a stop meanwhile lets the answer go out
+    // rather than closing its connection. replyStarts is false when a stop
+    // came while the request was read: it is left unanswered and unapplied.
+    // replyEnded is true when a stop came while it was answered: the thread
+    // closes the connection itself.
+    bool replyStarts();
+    bool replyEnded();
     // The listener of start could not be opened: the server is off.
     void listenFailed(const Start& start);
 
@@ -94,6 +103,8 @@ private:
     std::function<void()> wakeServerThread_;
     bool on_ = false;
     bool threadRuns_ = false;
+    bool replying_ = false;
+    bool stoppedWhileReplying_ = false;
     unsigned startNumber_ = 0;
     int port_ = 0;
     std::atomic<ServerState> state_{stopped};

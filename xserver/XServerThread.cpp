@@ -146,15 +146,19 @@ void XServer::serveClient() {
 int XServer::handleRequest() {
     JString path;
     const RequestRead read = readRequest(path);
+    // Answered: a request that was whole before any stop (readRequest says
+    // so to the switch), or that the client ended after sending it.
+    const bool answering =
+        read == RequestRead::ended || (read == RequestRead::clientEnded && serverSwitch.replyStarts());
     // A connection that the client ended or that was lost serves no more;
     // the state says so before the reply runs the patch.
     if (read == RequestRead::clientEnded || read == RequestRead::nothingArrived ||
         read == RequestRead::receiveFailed)
         serverSwitch.clientGone();
-    if (read == RequestRead::failed) return -1;
-    if (read != RequestRead::ended && read != RequestRead::clientEnded) return 0;
-
-    const ReplySent sent = replyToRequest(path);
+    const ReplySent sent = answering ? replyToRequest(path) : ReplySent::failed;
+    // A stop while the answer was made left the connection open for it.
+    if (serverSwitch.replyEnded()) closeConnection(serverClosing);
+    if (!answering) return read == RequestRead::failed ? -1 : 0;
     if (sent == ReplySent::sendFailed) {
         closeConnection(sendFailed);
         serverSwitch.clientGone();

@@ -61,11 +61,18 @@ JRegistrationRecord::~JRegistrationRecord() {
 }
 
 std::unique_ptr<JObject> JObject::create(const std::string& className) {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    auto found = r.prototypes.find(className);
-    if (found == r.prototypes.end()) return nullptr;
-    return std::unique_ptr<JObject>(found->second->clone());
+    const JObject* prototype = nullptr;
+    {
+        Registry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        auto found = r.prototypes.find(className);
+        if (found == r.prototypes.end()) return nullptr;
+        prototype = found->second.get();
+    }
+    // Cloned outside the registry's mutex: a clone runs a plug-in's code,
+    // which may wait for the patch lock while a holder of that lock waits
+    // here. A prototype, once registered, stays for the process's life.
+    return std::unique_ptr<JObject>(prototype->clone());
 }
 
 bool JObject::isRegistered(const std::string& className) {

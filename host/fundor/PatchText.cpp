@@ -9,28 +9,51 @@ const std::string entryIndent = "  ";
 
 bool isIndented(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
 
+const char* const placeNames[] = {"x", "y", "width", "height"};
+
+bool isReadableCoordinate(int n, double value) {
+    return std::isfinite(value) && std::fabs(value) <= canvasLimit && (n < 2 || value > 0);
+}
+
+std::string placeRange() {
+    const std::string limit = std::to_string(static_cast<int>(canvasLimit));
+    return "a number from -" + limit + " to " + limit + "; width and height above 0";
+}
+
 bool readCoordinate(const JWord& word, double& value) {
     if (word.quoted || word.text.empty()) return false;
     char* end = nullptr;
     value = std::strtod(word.text.c_str(), &end);
-    return *end == '\0' && std::isfinite(value) && std::fabs(value) <= canvasLimit;
+    return *end == '\0';
 }
 
 // x y width height, the words after NAME CLASS.
 bool readPlace(const std::vector<JWord>& words, PatchPlace& place, std::string& reason) {
-    static const char* const names[] = {"x", "y", "width", "height"};
     double* const coordinates[] = {&place.x, &place.y, &place.width, &place.height};
     for (int n = 0; n < 4; ++n) {
         const JWord& word = words[3 + n];
-        if (!readCoordinate(word, *coordinates[n]) || (n >= 2 && *coordinates[n] <= 0)) {
-            const std::string limit = std::to_string(static_cast<int>(canvasLimit));
-            reason = std::string("bad ") + names[n] + " '" + word.text + "' (a number from -" + limit +
-                     " to " + limit + "; width and height above 0)";
+        if (!readCoordinate(word, *coordinates[n]) || !isReadableCoordinate(n, *coordinates[n])) {
+            reason = std::string("bad ") + placeNames[n] + " '" + word.text + "' (" + placeRange() + ")";
             return false;
         }
     }
     return true;
 }
+
+}  // namespace
+
+bool isReadablePlace(const PatchPlace& place, std::string& reason) {
+    const double coordinates[] = {place.x, place.y, place.width, place.height};
+    for (int n = 0; n < 4; ++n)
+        if (!isReadableCoordinate(n, coordinates[n])) {
+            reason = std::string(placeNames[n]) + " " + formatReal(coordinates[n]) +
+                     " is beyond what a patch file holds (" + placeRange() + ")";
+            return false;
+        }
+    return true;
+}
+
+namespace {
 
 bool readLoad(const std::vector<JWord>& words, std::optional<PatchStatement>& statement,
               std::string& reason) {
@@ -115,13 +138,6 @@ std::string asWord(const std::string& text) {
     return bare ? text : quoteText(text);
 }
 
-// Canvas numbers as a person writes them: 40, not 40.0.
-std::string coordinate(double value) {
-    if (value == std::floor(value) && std::fabs(value) < 1e9)
-        return std::to_string(static_cast<long long>(value));
-    return formatReal(value);
-}
-
 std::string statementLine(const PatchStatement& statement) {
     if (auto* load = std::get_if<PatchLoad>(&statement)) return loadLine(load->plugin);
     if (auto* module = std::get_if<PatchModule>(&statement))
@@ -199,14 +215,20 @@ bool readPinWord(const JWord& word, PatchPin& pin, std::string& reason) {
     return true;
 }
 
+std::string coordinateWord(double value) {
+    if (value == std::floor(value) && std::fabs(value) < 1e9)
+        return std::to_string(static_cast<long long>(value));
+    return formatReal(value);
+}
+
 std::string loadLine(const std::string& plugin) { return "load " + asWord(plugin) + "\n"; }
 
 std::string moduleLine(const std::string& name, const std::string& className,
                        const std::optional<PatchPlace>& place) {
     std::string line = "module " + name + " " + className;
     if (place)
-        line += " " + coordinate(place->x) + " " + coordinate(place->y) + " " + coordinate(place->width) +
-                " " + coordinate(place->height);
+        line += " " + coordinateWord(place->x) + " " + coordinateWord(place->y) + " " +
+                coordinateWord(place->width) + " " + coordinateWord(place->height);
     return line + "\n";
 }
 

@@ -32,6 +32,12 @@ struct PatchPlace {
     double x = 0, y = 0, width = 0, height = 0;
 };
 
+// Whether a patch file can hold the place and read it back: x and y within
+// canvasLimit of 0, width and height above 0 and within it. False with the
+// reason, which names the first number that is not. The reader's own check:
+// whatever changes a place checks it here before it is kept.
+bool isReadablePlace(const PatchPlace& place, std::string& reason);
+
 struct PatchModule {
     std::string name;
     std::string className;
@@ -95,6 +101,9 @@ bool readPatchText(std::string_view text, std::vector<PatchLine>& lines, PatchTe
 
 // The module and the pin of a MODULE.PIN word; false with the reason.
 bool readPinWord(const JWord& word, PatchPin& pin, std::string& reason);
+
+// A number of a module's place as a person writes it: 40, not 40.0.
+std::string coordinateWord(double value);
 
 // Each statement's line, ending in '\n'; readPatchLine reads it back as the
 // same statement. Names, classes, keys and pins are bare words, as read; a

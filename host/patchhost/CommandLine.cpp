@@ -13,7 +13,9 @@ const char* const usageText =
     "       patchhost edit PATCH [--canvas ADDR:PORT] [the options of run]\n"
     "       patchhost draw PATCH -o FILE.svg [--plugins DIR]...\n"
     "       patchhost save PATCH -o FILE [--plugins DIR]...\n"
+    "       patchhost format PATCH [-o FILE] [--plugins DIR]...\n"
     "       patchhost classes [PATCH] [--plugins DIR]...\n"
+    "       patchhost new-plugin NAME [DIR]   (a plug-in's folder to start from: DIR, or NAME)\n"
     "       patchhost --version\n"
     "Plug-ins are looked for in every --plugins DIR, in order, then in plugins/ beside the program.\n";
 
@@ -44,6 +46,7 @@ bool takes(const std::string& command, const std::string& option) {
          " --canvas --bind --client-timeout --request-timeout --while-serving --log --watch --console --plugins "},
         {"draw", " -o --plugins "},
         {"save", " -o --plugins "},
+        {"format", " -o --plugins "},
         {"classes", " --plugins "},
     };
     return optionsOf.at(command).find(" " + option + " ") != std::string::npos;
@@ -105,8 +108,17 @@ bool parseCommandLine(const std::vector<std::string>& arguments, const std::stri
         return false;
     }
     options.command = arguments[0];
+    if (options.command == "new-plugin") {
+        if (arguments.size() < 2 || arguments.size() > 3) {
+            error = "new-plugin takes NAME and, if you like, DIR";
+            return false;
+        }
+        options.newPluginName = arguments[1];
+        if (arguments.size() == 3) options.newPluginFolder = arguments[2];
+        return true;
+    }
     if (options.command != "run" && options.command != "edit" && options.command != "draw" &&
-        options.command != "save" && options.command != "classes") {
+        options.command != "save" && options.command != "format" && options.command != "classes") {
         error = "unknown command '" + options.command + "'";
         return false;
     }

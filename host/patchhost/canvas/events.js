@@ -1,21 +1,35 @@
-// The host's stream of events (server-sent events). The browser reconnects
-// by itself after a break; what happened meanwhile is caught up by a fetch
-// of the whole patch once the stream is back.
-import {eventsUrl} from './api.js';
+// The host's stream of events, for this tab. The tabs of a browser share
+// one stream through a shared worker (events-worker.js); a browser without
+// shared workers gives the tab a stream of its own. What happened while the
+// stream was away is caught up by a fetch of the whole patch once it is back.
+import {connectEvents, eventNames} from './event-connection.js';
 
-// handlers: {patch(data), face(data), value(data), log(data), reconnected()}
+// handlers: {patch(data), face(data), value(data), log(data), reconnected(),
+// connection(state)}. connection is told {open: true} when the stream is
+// open, and {open: false, reason} while it is refused or cut ({open: false}
+// alone while the first stream opens).
 export function listen(handlers) {
-    const source = new EventSource(eventsUrl);
     let broken = false;
-    for (const name of ['patch', 'face', 'value', 'log']) {
-        source.addEventListener(name, (event) => handlers[name](JSON.parse(event.data || '{}')));
+    const onEvent = (name, data) => {
+        if (eventNames.includes(name)) handlers[name](JSON.parse(data || '{}'));
+    };
+    const onState = (state) => {
+        handlers.connection(state);
+        if (state.open && broken) handlers.reconnected();
+        broken = !state.open;
+    };
+    if (typeof SharedWorker === 'undefined') {
+        connectEvents(onEvent, onState);
+        return;
     }
-    source.addEventListener('error', () => {
-        broken = true;
+    const worker = new SharedWorker(new URL('./events-worker.js', import.meta.url), {type: 'module'});
+    worker.port.addEventListener('message', (message) => {
+        if (message.data.state) onState(message.data.state);
+        else onEvent(message.data.name, message.data.data);
     });
-    source.addEventListener('open', () => {
-        if (broken) handlers.reconnected();
-        broken = false;
+    worker.port.start();
+    // A page kept for the back button may come back to its port.
+    addEventListener('pagehide', (event) => {
+        if (!event.persisted) worker.port.postMessage('closing');
     });
-    return source;
 }

@@ -63,6 +63,14 @@ async function send(request, done) {
     }
 }
 
+// Says when the stream of events is refused or cut, and when it is back.
+let streamLost = false;
+function connectionChanged(state) {
+    if (!state.open && state.reason) refuse(state.reason);
+    if (state.open && streamLost) say('the stream of events is back');
+    streamLost = !state.open && Boolean(state.reason);
+}
+
 // A patch event that names one module that the canvas has spares the refetch.
 function patchChanged(data) {
     if (data.module && !fetching && canvas.replaceModule(data.module)) {
@@ -124,5 +132,6 @@ listen({
     value: (data) => canvas.setValue(data.pin, data.value),
     log: (data) => appendLog(data.line),
     reconnected: refresh,
+    connection: connectionChanged,
 });
 refresh();

@@ -3,8 +3,10 @@
 void CanvasEvents::post(std::string name, std::string data) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        keptBytes_ += name.size() + data.size();
         kept_.push_back(Event{std::move(name), std::move(data)});
-        if (kept_.size() > eventsKept) {
+        while (kept_.size() > eventsKept || (keptBytes_ > bytesKept && kept_.size() > 1)) {
+            keptBytes_ -= kept_.front().name.size() + kept_.front().data.size();
             kept_.pop_front();
             ++first_;
         }

@@ -10,9 +10,11 @@
 
 // The events of the canvas, for every open tab: one sequence that any
 // thread posts to and each tab's stream reads at its own pace. It keeps the
-// last eventsKept events; a stream that falls further behind skips what it
-// missed and gets a "patch" event instead, which makes its page fetch the
-// whole patch again. Never blocks a poster beyond its own short lock.
+// last eventsKept events, and no more of them than bytesKept bytes of names
+// and data (always the newest one); a stream that falls further behind
+// skips what it missed and gets a "patch" event instead, which makes its
+// page fetch the whole patch again. Never blocks a poster beyond its own
+// short lock.
 class CanvasEvents {
 public:
     struct Event {
@@ -22,6 +24,7 @@ public:
     };
 
     static constexpr size_t eventsKept = 4096;
+    static constexpr size_t bytesKept = 8 * 1024 * 1024;
 
     // Any thread.
     void post(std::string name, std::string data);
@@ -37,6 +40,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<Event> kept_;
+    // The bytes of names and data in kept_.
+    size_t keptBytes_ = 0;
     // The number of kept_.front().
     uint64_t first_ = 0;
     bool closed_ = false;

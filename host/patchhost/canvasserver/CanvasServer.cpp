@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "canvasserver/CanvasHttpServer.h"
 #include "canvasserver/EditRequest.h"
 #include "canvasserver/PatchJson.h"
 #include "canvasserver/RequestOrigin.h"
@@ -20,16 +21,21 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// A stream of events sends at least this often, so that a closed tab is
-// noticed and no proxy drops an idle stream.
+// A stream of events sends at least this often, so that no proxy drops an
+// idle stream, and looks this often whether its tab has gone, so that a
+// closed tab's slot is free again within about a second.
 constexpr std::chrono::milliseconds keepAliveInterval{10000};
-// How long a connection may wait for its next request, or between the bytes
-// of one, and how long a write to a tab that reads nothing may block. The
-// library's stop waits for its connections' threads, which notice it only
-// when these end: they bound how long the canvas takes to stop (the run's
-// end has 3 s in all).
+constexpr std::chrono::milliseconds closedTabCheck{250};
+// How long a browser waits before it opens a cut stream again.
+constexpr int reconnectMilliseconds = 1000;
+// How long a read may wait between the bytes of a request, and how long a
+// write to a tab that reads nothing may block. The library's stop waits for
+// its connections' threads, which notice it only when these end: they bound
+// how long the canvas takes to stop (the run's end has 3 s in all).
 constexpr int idleConnectionSeconds = 1;
 constexpr int stalledWriteSeconds = 2;
+// The paths of the JSON API and the stream of events, apart from the page's files.
+const std::string apiPrefix = "/api/";
 
 std::string addressAndPort(const std::string& address, int port) {
     bool isV6 = address.find(':') != std::string::npos;
@@ -64,6 +70,19 @@ std::string refusalReason(int status) {
     return "the request was refused (" + std::to_string(status) + ")";
 }
 
+// Waits up to keepAliveInterval for events from next on, looking every
+// closedTabCheck whether the tab is still there. False when the server
+// stops or the tab has gone.
+bool waitForEvents(CanvasEvents& all, uint64_t& next, std::vector<CanvasEvents::Event>& events,
+                   httplib::DataSink& sink) {
+    for (auto waited = std::chrono::milliseconds(0); waited < keepAliveInterval; waited += closedTabCheck) {
+        if (!all.waitFrom(next, events, closedTabCheck)) return false;
+        if (!events.empty()) return true;
+        if (!sink.is_writable()) return false;
+    }
+    return true;
+}
+
 // Only SO_REUSEADDR: the library's default, SO_REUSEPORT, would let a
 // second canvas listen on a port that one uses already.
 void reuseAddressOnly(socket_t socket) {
@@ -86,11 +105,10 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
       patchFile_(std::move(patchFile)),
       pageFolder_(std::move(pageFolder)),
       events_(std::make_shared<CanvasEvents>()),
-      server_(std::make_unique<httplib::Server>()) {
+      server_(std::make_unique<CanvasHttpServer>(largestBody)) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(connectionThreads); };
     server_->set_socket_options(reuseAddressOnly);
     server_->set_payload_max_length(largestBody);
-    server_->set_keep_alive_timeout(idleConnectionSeconds);
     server_->set_read_timeout(idleConnectionSeconds, 0);
     server_->set_write_timeout(stalledWriteSeconds, 0);
     route();
@@ -127,6 +145,7 @@ bool CanvasServer::start(const std::string& address, int port, std::string& erro
                 (errno ? std::strerror(errno) : "no such address");
         return false;
     }
+    server_->widenBacklog();
     JLineQueue& messages = JLineQueue::standardError();
     messages.setCopy(logLines());
     if (!server_->set_mount_point("/", pageFolder_))
@@ -137,12 +156,24 @@ bool CanvasServer::start(const std::string& address, int port, std::string& erro
 }
 
 void CanvasServer::route() {
+    // No other site's page may frame the canvas, and thereby lead a click.
+    server_->set_default_headers(
+        {{"X-Frame-Options", "DENY"}, {"Content-Security-Policy", "frame-ancestors 'none'"}});
     server_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         std::string reason;
-        if (isOwnRequest(request.get_header_value("Host"), request.get_header_value("Origin"), reason))
-            return httplib::Server::HandlerResponse::Unhandled;
-        refuse(response, 403, reason);
-        return httplib::Server::HandlerResponse::Handled;
+        if (!isOwnRequest(request.get_header_value("Host"), request.get_header_value("Origin"), reason)) {
+            refuse(response, 403, reason);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // A link from elsewhere may open the page, yet no other page may
+        // use the API: an image or a script of any site carries no Origin,
+        // and could hold every stream of events or read the patch.
+        if (request.path.rfind(apiPrefix, 0) == 0 &&
+            isFromAnotherPage(request.get_header_value("Sec-Fetch-Site"))) {
+            refuse(response, 403, "a page of another site may not use the canvas's API");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     // A refusal that the library gives (413, 404) says why in JSON too.
     server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
@@ -154,14 +185,15 @@ void CanvasServer::route() {
         JPatchLock::Hold patch;
         reply(response, patchJson(document_.patch));
     });
-    server_->Get(R"(/api/modules/([^/]+)/sheet)", [this](const httplib::Request& request,
-                                                         httplib::Response& response) {
-        JPatchLock::Hold patch;
-        JModuleObj* module = document_.patch.find(request.matches[1]);
-        if (!module)
-            return refuse(response, 404, "no module named '" + std::string(request.matches[1]) + "'");
-        reply(response, sheetJson(*module));
-    });
+    // The library decodes the path before it routes: a name may hold "/".
+    server_->Get(
+        R"(/api/modules/(.+)/sheet)", [this](const httplib::Request& request, httplib::Response& response) {
+            JPatchLock::Hold patch;
+            JModuleObj* module = document_.patch.find(request.matches[1]);
+            if (!module)
+                return refuse(response, 404, "no module named '" + std::string(request.matches[1]) + "'");
+            reply(response, sheetJson(*module));
+        });
     routeEdits();
     routeEvents();
 }
@@ -213,11 +245,12 @@ void CanvasServer::routeEvents() {
                 std::vector<CanvasEvents::Event> events;
                 if (!*opened) {
                     *opened = true;
-                    text = ": open\n\n";
-                } else if (!events_->waitFrom(*next, events, keepAliveInterval)) {
-                    // The server stops: the stream is cut rather than ended
-                    // with sink.done(), whose first use races in the
-                    // library's lazy setup as the sanitizer sees it.
+                    text = "retry: " + std::to_string(reconnectMilliseconds) + "\n: open\n\n";
+                } else if (!waitForEvents(*events_, *next, events, sink)) {
+                    // The server stops or the tab has gone: the stream is
+                    // cut rather than ended with sink.done(), whose first
+                    // use races in the library's lazy setup as the sanitizer
+                    // sees it.
                     return false;
                 }
                 if (text.empty() && events.empty()) text = ": idle\n\n";

@@ -10,9 +10,7 @@
 #include "patch/EditHistory.h"
 #include "patch/PatchDocument.h"
 
-namespace httplib {
-class Server;
-}
+class CanvasHttpServer;
 
 // The canvas of `patchhost edit`: an HTTP server (cpp-httplib) with the
 // page's files, the JSON API and the stream of events (README, "The
@@ -57,7 +55,7 @@ private:
     std::string patchFile_;
     std::string pageFolder_;
     std::shared_ptr<CanvasEvents> events_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<CanvasHttpServer> server_;
     std::unique_ptr<FaceWatch> faces_;
     std::thread listening_;
 };

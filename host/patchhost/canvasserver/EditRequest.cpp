@@ -32,6 +32,10 @@ bool numberField(const json& body, const char* field, double& number, std::strin
 // bare, a string quoted.
 bool wordField(const json& body, const char* field, JWord& word, std::string& reason) {
     auto found = body.find(field);
+    if (found != body.end() && found->is_number_unsigned()) {
+        word = JWord{std::to_string(found->get<unsigned long long>())};
+        return true;
+    }
     if (found != body.end() && found->is_number_integer()) {
         word = JWord{std::to_string(found->get<long long>())};
         return true;
@@ -51,8 +55,10 @@ bool wordField(const json& body, const char* field, JWord& word, std::string& re
 bool valueField(const json& body, JValue& value, std::string& reason) {
     auto found = body.find("value");
     if (found != body.end() && found->is_number_integer()) {
-        long long number = found->get<long long>();
-        if (number < INT_MIN || number > INT_MAX) {
+        // Above what a long long holds, the number is unsigned.
+        const bool beyond = found->is_number_unsigned() && found->get<unsigned long long>() > INT_MAX;
+        long long number = beyond ? 0 : found->get<long long>();
+        if (beyond || number < INT_MIN || number > INT_MAX) {
             reason = "\"value\" is out of the range of an integer";
             return false;
         }

@@ -20,6 +20,18 @@ struct FaceWatch::Repaints {
     bool stopping = false;
 };
 
+namespace {
+
+// The text cut to at most length bytes, at the start of a UTF-8 sequence,
+// with an ellipsis.
+std::string shortenedText(const std::string& text, size_t length) {
+    size_t end = length;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
+    return text.substr(0, end) + "\u2026";
+}
+
+}  // namespace
+
 FaceWatch::FaceWatch(JPatch& patch, CanvasEvents& events)
     : patch_(patch), events_(events), repaints_(std::make_shared<Repaints>()) {
     auto observers = std::make_shared<JModuleHostSide::HostObservers>();
@@ -36,8 +48,14 @@ FaceWatch::FaceWatch(JPatch& patch, CanvasEvents& events)
     // Called under the patch lock, which the destructor holds when it takes
     // the observers away: no call outlives the watch.
     observers->broadcast = [&events](JModuleObj& module, int output) {
-        nlohmann::ordered_json value = {{"pin", pinName(module, output, true)},
-                                        {"value", formatJValue(readOutput(module, output))}};
+        nlohmann::ordered_json value = {{"pin", pinName(module, output, true)}};
+        std::string text = formatJValue(readOutput(module, output));
+        if (text.size() > longestValue) {
+            value["value"] = shortenedText(text, longestValue);
+            value["shortened"] = true;
+        } else {
+            value["value"] = std::move(text);
+        }
         events.post("value", jsonText(value));
     };
     JModuleHostSide::setHostObservers(observers);

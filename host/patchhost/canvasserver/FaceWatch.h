@@ -10,12 +10,14 @@
 // module that asks to be repainted gets its face drawn again and posted as
 // "face" (repaints of one module close together are drawn once, at most
 // every paintInterval), and every broadcast posts its output's value as
-// "value". It takes the host's observers (hostside/JModuleHostSide.h).
-// Made and destroyed on the main thread holding the patch lock; its
-// painter thread draws holding it.
+// "value" (a text longer than longestValue shortened, as the page shows
+// it, with "shortened": true; the whole is in the patch). It takes the
+// host's observers (hostside/JModuleHostSide.h). Made and destroyed on the
+// main thread holding the patch lock; its painter thread draws holding it.
 class FaceWatch {
 public:
     static constexpr std::chrono::milliseconds paintInterval{10};
+    static constexpr size_t longestValue = 1024;
 
     FaceWatch(JPatch& patch, CanvasEvents& events);
     ~FaceWatch();

@@ -1,6 +1,8 @@
 #include "canvasserver/PatchJson.h"
 
 #include <climits>
+#include <map>
+#include <mutex>
 
 #include "basis/ValueKinds.h"
 #include "drawing/SvgDrawing.h"
@@ -35,6 +37,12 @@ json propertyJson(JObject& object) {
                 {"value", number->value},
                 {"min", number->minimum},
                 {"max", number->maximum}};
+    if (auto* real = dynamic_cast<JRealProperty*>(&object))
+        return {{"name", real->getName().str()},
+                {"type", "real"},
+                {"value", real->value},
+                {"min", real->minimum},
+                {"max", real->maximum}};
     if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object)) {
         json labels = json::array();
         for (int n = 0; n < choice->labels.size(); ++n) labels.push_back(labelOf(choice->labels[n]));
@@ -50,12 +58,29 @@ json propertyJson(JObject& object) {
     return nullptr;
 }
 
+// Whether each registered class makes modules, found once per class: a
+// class stays what it is, and a clone runs a plug-in's code, which a
+// request for the patch need not run again. The clone is made outside the
+// mutex, as it may wait for the patch lock.
+bool makesModules(const std::string& className) {
+    static std::mutex mutex;
+    static std::map<std::string, bool> known;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = known.find(className);
+        if (found != known.end()) return found->second;
+    }
+    std::unique_ptr<JObject> object = JObject::create(className);
+    const bool isModule = dynamic_cast<JModuleObj*>(object.get()) != nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    known.emplace(className, isModule);
+    return isModule;
+}
+
 json classesJson() {
     json classes = json::array();
-    for (const std::string& name : JObject::registeredClasses()) {
-        std::unique_ptr<JObject> object = JObject::create(name);
-        if (dynamic_cast<JModuleObj*>(object.get())) classes.push_back(name);
-    }
+    for (const std::string& name : JObject::registeredClasses())
+        if (makesModules(name)) classes.push_back(name);
     return classes;
 }
 
@@ -102,8 +127,14 @@ json patchJson(JPatch& patch) {
 json sheetJson(JModuleObj& module) {
     json properties = json::array();
     JArray all = module.getProperties();
-    for (int n = 0; n < all.size(); ++n)
-        if (json property = propertyJson(all[n]); !property.is_null()) properties.push_back(property);
+    for (int n = 0; n < all.size(); ++n) {
+        json property = propertyJson(all[n]);
+        if (property.is_null()) continue;
+        // A label of its own, where the module gives one, for the sheet to show.
+        const JString label = static_cast<JProperty&>(all[n]).getLabel();
+        if (label != static_cast<JProperty&>(all[n]).getName()) property["label"] = label.str();
+        properties.push_back(property);
+    }
     json sheet = {{"name", hostSide(module).name()}, {"properties", properties}};
     if (auto* source = dynamic_cast<JSourceObj*>(&module))
         sheet["value"] = {{"kind", valueKind(kindOf(source->value())).shortName},

@@ -29,3 +29,7 @@ bool isOwnRequest(const std::string& host, const std::string& origin, std::strin
     }
     return true;
 }
+
+bool isFromAnotherPage(const std::string& fetchSite) {
+    return !fetchSite.empty() && fetchSite != "same-origin" && fetchSite != "none";
+}

@@ -10,3 +10,10 @@
 // name other than "localhost" (not by a numeric address), and an Origin that
 // is not the Host's own. False with the reason.
 bool isOwnRequest(const std::string& host, const std::string& origin, std::string& reason);
+
+// Whether a browser says that a page of another origin asks: its
+// Sec-Fetch-Site (empty when absent) is neither "same-origin" nor "none"
+// (what a person typed or opened from a bookmark). Another port of the same
+// address is "same-site" to a browser, and refused too. A program that sends
+// no such header (curl, a script) is not refused.
+bool isFromAnotherPage(const std::string& fetchSite);

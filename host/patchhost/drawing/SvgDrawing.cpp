@@ -27,9 +27,11 @@ constexpr double smallestFont = 4;
 constexpr int legendGap = 16;
 constexpr int legendSwatch = 8;
 constexpr int legendEntryWidth = 70;
+// In doubles: the sums of a module's place and size, or of a link's ends,
+// stay exact and cannot overflow.
 struct Bounds {
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    void add(int x, int y) {
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    void add(double x, double y) {
         left = std::min(left, x);
         top = std::min(top, y);
         right = std::max(right, x);
@@ -37,7 +39,7 @@ struct Bounds {
     }
     void add(const JRect& r) {
         add(r.x, r.y);
-        add(r.x + r.width, r.y + r.height);
+        add(double(r.x) + r.width, double(r.y) + r.height);
     }
 };
 
@@ -81,10 +83,12 @@ std::string number(double value) {
     return text;
 }
 
-std::string rectAttributes(const JRect& r) {
-    return "x=\"" + number(r.x) + "\" y=\"" + number(r.y) + "\" width=\"" + number(r.width) + "\" height=\"" +
-           number(r.height) + "\"";
+std::string rectAttributes(double x, double y, double width, double height) {
+    return "x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(width) + "\" height=\"" +
+           number(height) + "\"";
 }
+
+std::string rectAttributes(const JRect& r) { return rectAttributes(r.x, r.y, r.width, r.height); }
 
 std::string textElement(const std::string& label, const JRect& r, const JColor& c) {
     double size =
@@ -128,9 +132,10 @@ std::string pinTarget(const JFRect& area, const std::string& tag, int kind, cons
 // The square of an output past outputCount, which the host's painting of
 // the module leaves out, in its kind's colour.
 std::string pinSquare(const JFRect& area, int kind) {
-    JRect square(static_cast<int>(std::lround(area.x)), static_cast<int>(std::lround(area.y)),
-                 static_cast<int>(std::lround(area.width)), static_cast<int>(std::lround(area.height)));
-    return "<rect " + rectAttributes(square) + " fill=\"" + colour(kindColor(kind)) + "\"/>\n";
+    return "<rect " +
+           rectAttributes(std::round(area.x), std::round(area.y), std::round(area.width),
+                          std::round(area.height)) +
+           " fill=\"" + colour(kindColor(kind)) + "\"/>\n";
 }
 
 std::string pinTargets(JModuleObj& module) {
@@ -159,32 +164,33 @@ std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
         bounds.add(drawing.rect);
     }
     group += pinTargets(module);
-    JRect caption(extent.x, extent.y + extent.height + captionGap / 2, extent.width, captionGap);
-    group += "<text x=\"" + number(caption.x) + "\" y=\"" + number(caption.y + captionSize) +
+    const double captionTop = double(extent.y) + extent.height + captionGap / 2;
+    group += "<text x=\"" + number(extent.x) + "\" y=\"" + number(captionTop + captionSize) +
              "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" +
              xmlText(hostSide(module).name()) + "</text>\n</g>\n";
-    bounds.add(caption);
+    bounds.add(extent.x, captionTop);
+    bounds.add(double(extent.x) + extent.width, captionTop + captionGap);
     return group;
 }
 
 std::string linkLine(JLinkObj& link, Bounds& bounds) {
     JFPoint from = outputCentre(*link.from, link.output, link);
     JFPoint to = inputCentre(*link.to, link.input, link);
-    bounds.add(static_cast<int>(from.x), static_cast<int>(from.y));
-    bounds.add(static_cast<int>(to.x), static_cast<int>(to.y));
+    bounds.add(from.x, from.y);
+    bounds.add(to.x, to.y);
     return "<line x1=\"" + number(from.x) + "\" y1=\"" + number(from.y) + "\" x2=\"" + number(to.x) +
            "\" y2=\"" + number(to.y) + "\" stroke=\"#888888\" stroke-width=\"1.5\"/>\n";
 }
 
 std::string legend(Bounds& bounds) {
     std::string group = "<g id=\"legend\">\n";
-    int x = bounds.left, y = bounds.bottom + legendGap;
+    double x = bounds.left, y = bounds.bottom + legendGap;
     for (const ValueKind& kind : valueKinds) {
-        JRect swatch(x, y, legendSwatch, legendSwatch);
-        group += "<rect " + rectAttributes(swatch) + " fill=\"" + colour(kindColor(kind.id)) +
-                 "\"/>\n<text x=\"" + number(x + legendSwatch + 4) + "\" y=\"" + number(y + legendSwatch) +
-                 "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" + kind.name + "</text>\n";
-        bounds.add(JRect(x, y, legendEntryWidth, legendSwatch));
+        group += "<rect " + rectAttributes(x, y, legendSwatch, legendSwatch) + " fill=\"" +
+                 colour(kindColor(kind.id)) + "\"/>\n<text x=\"" + number(x + legendSwatch + 4) + "\" y=\"" +
+                 number(y + legendSwatch) + "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" +
+                 kind.name + "</text>\n";
+        bounds.add(x + legendEntryWidth, y + legendSwatch);
         x += legendEntryWidth;
     }
     return group + "</g>\n";
@@ -212,15 +218,16 @@ std::string patchSvg(JPatch& patch) {
     for (const auto& link : patch.links()) links += linkLine(*link, bounds);
     if (bounds.left > bounds.right) bounds = Bounds{0, 0, 0, 0};
     std::string kinds = legend(bounds);
-    JRect view(bounds.left - margin, bounds.top - margin, bounds.right - bounds.left + 2 * margin,
-               bounds.bottom - bounds.top + 2 * margin);
+    const double viewX = bounds.left - margin, viewY = bounds.top - margin;
+    const double viewWidth = bounds.right - bounds.left + 2 * margin;
+    const double viewHeight = bounds.bottom - bounds.top + 2 * margin;
     std::string box =
-        number(view.x) + " " + number(view.y) + " " + number(view.width) + " " + number(view.height);
+        number(viewX) + " " + number(viewY) + " " + number(viewWidth) + " " + number(viewHeight);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" +
-           box + "\" width=\"" + number(view.width) + "\" height=\"" + number(view.height) +
-           "\" font-family=\"sans-serif\">\n<rect " + rectAttributes(view) + " fill=\"#f4f4f0\"/>\n" +
-           modules + links + kinds + "</svg>\n";
+           box + "\" width=\"" + number(viewWidth) + "\" height=\"" + number(viewHeight) +
+           "\" font-family=\"sans-serif\">\n<rect " + rectAttributes(viewX, viewY, viewWidth, viewHeight) +
+           " fill=\"#f4f4f0\"/>\n" + modules + links + kinds + "</svg>\n";
 }
 
 bool writeSvgFile(JPatch& patch, const std::string& path, std::string& error) {

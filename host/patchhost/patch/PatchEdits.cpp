@@ -3,9 +3,11 @@
 #include <cctype>
 #include <cmath>
 
+#include "fundor/PatchText.h"
 #include "hostside/JModuleHostSide.h"
 #include "patch/PatchReader.h"
 #include "patch/PropertyWords.h"
+#include "patch/Suggestions.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JProperty.h"
 
@@ -15,6 +17,11 @@ JModuleObj* findModule(JPatch& patch, const std::string& name, std::string& reas
     JModuleObj* module = patch.find(name);
     if (!module) reason = "no module named '" + name + "'";
     return module;
+}
+
+// Whether a saved patch reads the module's place back; false with the reason.
+bool placeReadsBack(const JModuleObj& module, std::string& reason) {
+    return isReadablePlace(PatchPlace{module.x, module.y, module.width, module.height}, reason);
 }
 
 // A link by the names of its ends and their pin numbers.
@@ -63,7 +70,9 @@ public:
 
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
         JModuleObj* module = findModule(document.patch, name_, reason);
-        if (!module || !withinPlaceRange(*module, reason)) return false;
+        if (!module || !withinPlaceRange(*module, reason) ||
+            !isReadablePlace(PatchPlace{x_, y_, module->width, module->height}, reason))
+            return false;
         undo = std::make_unique<MoveEdit>(name_, module->x, module->y);
         module->x = x_;
         module->y = y_;
@@ -100,13 +109,24 @@ std::unique_ptr<JProperty> findProperty(JPatch& patch, const std::string& module
     found = findModule(patch, module, reason);
     if (!found) return nullptr;
     JArray properties = found->getProperties();
+    std::vector<std::string> names;
     for (int n = 0; n < properties.size(); ++n) {
         auto* property = dynamic_cast<JProperty*>(&properties[n]);
-        if (property && property->getName() == name.c_str())
+        if (!property) continue;
+        if (property->getName() == name.c_str())
             return std::unique_ptr<JProperty>(static_cast<JProperty*>(property->clone()));
+        names.push_back(property->getName().str());
     }
-    reason = "module '" + module + "' has no property '" + name + "'";
+    reason = "module '" + module + "' has no property '" + name + "'" + didYouMean(name, names);
     return nullptr;
+}
+
+// What the console and the canvas say when a module refuses a property: the
+// module's own reason where it gives one.
+std::string refusalOf(const std::string& module, const JProperty& property) {
+    std::string reason = module + " did not take " + property.getName().str();
+    if (property.refusal.length() != 0) reason += ": " + property.refusal.str();
+    return reason;
 }
 
 // Gives the module the property as it was before an edit, whatever its
@@ -123,7 +143,7 @@ public:
         if (!now) return false;
         std::unique_ptr<JProperty> given(static_cast<JProperty*>(before_->clone()));
         if (!module->updateProperty(*given)) {
-            reason = module_ + " did not take " + before_->getName().str();
+            reason = refusalOf(module_, *given);
             return false;
         }
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now));
@@ -149,11 +169,17 @@ public:
         std::unique_ptr<JProperty> before(static_cast<JProperty*>(property->clone()));
         if (!setPropertyWord(*property, value_, reason)) return false;
         if (!module->updateProperty(*property)) {
-            reason = module_ + " did not take " + property_;
+            reason = refusalOf(module_, *property);
             return false;
         }
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before));
-        return true;
+        if (placeReadsBack(*module, reason)) return true;
+        // A module's own property may move it where no file can hold it.
+        std::unique_ptr<PatchEdit> redo;
+        std::string unused;
+        undo->apply(document, redo, unused);
+        undo.reset();
+        return false;
     }
     std::string changedModule() const override { return module_; }
 
@@ -220,6 +246,7 @@ public:
         : className_(std::move(className)), name_(std::move(name)), state_(std::move(state)) {}
 
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        if (!isReadablePlace(PatchPlace{state_.place.x, state_.place.y, 1, 1}, reason)) return false;
         JModuleObj* module = document.patch.add(name_, className_, reason);
         if (!module) return false;
         module->x = state_.place.x;
@@ -227,6 +254,11 @@ public:
         if (state_.place.width > 0) {
             module->width = state_.place.width;
             module->height = state_.place.height;
+        }
+        if (!placeReadsBack(*module, reason)) {
+            // A class whose modules are made larger than a file holds.
+            document.patch.remove(*module);
+            return false;
         }
         if (!state_.content.keys().empty()) loadContent(*module, state_.content);
         document.givenEntries[name_] = state_.givenEntries;

@@ -31,6 +31,8 @@ std::vector<std::string> pluginsIn(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         std::error_code failure;
         for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
+            std::error_code notAFile;
+            if (!entry.is_regular_file(notAFile)) continue;
             std::string file = entry.path().filename().string();
             if (file.size() > pluginSuffix.size() &&
                 file.compare(file.size() - pluginSuffix.size(), pluginSuffix.size(), pluginSuffix) == 0)

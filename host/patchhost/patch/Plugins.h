@@ -14,6 +14,6 @@ std::string pluginPath(const std::string& nameOrPath, const std::vector<std::str
 // build and an install both put the plug-ins.
 std::string pluginFolderOfProgram();
 
-// The names of the plug-ins in the folders (NAME for every NAME.so), sorted,
-// each once.
+// The names of the plug-ins in the folders (NAME for every regular file, or
+// link to one, NAME.so), sorted, each once.
 std::vector<std::string> pluginsIn(const std::vector<std::string>& folders);

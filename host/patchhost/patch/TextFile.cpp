@@ -1,11 +1,13 @@
 #include "patch/TextFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -14,6 +16,8 @@ namespace {
 // How many links in a row are followed before the name counts as a loop,
 // as the kernel counts them.
 constexpr int linkFollowLimit = 40;
+// How long a write waits for a FIFO's reader to take more.
+constexpr std::chrono::milliseconds stalledReaderTimeout{2000};
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -54,11 +58,24 @@ bool followLinks(const std::string& path, std::string& file) {
     }
 }
 
+// Writes the whole text to fd, which may not block: a FIFO whose reader
+// stops taking gets stalledReaderTimeout for each pause, then the write
+// fails with ETIMEDOUT.
 bool writeAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         ssize_t written = ::write(fd, text.data() + done, text.size() - done);
         if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            int woken = ::poll(&ready, 1, static_cast<int>(stalledReaderTimeout.count()));
+            if (woken < 0 && errno == EINTR) continue;
+            if (woken <= 0) {
+                errno = woken == 0 ? ETIMEDOUT : errno;
+                return false;
+            }
+            continue;
+        }
         if (written <= 0) return false;
         done += static_cast<size_t>(written);
     }
@@ -80,9 +97,14 @@ bool failed(const std::string& path, int failure, std::string& error) {
 }
 
 // Writes over what stands at path: a FIFO, a device or a terminal takes
-// the text as it comes; a regular file is emptied first.
+// the text as it comes; a regular file is emptied first. Opened without
+// waiting: a FIFO that nobody reads is refused at once.
 bool writeInPlace(const std::string& path, const std::string& text, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 && errno == ENXIO) {
+        error = path + ": cannot write: nothing reads from it";
+        return false;
+    }
     if (fd < 0) return failed(path, errno, error);
     struct stat opened;
     const bool isRegular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);

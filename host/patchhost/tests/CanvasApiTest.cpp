@@ -54,6 +54,11 @@ const Refusal refusals[] = {
      "x takes a number from -100000 to 100000"},
     {"propertyOutOfRange", "/api/edit", R"({"op": "property", "module": "p", "name": "width", "value": 0})",
      400, "width takes an integer from 1 to 100000, not '0'"},
+    {"propertyBeyondALongLong", "/api/edit",
+     R"({"op": "property", "module": "p", "name": "width", "value": 9223372036854775808})", 400,
+     "width takes an integer from 1 to 100000, not '9223372036854775808'"},
+    {"valueBeyondAnInteger", "/api/edit", R"({"op": "value", "module": "n", "value": 18446744073709551615})",
+     400, "\"value\" is out of the range of an integer"},
     {"valueOfAnotherKind", "/api/edit", R"({"op": "value", "module": "n", "value": "many"})", 400,
      "n takes an integer"},
     {"valueOfAModuleWithout", "/api/edit", R"({"op": "value", "module": "p", "value": 1})", 400,
@@ -116,12 +121,57 @@ TEST(CanvasApi, anotherSitesPageAndAnotherNameForTheAddressAreRefused) {
               "the canvas answers to its address or localhost, not to 'evil.example'");
 }
 
-TEST(CanvasApi, thePatchHasFacesPinsValuesLinksAndClasses) {
+TEST(CanvasApi, aPageOfAnotherSiteGetsNoApiAndNoStreamAndFramesNoPage) {
     CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    struct Case {
+        const char* path;
+        const char* site;  // Sec-Fetch-Site, as a browser sends it; none when null
+        const char* destination;
+        int status;
+    };
+    const Case cases[] = {
+        {"/api/patch", nullptr, nullptr, 200},
+        {"/api/patch", "same-origin", "empty", 200},
+        {"/api/patch", "none", "document", 200},
+        {"/api/patch", "same-site", "image", 403},
+        {"/api/patch", "cross-site", "image", 403},
+        {"/api/modules/n/sheet", "cross-site", "script", 403},
+        {"/api/events?i=1", "cross-site", "image", 403},
+        {"/api/events", "same-site", "empty", 403},
+        {"/index.html", "cross-site", "document", 200},
+    };
+    httplib::Client client("127.0.0.1", host.port());
+    for (const Case& c : cases) {
+        httplib::Headers headers;
+        if (c.site) headers = {{"Sec-Fetch-Site", c.site}, {"Sec-Fetch-Dest", c.destination}};
+        httplib::Result reply = client.Get(c.path, headers);
+        ASSERT_TRUE(reply) << c.path;
+        EXPECT_EQ(reply->status, c.status) << c.path << " " << (c.site ? c.site : "") << ": " << reply->body;
+        EXPECT_EQ(reply->get_header_value("X-Frame-Options"), "DENY") << c.path;
+        EXPECT_EQ(reply->get_header_value("Content-Security-Policy"), "frame-ancestors 'none'") << c.path;
+    }
+
+    // More refused streams than there are slots leave the page its own.
+    const std::string request = "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.port()) +
+                                "\r\nSec-Fetch-Site: cross-site\r\nSec-Fetch-Dest: image\r\n\r\n";
+    std::vector<LoopbackClient> images;
+    for (int n = 0; n < 40; ++n) {
+        images.emplace_back(host.port());
+        ASSERT_TRUE(images.back().send(request));
+    }
+    for (LoopbackClient& image : images)
+        EXPECT_NE(image.receiveAll(patienceTimeout).text.find("HTTP/1.1 403"), std::string::npos);
+    EventStream own(host.port());
+    EXPECT_TRUE(own.waitUntilOpen(patienceTimeout)) << own.text();
+}
+
+TEST(CanvasApi, thePatchHasFacesPinsValuesLinksAndClasses) {
+    CanvasHost host(std::string(smallPatch) + "module a/b Integer 20 180 80 40\n");
     ASSERT_TRUE(host.started()) << host.process().errors();
     json patch = host.get("/api/patch");
     ASSERT_TRUE(patch.is_object());
-    ASSERT_EQ(patch["modules"].size(), 3u);
+    ASSERT_EQ(patch["modules"].size(), 4u);
     const json& n = patch["modules"][0];
     EXPECT_EQ(n["name"], "n");
     EXPECT_EQ(n["class"], "Integer");
@@ -140,11 +190,30 @@ TEST(CanvasApi, thePatchHasFacesPinsValuesLinksAndClasses) {
     for (const char* name : {"Integer", "Print", "Real", "Text"})
         EXPECT_NE(std::find(patch["classes"].begin(), patch["classes"].end(), name), patch["classes"].end());
 
+    EXPECT_EQ(host.get("/api/modules/a%2Fb/sheet")["name"], "a/b") << "a name with a slash has its sheet";
+
     json sheet = host.get("/api/modules/n/sheet");
     EXPECT_EQ(sheet["value"], json::parse(R"({"kind": "int", "value": 5})"));
     EXPECT_EQ(sheet["properties"][0], json::parse(R"({"name": "x", "type": "integer", "value": 20,
                                                        "min": -100000, "max": 100000})"));
     EXPECT_TRUE(host.get("/api/modules/nobody/sheet").is_null());
+}
+
+TEST(CanvasApi, aRealSettingHasItsRangeAndLabelOnTheSheetAndAValueBeyondItIsRefusedWithTheReason) {
+    CanvasHost host("load " SMOOTHER_PLUGIN "\nmodule sm Smoother 20 20 80 40\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    json sheet = host.get("/api/modules/sm/sheet");
+    EXPECT_EQ(sheet["properties"].back(), json::parse(R"({"name": "factor", "type": "real", "value": 0.5,
+                                                           "min": 0.0, "max": 1.0, "label": "smoothing factor"})"));
+    json reply;
+    EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 1.5}}, &reply),
+              400);
+    EXPECT_EQ(reply["error"], "factor takes a real from 0.0 to 1.0, not '1.5'");
+    EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 0}}, &reply),
+              400);
+    EXPECT_EQ(reply["error"], "sm did not take factor: a factor of 0 never moves");
+    EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 0.25}}), 200);
+    EXPECT_EQ(host.get("/api/modules/sm/sheet")["properties"].back()["value"], 0.25);
 }
 
 TEST(CanvasApi, servesThePageFilesAndNothingOutsideTheirFolder) {
@@ -244,6 +313,63 @@ TEST(CanvasEvents, aDebugLogInAFileReachesTheStreamToo) {
     EXPECT_TRUE(waitUntil(
         [&] { return host.folder().read("debug.log").find("templateText is:\n") != std::string::npos; },
         patienceTimeout));
+}
+
+}  // namespace
+
+namespace {
+
+// The resident memory of a process in kB, as /proc shows it.
+long residentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// The sanitizers' allocators keep what was freed for a while: there the
+// host's memory says nothing of what it holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool memoryTellsWhatIsHeld = false;
+#else
+constexpr bool memoryTellsWhatIsHeld = true;
+#endif
+
+TEST(CanvasEvents, aLargeTextSentAgainAndAgainIsShortenedAndKeepsTheHostsMemoryBounded) {
+    constexpr int reads = 60;
+    constexpr long boundKilobytes = 32 * 1024;
+    constexpr size_t textBytes = 1024 * 1024;
+    CanvasHost host("load JTextTapObj\nmodule f JTextTapObj\n  fileName \"big.txt\"\n", {"--console"});
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    host.folder().write("big.txt", std::string(textBytes, 'a'));
+    EventStream stream(host.port());
+    ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
+    auto readAndWait = [&](int times, const std::string& mark) {
+        for (int n = 0; n < times; ++n) host.process().writeInput("send f.enabled 1\n");
+        host.process().writeInput("module " + mark + " Integer\n");
+        return waitUntil([&] { return host.get("/api/modules/" + mark + "/sheet").is_object(); },
+                         patienceTimeout);
+    };
+    ASSERT_TRUE(readAndWait(10, "warm"));
+    const long before = residentKilobytes(host.process().pid());
+    ASSERT_TRUE(readAndWait(reads, "done"));
+    const long after = residentKilobytes(host.process().pid());
+    // Kept whole, the texts alone would take reads * textBytes.
+    if (memoryTellsWhatIsHeld) {
+        EXPECT_LT(after - before, boundKilobytes) << before << " kB before, " << after << " kB after";
+    }
+    EXPECT_TRUE(stream.waitFor("value", R"("shortened":true)", patienceTimeout));
+    EXPECT_LT(stream.text().size(), textBytes) << "a value event carries the short form";
+
+    // An edit's event carries the module with its values whole: the events
+    // kept for streams that fall behind are bounded in bytes too.
+    for (int n = 0; n < reads; ++n) host.process().writeInput("move f " + std::to_string(n) + " 0\n");
+    ASSERT_TRUE(readAndWait(0, "moved"));
+    const long moved = residentKilobytes(host.process().pid());
+    if (memoryTellsWhatIsHeld) {
+        EXPECT_LT(moved - after, boundKilobytes) << after << " kB before the moves, " << moved << " kB after";
+    }
 }
 
 }  // namespace

@@ -108,4 +108,20 @@ TEST_F(CanvasPage, theDemoIsDrawnEditedFollowedInASecondTabSavedAndLoadsAgain) {
         EXPECT_NE(picture.find("<g id=\"" + module + "\">"), std::string::npos) << module;
 }
 
+TEST_F(CanvasPage, tenTabsOfABrowserShareOneStreamAndAnotherSitesPageTakesNone) {
+    CanvasHost host(
+        "module n Integer 20 20 80 40\n  value 5\nmodule p Print 200 20 80 60\nlink n.out p.int\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = runClient(python,
+                              {SOURCE_DIR "/host/patchhost/tests/canvas_tabs.py", chromedriver, chromium,
+                               profile.root(), std::to_string(host.port())},
+                              browserTimeout);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+    for (const char* check :
+         {"a_refused_stream_is_said_and_tried_again", "another_sites_images_take_no_stream",
+          "ten_tabs_all_load", "ten_tabs_all_follow"})
+        EXPECT_NE(run.output.find(std::string("ok ") + check + "\n"), std::string::npos) << check << "\n"
+                                                                                         << run.output;
+}
+
 }  // namespace

@@ -140,32 +140,23 @@ bool sigtermPending(pid_t pid) {
 TEST(ASigterm, endsTheRunWithStatus0WithoutStartingTheStatementsQueuedBeforeIt) {
     constexpr int queuedSaves = 200;
     TempFolder folder;
-    std::string patch = folder.write("small.patch", "module on Integer\n  value 1\n");
-    // Loading a FIFO holds the console in its statement: every open of it
-    // waits until this test opens the other end, and reads nothing once the
-    // test closes it.
-    std::string fifo = folder.path("plugin.fifo");
+    // The FifoReader holds the console in its statement until this test has
+    // opened the FIFO and closed it again.
+    std::string fifo = folder.path("held.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string statements = "load " + fifo + "\n";
+    std::string patch =
+        folder.write("small.patch", "module on Integer\n  value 1\n" + fifoReaderModule("held", fifo));
+    std::string statements = "send held.enabled 1\n";
     for (int n = 0; n < queuedSaves; ++n)
         statements += "save " + folder.path("saved" + std::to_string(n)) + "\n";
     PipedPatchHost host({"run", patch, "--console"});
     host.writeInput(statements);
-    // Opens once the load has opened the FIFO for reading.
+    // Opens once the module has opened the FIFO for reading.
     int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     host.signal(SIGTERM);
     EXPECT_TRUE(waitUntil([&] { return !sigtermPending(host.pid()); }, patienceTimeout));
     ::close(writer);
-    // The load may open the file more than once before it fails.
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            int another = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (another >= 0) ::close(another);
-            return host.waitForText(STDERR_FILENO, "console:1: ", std::chrono::milliseconds(1));
-        },
-        patienceTimeout))
-        << host.text(STDERR_FILENO);
     EXPECT_TRUE(exitedCleanly(host.waitForExit(patienceTimeout))) << host.text(STDERR_FILENO);
     for (int n = 0; n < queuedSaves; ++n)
         EXPECT_FALSE(std::filesystem::exists(folder.path("saved" + std::to_string(n)))) << n;

@@ -1,0 +1,29 @@
+// The stream of events of every tab of the canvas in this browser: one
+// stream, handed to each tab through its port. A browser keeps only a few
+// connections to one host, and a stream holds one for as long as it is
+// open; a stream per tab would leave the seventh tab none to load with.
+import {connectEvents} from './event-connection.js';
+
+const ports = new Set();
+let state = {open: false};
+
+function toEveryTab(message) {
+    for (const port of ports) port.postMessage(message);
+}
+
+connectEvents(
+    (name, data) => toEveryTab({name, data}),
+    (now) => {
+        state = now;
+        toEveryTab({state});
+    });
+
+self.addEventListener('connect', (event) => {
+    const port = event.ports[0];
+    ports.add(port);
+    port.addEventListener('message', (message) => {
+        if (message.data === 'closing') ports.delete(port);
+    });
+    port.start();
+    port.postMessage({state});
+});

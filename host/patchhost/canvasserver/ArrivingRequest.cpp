@@ -1,0 +1,67 @@
+#include "canvasserver/ArrivingRequest.h"
+
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string_view headEnd = "\r\n\r\n";
+const std::string_view lengthField = "\r\ncontent-length:";
+
+// The Content-Length that the head names, or 0 when it names none.
+size_t contentLength(std::string_view head) {
+    for (size_t at = 0; at + lengthField.size() <= head.size(); ++at)
+        if (strncasecmp(head.data() + at, lengthField.data(), lengthField.size()) == 0) {
+            std::string number(head.substr(at + lengthField.size(), 24));
+            return std::strtoull(number.c_str(), nullptr, 10);
+        }
+    return 0;
+}
+
+}  // namespace
+
+bool holdsWholeRequest(std::string_view bytes, size_t largestBody) {
+    size_t end = bytes.find(headEnd);
+    if (end == std::string_view::npos) return false;
+    // The blank line ends the head too: a field can be found before it.
+    std::string_view head = bytes.substr(0, end + 2);
+    size_t length = contentLength(head);
+    return length > largestBody || bytes.size() - (end + headEnd.size()) >= length;
+}
+
+bool requestArrives(int socket, std::chrono::milliseconds timeout, size_t largestBody, size_t peekLimit,
+                    const std::function<bool()>& stopping) {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point deadline = clock::now() + timeout;
+    std::vector<char> bytes(peekLimit + 1);
+    size_t seen = 0;
+    bool arrived = false;
+    while (!arrived && !stopping()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+        if (left.count() <= 0) break;
+        // Wakes for more bytes than were seen, or for the client's end.
+        int lowest = static_cast<int>(seen) + 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVLOWAT, &lowest, sizeof lowest);
+        pollfd ready{socket, POLLIN | POLLRDHUP, 0};
+        int woken = ::poll(&ready, 1, static_cast<int>(std::min(left, stopCheckInterval).count()));
+        if (woken == 0 || (woken < 0 && errno == EINTR)) continue;
+        if (woken < 0) break;
+        ssize_t got = ::recv(socket, bytes.data(), bytes.size(), MSG_PEEK | MSG_DONTWAIT);
+        // An end, a failure or more than a request may hold: the server
+        // reads it and finds so itself.
+        arrived = got <= static_cast<ssize_t>(seen) || static_cast<size_t>(got) > peekLimit ||
+                  (ready.revents & (POLLRDHUP | POLLHUP | POLLERR)) ||
+                  holdsWholeRequest(std::string_view(bytes.data(), static_cast<size_t>(got)), largestBody);
+        if (got > 0) seen = static_cast<size_t>(got);
+    }
+    int one = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
+    return arrived;
+}

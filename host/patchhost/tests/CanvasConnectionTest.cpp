@@ -1,0 +1,127 @@
+// What clients that hold connections cost the canvas: a request that
+// trickles in is dropped after its time, so that the API answers beside
+// many of them, and a stream whose tab has gone gives back its slot soon.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <condition_variable>
+#include <csignal>
+
+#include "CanvasSupport.h"
+#include "testing/WaitUntil.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const smallPatch = "module n Integer 20 20 80 40\n  value 5\n";
+
+// More than the canvas has threads for its connections.
+constexpr int slowClients = 70;
+// The streams of events that the canvas keeps open at once.
+constexpr int mostStreams = 32;
+constexpr std::chrono::milliseconds trickleInterval{500};
+// Generous beside "about a second", well short of the ten seconds a
+// stream used to take to notice.
+constexpr std::chrono::milliseconds closedTabNoticed{4000};
+
+// Clients that each send a request's head a byte at a time, every
+// trickleInterval, on a thread of their own while they live.
+class Tricklers {
+public:
+    Tricklers(int port, int count) {
+        for (int n = 0; n < count; ++n) clients_.emplace_back(port);
+        thread_ = std::thread([this] {
+            const std::string head =
+                "GET /api/patch HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(200, 'x') + "\r\n\r\n";
+            std::unique_lock<std::mutex> lock(mutex_);
+            for (size_t at = 0; at < head.size() && !stopping_; ++at) {
+                for (LoopbackClient& client : clients_) client.send(head.substr(at, 1));
+                ++sent_;
+                changed_.notify_all();
+                changed_.wait_for(lock, trickleInterval, [this] { return stopping_; });
+            }
+        });
+    }
+    ~Tricklers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    bool waitUntilSent(int bytes) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, patienceTimeout, [&] { return sent_ >= bytes; });
+    }
+    // How many of the clients the server has ended.
+    int endedByServer() {
+        int ended = 0;
+        for (LoopbackClient& client : clients_) {
+            char byte;
+            pollfd ready{client.handle(), POLLIN, 0};
+            if (::poll(&ready, 1, 0) > 0 && ::recv(client.handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0)
+                ++ended;
+        }
+        return ended;
+    }
+
+private:
+    std::vector<LoopbackClient> clients_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int sent_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// The status of the reply to a new request for a stream of events; the
+// connection closes when it returns.
+int streamStatus(int port) {
+    LoopbackClient client(port);
+    client.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+    std::string text;
+    char buffer[256];
+    while (text.find("\r\n") == std::string::npos) {
+        pollfd ready{client.handle(), POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(patienceTimeout.count())) <= 0) return -1;
+        ssize_t got = ::recv(client.handle(), buffer, sizeof buffer, 0);
+        if (got <= 0) return -1;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    return std::atoi(text.c_str() + text.find(' ') + 1);
+}
+
+TEST(CanvasConnections, theApiAnswersBesideClientsThatTrickleTheirRequestsAndTheyAreEnded) {
+    CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    Tricklers slow(host.port(), slowClients);
+    ASSERT_TRUE(slow.waitUntilSent(2));
+    httplib::Client client("127.0.0.1", host.port());
+    client.set_read_timeout(patienceTimeout);
+    httplib::Result reply = client.Get("/api/patch");
+    ASSERT_TRUE(reply) << "no answer beside " << slowClients << " slow clients";
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_TRUE(waitUntil([&] { return slow.endedByServer() == slowClients; }, patienceTimeout))
+        << slow.endedByServer() << " of " << slowClients << " ended";
+
+    host.process().signal(SIGTERM);
+    EXPECT_TRUE(exitedCleanly(host.process().waitForExit(patienceTimeout))) << host.process().errors();
+}
+
+TEST(CanvasConnections, aClosedTabsStreamGivesBackItsSlotSoon) {
+    CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    std::vector<std::unique_ptr<EventStream>> tabs;
+    for (int n = 0; n < mostStreams; ++n) {
+        tabs.push_back(std::make_unique<EventStream>(host.port()));
+        ASSERT_TRUE(tabs.back()->waitUntilOpen(patienceTimeout)) << n;
+    }
+    EXPECT_EQ(streamStatus(host.port()), 503);
+    tabs.pop_back();
+    EXPECT_TRUE(waitUntil([&] { return streamStatus(host.port()) == 200; }, closedTabNoticed));
+}
+
+}  // namespace
