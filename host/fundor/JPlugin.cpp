@@ -6,6 +6,7 @@
 
 #include "fundor/JObject.h"
 #include "fundor/PluginCall.h"
+#include "fundor/PluginStampReader.h"
 
 namespace {
 
@@ -32,6 +33,15 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
         warnings.push_back(library +
                            " is loaded already: the library loaded first stays until the host restarts");
         return true;
+    }
+    // Before any of its code runs: a library built for another SDK or C++
+    // library ABI may already corrupt memory in its static initialisers.
+    std::vector<JPluginStamp> stamps;
+    if (readPluginStamps(path, stamps)) {
+        if (std::string mismatch = stampMismatch(stamps); !mismatch.empty()) {
+            error = library + " " + mismatch + ": rebuild it against this host's SDK";
+            return false;
+        }
     }
     JRegistrationRecord record;
     // A crash in a static initialiser that registers no class names the library.

@@ -14,7 +14,9 @@
 // ignored"); so is a class left out (a constructor or clone() that threw, no
 // clone() of its own), with the line that says why. Only a regular file (or
 // a link to one) is loaded: a FIFO or a device is refused at once, without
-// opening it. On the main thread.
+// opening it. A library stamped for another SDK version or C++ library ABI
+// (fundor/JPluginStamp.h) is refused before it is loaded, with what
+// differs. On the main thread.
 bool loadPlugin(const std::string& path, std::string& error, std::vector<std::string>& warnings);
 // The same without the warnings.
 bool loadPlugin(const std::string& path, std::string& error);

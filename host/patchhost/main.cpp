@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "CrashReport.h"
+#include "NewPlugin.h"
 #include "fundor/JPatchLock.h"
 #include "patch/Plugins.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
         if (!isFolder(options.pluginFolders[n]))
             std::fprintf(stderr, "patchhost: --plugins %s: no such folder\n",
                          options.pluginFolders[n].c_str());
+    if (options.command == "new-plugin")
+        return newPluginCommand(options.newPluginName, options.newPluginFolder, sdkFolderOfProgram());
     // This thread calls into modules only while it holds the patch lock; it
     // lets go of it while it waits (for input, a signal, a thread).
     JPatchLock::Hold patch;

@@ -1,5 +1,6 @@
 #include "patch/PatchEdits.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -8,6 +9,7 @@
 #include "hostside/JModuleHostSide.h"
 #include "patch/PatchReader.h"
 #include "patch/PropertyWords.h"
+#include "patch/Suggestions.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JProperty.h"
 
@@ -38,6 +40,9 @@ bool linkByEnds(JPatch& patch, const LinkEnds& ends, std::string& reason) {
     return to && patch.link(*from, ends.output, *to, ends.input, reason);
 }
 
+// The module's name in a pin's name "MODULE.PIN".
+std::string moduleOfPin(const JWord& pin) { return pin.text.substr(0, pin.text.rfind('.')); }
+
 class LinkEdit : public PatchEdit {
 public:
     LinkEdit(JWord from, JWord to, bool linking)
@@ -58,6 +63,7 @@ public:
         undo = std::make_unique<LinkEdit>(from_, to_, !linking_);
         return true;
     }
+    Scope scope() const override { return {{}, {moduleOfPin(from_), moduleOfPin(to_)}}; }
 
 private:
     JWord from_, to_;
@@ -79,7 +85,7 @@ public:
         module->repaint();
         return true;
     }
-    std::string changedModule() const override { return name_; }
+    Scope scope() const override { return {{name_}, {}}; }
 
 private:
     // The range that the module's x and y properties offer.
@@ -111,17 +117,28 @@ std::unique_ptr<JProperty> findProperty(JPatch& patch, const std::string& module
     if (!found) return nullptr;
     JArray properties;
     if (!moduleProperties(*found, properties, reason)) return nullptr;
+    std::vector<std::string> names;
     for (int n = 0; n < properties.size(); ++n) {
         auto* property = dynamic_cast<JProperty*>(&properties[n]);
-        if (property && property->getName() == name.c_str())
+        if (!property) continue;
+        if (property->getName() == name.c_str())
             return std::unique_ptr<JProperty>(static_cast<JProperty*>(property->clone()));
+        names.push_back(property->getName().str());
     }
-    reason = "module '" + module + "' has no property '" + name + "'";
+    reason = "module '" + module + "' has no property '" + name + "'" + didYouMean(name, names);
     return nullptr;
 }
 
+// What the console and the canvas say when a module refuses a property: the
+// module's own reason where it gives one.
+std::string refusalOf(const std::string& module, const JProperty& property) {
+    std::string reason = module + " did not take " + property.getName().str();
+    if (property.refusal.length() != 0) reason += ": " + property.refusal.str();
+    return reason;
+}
+
 // The module's updateProperty: false with the reason when it does not take
-// the property, or throws.
+// the property (the module's own where it gives one), or throws.
 bool updateModuleProperty(JModuleObj& module, const std::string& name, JProperty& property,
                           std::string& reason) {
     bool taken = false;
@@ -129,7 +146,7 @@ bool updateModuleProperty(JModuleObj& module, const std::string& name, JProperty
     if (!guardModuleCall(
             module, {"updateProperty", setting}, [&] { taken = module.updateProperty(property); }, reason))
         return false;
-    if (!taken) reason = name + " did not take " + setting;
+    if (!taken) reason = refusalOf(name, property);
     return taken;
 }
 
@@ -150,7 +167,7 @@ public:
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now));
         return true;
     }
-    std::string changedModule() const override { return module_; }
+    Scope scope() const override { return {{module_}, {}}; }
 
 private:
     std::string module_;
@@ -179,7 +196,7 @@ public:
         undo.reset();
         return false;
     }
-    std::string changedModule() const override { return module_; }
+    Scope scope() const override { return {{module_}, {}}; }
 
 private:
     std::string module_, property_;
@@ -214,7 +231,7 @@ public:
         source->send();
         return true;
     }
-    std::string changedModule() const override { return module_; }
+    Scope scope() const override { return {{module_}, {}}; }
 
 private:
     std::string module_;
@@ -233,6 +250,7 @@ class RemoveModuleEdit : public PatchEdit {
 public:
     explicit RemoveModuleEdit(std::string name) : name_(std::move(name)) {}
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override;
+    Scope scope() const override { return {{name_}, {name_}}; }
 
 private:
     std::string name_;
@@ -269,6 +287,17 @@ public:
         undo = std::make_unique<RemoveModuleEdit>(name_);
         return true;
     }
+    Scope scope() const override { return {{name_}, {name_}}; }
+
+    // The same module under another name, its links at that name too.
+    std::unique_ptr<PatchEdit> renamed(const std::string& from, const std::string& to) const {
+        RemovedModule state = state_;
+        for (LinkEnds& ends : state.links) {
+            if (ends.from == from) ends.from = to;
+            if (ends.to == from) ends.to = to;
+        }
+        return std::make_unique<AddModuleEdit>(className_, to, std::move(state));
+    }
 
 private:
     std::string className_, name_;
@@ -297,11 +326,99 @@ bool RemoveModuleEdit::apply(PatchDocument& document, std::unique_ptr<PatchEdit>
     return true;
 }
 
+class GroupEdit : public PatchEdit {
+public:
+    explicit GroupEdit(std::vector<std::unique_ptr<PatchEdit>> edits) : edits_(std::move(edits)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        std::vector<std::unique_ptr<PatchEdit>> inverses;
+        for (auto& edit : edits_) {
+            std::unique_ptr<PatchEdit> inverse;
+            if (!edit->apply(document, inverse, reason)) {
+                takeBack(document, inverses);
+                return false;
+            }
+            inverses.push_back(std::move(inverse));
+        }
+        std::reverse(inverses.begin(), inverses.end());
+        undo = std::make_unique<GroupEdit>(std::move(inverses));
+        return true;
+    }
+    Scope scope() const override {
+        Scope all;
+        for (const auto& edit : edits_) {
+            Scope one = edit->scope();
+            all.modules.insert(all.modules.end(), one.modules.begin(), one.modules.end());
+            all.linkEnds.insert(all.linkEnds.end(), one.linkEnds.begin(), one.linkEnds.end());
+        }
+        return all;
+    }
+
+private:
+    static void takeBack(PatchDocument& document, std::vector<std::unique_ptr<PatchEdit>>& inverses) {
+        for (auto inverse = inverses.rbegin(); inverse != inverses.rend(); ++inverse) {
+            std::unique_ptr<PatchEdit> again;
+            std::string ignored;
+            (*inverse)->apply(document, again, ignored);
+        }
+    }
+
+    std::vector<std::unique_ptr<PatchEdit>> edits_;
+};
+
+// The module goes and comes back under the new name with its place,
+// settings and links, and starts as a module that an undo brings back does:
+// its name may be read by deliveries under way, so it is never changed in
+// place.
+class RenameEdit : public PatchEdit {
+public:
+    RenameEdit(std::string name, std::string newName)
+        : name_(std::move(name)), newName_(std::move(newName)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        if (document.patch.find(newName_)) {
+            reason = "a module named '" + newName_ + "' exists already";
+            return false;
+        }
+        std::unique_ptr<PatchEdit> restore, removeRenamed;
+        if (!RemoveModuleEdit(name_).apply(document, restore, reason)) return false;
+        std::unique_ptr<PatchEdit> renamed = static_cast<AddModuleEdit&>(*restore).renamed(name_, newName_);
+        if (!renamed->apply(document, removeRenamed, reason)) {
+            std::string ignored;
+            restore->apply(document, removeRenamed, ignored);
+            return false;
+        }
+        undo = std::make_unique<RenameEdit>(newName_, name_);
+        return true;
+    }
+    Scope scope() const override { return {{name_, newName_}, {name_, newName_}}; }
+
+private:
+    std::string name_, newName_;
+};
+
 }  // namespace
+
+std::unique_ptr<PatchEdit> groupEdit(std::vector<std::unique_ptr<PatchEdit>> edits) {
+    return std::make_unique<GroupEdit>(std::move(edits));
+}
+
+std::unique_ptr<PatchEdit> renameEdit(std::string name, std::string newName) {
+    return std::make_unique<RenameEdit>(std::move(name), std::move(newName));
+}
 
 std::unique_ptr<PatchEdit> addModuleEdit(std::string className, std::string name, double x, double y) {
     RemovedModule state;
     state.place = JFRect(x, y, 0, 0);
+    return std::make_unique<AddModuleEdit>(std::move(className), std::move(name), std::move(state));
+}
+
+std::unique_ptr<PatchEdit> addModuleEdit(std::string className, std::string name, JFRect place,
+                                         JDictionary settings) {
+    RemovedModule state;
+    state.place = place;
+    state.content = settings;
+    state.givenEntries = std::move(settings);
     return std::make_unique<AddModuleEdit>(std::move(className), std::move(name), std::move(state));
 }
 

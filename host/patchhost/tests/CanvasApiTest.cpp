@@ -227,6 +227,23 @@ TEST(CanvasApi, thePatchHasFacesPinsValuesLinksAndClasses) {
     EXPECT_TRUE(host.get("/api/modules/nobody/sheet").is_null());
 }
 
+TEST(CanvasApi, aRealSettingHasItsRangeAndLabelOnTheSheetAndAValueBeyondItIsRefusedWithTheReason) {
+    CanvasHost host("load " SMOOTHER_PLUGIN "\nmodule sm Smoother 20 20 80 40\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    json sheet = host.get("/api/modules/sm/sheet");
+    EXPECT_EQ(sheet["properties"].back(), json::parse(R"({"name": "factor", "type": "real", "value": 0.5,
+                                                           "min": 0.0, "max": 1.0, "label": "smoothing factor"})"));
+    json reply;
+    EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 1.5}}, &reply),
+              400);
+    EXPECT_EQ(reply["error"], "factor takes a real from 0.0 to 1.0, not '1.5'");
+    EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 0}}, &reply),
+              400);
+    EXPECT_EQ(reply["error"], "sm did not take factor: a factor of 0 never moves");
+    EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 0.25}}), 200);
+    EXPECT_EQ(host.get("/api/modules/sm/sheet")["properties"].back()["value"], 0.25);
+}
+
 TEST(CanvasApi, servesThePageFilesAndNothingOutsideTheirFolder) {
     CanvasHost host(smallPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
@@ -282,11 +299,11 @@ TEST(CanvasEvents, everyStreamGetsTheRepaintedFaceTheValueAndTheEdit) {
     for (EventStream* stream : {&first, &second}) {
         EXPECT_TRUE(stream->waitFor("value", R"(data: {"pin":"n.out","value":"42"})", patienceTimeout))
             << stream->text();
-        EXPECT_TRUE(stream->waitFor("face", "Integer 42</text>", patienceTimeout)) << stream->text();
-        EXPECT_TRUE(stream->waitFor("patch", R"("name":"n")", patienceTimeout)) << stream->text();
+        // The edit's change carries the new face; the repaint sends it no more.
+        EXPECT_TRUE(stream->waitFor("change", "Integer 42</text>", patienceTimeout)) << stream->text();
     }
     ASSERT_EQ(host.edit({{"op", "remove"}, {"module", "t"}}), 200);
-    EXPECT_TRUE(first.waitFor("patch", "data: {}", patienceTimeout)) << first.text();
+    EXPECT_TRUE(first.waitFor("change", R"("removed":["t"])", patienceTimeout)) << first.text();
 }
 
 TEST(CanvasEvents, theConsolesEditsAndTheDebugLogReachTheStream) {
@@ -295,7 +312,7 @@ TEST(CanvasEvents, theConsolesEditsAndTheDebugLogReachTheStream) {
     EventStream stream(host.port());
     ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
     host.process().writeInput("move n 70 80\n");
-    EXPECT_TRUE(stream.waitFor("patch", R"("x":70.0,"y":80.0)", patienceTimeout)) << stream.text();
+    EXPECT_TRUE(stream.waitFor("change", R"("x":70.0,"y":80.0)", patienceTimeout)) << stream.text();
     host.process().writeInput("module q Print\n");
     EXPECT_TRUE(stream.waitFor("patch", "data: {}", patienceTimeout)) << stream.text();
     // The console's edits are in the canvas's history: the move goes back.
