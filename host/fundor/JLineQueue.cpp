@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,9 @@ constexpr auto unreadTime = std::chrono::milliseconds(500);
 using Clock = std::chrono::steady_clock;
 // How much of the queue the writer takes at a time: a pipe's default size.
 constexpr size_t writeBatchBytes = 64 << 10;
+// How long a crash report waits for a lock of the queue, and for the stream
+// to take each write: a stream that nobody reads must not hold the end.
+constexpr int crashWaitMilliseconds = 100;
 
 // Whether the descriptor takes a write within the timeout: 1 when it does,
 // 0 when not yet, -1 when it never will (an error, a reader that has gone).
@@ -63,6 +67,16 @@ bool lockForAMoment(std::mutex& mutex) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// The same in a signal handler: nanosleep and the try alone.
+bool lockForAMomentAfterCrash(std::mutex& mutex) {
+    const timespec pause = {0, 1000000};
+    for (int tries = 0; tries < crashWaitMilliseconds; ++tries) {
+        if (mutex.try_lock()) return true;
+        ::nanosleep(&pause, nullptr);
+    }
+    return false;
 }
 
 }  // namespace
@@ -164,7 +178,10 @@ size_t JLineQueue::writeOut(std::string_view text) {
         {
             std::lock_guard<std::mutex> hold(writing_);
             written = ::write(fd_, text.data() + done, wholeLinesLength(text, done, writableBytes()));
-            if (written > 0) midLine_ = text[done + static_cast<size_t>(written) - 1] != '\n';
+            if (written > 0) {
+                midLine_ = text[done + static_cast<size_t>(written) - 1] != '\n';
+                inFlightDone_ += static_cast<size_t>(written);
+            }
         }
         if (written < 0 && errno != EINTR && errno != EAGAIN) return done;
         if (written > 0) {
@@ -173,6 +190,39 @@ size_t JLineQueue::writeOut(std::string_view text) {
         }
     }
     return done;
+}
+
+bool JLineQueue::writeAfterCrash(const char* text, size_t length) {
+    while (length > 0) {
+        if (pollWritable(fd_, crashWaitMilliseconds) <= 0) return false;
+        ssize_t written = ::write(fd_, text, length);
+        if (written < 0 && errno != EINTR && errno != EAGAIN) return false;
+        if (written > 0) {
+            text += written;
+            length -= static_cast<size_t>(written);
+        }
+    }
+    return true;
+}
+
+void JLineQueue::writeQueuedAfterCrash() {
+    // Both locks stay taken: nothing writes on the stream after this.
+    if (!lockForAMomentAfterCrash(writing_) || !lockForAMomentAfterCrash(mutex_)) return;
+    size_t written = inFlightDone_;
+    for (const Queued& queued : inFlight_) {
+        const size_t whole = queued.line.size() + 1;
+        if (written >= whole) {
+            written -= whole;
+            continue;
+        }
+        if (written < queued.line.size() &&
+            !writeAfterCrash(queued.line.data() + written, queued.line.size() - written))
+            return;
+        if (!writeAfterCrash("\n", 1)) return;
+        written = 0;
+    }
+    for (const Queued& queued : texts_)
+        if (!writeAfterCrash(queued.line.data(), queued.line.size()) || !writeAfterCrash("\n", 1)) return;
 }
 
 size_t JLineQueue::writeBatch(const std::vector<Queued>& batch) {
@@ -196,7 +246,9 @@ void JLineQueue::runWriter() {
     for (;;) {
         changed_.wait(lock, [&] { return !texts_.empty() || dropped_ > 0 || ending_; });
         if (givenUp_) break;
-        std::vector<Queued> batch;
+        std::vector<Queued>& batch = inFlight_;
+        batch.clear();
+        inFlightDone_ = 0;
         size_t batchBytes = 0;
         while (!texts_.empty() &&
                (batch.empty() || batchBytes + texts_.front().line.size() + 1 <= writeBatchBytes)) {
@@ -222,6 +274,8 @@ void JLineQueue::runWriter() {
                 written = 0;
             }
         }
+        batch.clear();
+        inFlightDone_ = 0;
     }
     writerEnded_ = true;
     changed_.notify_all();

@@ -49,6 +49,16 @@ public:
     // blocked on the stream may hold. Safe from any thread.
     void writeAtOnce(const std::string& line);
 
+    // The last words of a process that crashed, from its signal handler:
+    // writes what the queue holds and the writer has not written yet, as
+    // far as that is safe. Only when neither the writer's write nor the
+    // queue is held by another thread for more than a moment, and only what
+    // the stream takes within a moment; it allocates nothing, uses no stdio,
+    // and leaves both locks taken (the process ends). Async-signal-safe but
+    // for the try of a lock (pthread_mutex_trylock, which takes no lock of
+    // the C library's own).
+    void writeQueuedAfterCrash();
+
     // Runs the writer threads of both queues for its lifetime; one at a
     // time, made and ended on the host's thread. The end waits
     // drainMilliseconds for both queues to drain, then a moment more for the
@@ -79,7 +89,12 @@ private:
     };
 
     void runWriter();
+    // Writes the text, as far as the stream takes it; what it wrote counts
+    // in inFlightDone_ too.
     size_t writeOut(std::string_view text);
+    // Writes the bytes if the stream takes them within crashWaitMilliseconds;
+    // async-signal-safe. False once it does not.
+    bool writeAfterCrash(const char* text, size_t length);
     // Writes the lines of a batch, each with its line break; gives how many
     // of their bytes were written.
     size_t writeBatch(const std::vector<Queued>& batch);
@@ -120,6 +135,12 @@ private:
     // writing_.
     bool midLine_ = false;
     std::thread writer_;
+    // The batch that the writer writes now, and how many of its bytes (each
+    // line with its line break) are written: set under mutex_, advanced
+    // under writing_, so that a crash report that holds both sees what is
+    // left of it.
+    std::vector<Queued> inFlight_;
+    size_t inFlightDone_ = 0;
     // Held by whoever writes to the stream's descriptor, only for a write
     // that the stream was just seen ready to take, so that writeAtOnce never
     // finds the room it saw taken by the writer.

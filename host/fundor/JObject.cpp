@@ -4,15 +4,19 @@
 #include <mutex>
 #include <typeinfo>
 
+#include "fundor/JLineQueue.h"
 #include "fundor/JPersistence.h"
 #include "fundor/JString.h"
 #include "fundor/PatchFormat.h"
+#include "fundor/PluginCall.h"
 
 namespace {
 
 struct Registry {
     std::mutex mutex;
     std::map<std::string, std::unique_ptr<JObject>> prototypes;
+    // Why each class left out was left out.
+    std::map<std::string, std::string> refusals;
     JRegistrationRecord* record = nullptr;
 };
 
@@ -22,6 +26,22 @@ Registry& registry() {
     static Registry* instance = new Registry;
     return *instance;
 }
+
+// Leaves the class out, with the line that says why: in the record of the
+// library being loaded, or on stderr for a class of the program itself.
+void refuseClass(const std::string& className, const std::string& why) {
+    Registry& r = registry();
+    std::unique_lock<std::mutex> lock(r.mutex);
+    r.refusals[className] = why;
+    if (r.record) {
+        r.record->failed.push_back(why);
+        return;
+    }
+    lock.unlock();
+    JLineQueue::standardError().writeLine(why + "; the class is left out");
+}
+
+std::string noPin() { return std::string(); }
 
 }  // namespace
 
@@ -36,8 +56,20 @@ bool isWholeCopy(const JObject* copy, const JObject& source) {
 }
 
 char* JObject::Register() {
-    std::unique_ptr<JObject> prototype(clone());
-    if (!isWholeCopy(prototype.get(), *this)) return nullptr;
+    const std::string ownName = className();
+    std::unique_ptr<JObject> prototype;
+    PluginCall call("", ownName.c_str(), "clone");
+    std::string fault;
+    if (!runPluginCall(
+            call, [&] { prototype.reset(clone()); }, noPin, fault)) {
+        refuseClass(ownName, fault);
+        return nullptr;
+    }
+    if (!isWholeCopy(prototype.get(), *this)) {
+        refuseClass(ownName, "the class '" + ownName +
+                                 "' has no clone() of its own, which the host makes every module with");
+        return nullptr;
+    }
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     // The first class of a name wins: a test program that links a module's
@@ -46,6 +78,23 @@ char* JObject::Register() {
     auto [entry, taken] = r.prototypes.emplace(name, std::move(prototype));
     if (r.record) (taken ? r.record->taken : r.record->refused).push_back(name);
     return const_cast<char*>(entry->first.c_str());
+}
+
+char* registerModuleClass(const char* className, char* (*makeAndRegister)()) {
+    PluginCall call("", className, "construction");
+    char* registered = nullptr;
+    std::string fault;
+    if (!runPluginCall(
+            call, [&] { registered = makeAndRegister(); }, noPin, fault))
+        refuseClass(className, fault);
+    return registered;
+}
+
+std::string classRefusal(const std::string& className) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto found = r.refusals.find(className);
+    return found == r.refusals.end() ? std::string() : found->second;
 }
 
 JRegistrationRecord::JRegistrationRecord() {

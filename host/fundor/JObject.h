@@ -26,6 +26,8 @@ public:
     // Keeps a clone of this object under className() and gives that name.
     // Called from a plug-in's static initialiser on a temporary prototype:
     // the registry keeps its own clone and never the object it was called on.
+    // Null, the class left out with a line that says why, when clone()
+    // throws or gives no copy of the object's own class.
     virtual char* Register();
 
     // A new object of a registered class, owned by the caller, or null when
@@ -66,7 +68,20 @@ public:
 
     std::vector<std::string> taken;
     std::vector<std::string> refused;
+    // Classes left out, each as a line that says why: a constructor or a
+    // clone() that threw, a class without a clone() of its own.
+    std::vector<std::string> failed;
 };
+
+// Registers a class as REGISTER_MODULE does: makeAndRegister builds the
+// prototype with the default constructor and calls its Register(). A class
+// whose constructor throws is left out, named by className, with a line as
+// for a class that Register() refuses.
+char* registerModuleClass(const char* className, char* (*makeAndRegister)());
+
+// Why the class of that name was left out when its library registered it;
+// empty when it was not.
+std::string classRefusal(const std::string& className);
 
 // True when copy is a clone of the source's own class: a class that gives no
 // clone() of its own yields null or a copy of a base class.

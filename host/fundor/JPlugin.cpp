@@ -5,7 +5,18 @@
 #include <filesystem>
 
 #include "fundor/JObject.h"
+#include "fundor/PluginCall.h"
 #include "fundor/PluginStampReader.h"
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "; ") + line;
+    return text;
+}
+
+}  // namespace
 
 bool loadPlugin(const std::string& path, std::string& error, std::vector<std::string>& warnings) {
     // Only a file: a FIFO or a device would hold the loader's read for ever.
@@ -14,9 +25,15 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
         error = path + (failure ? ": " + failure.message() : std::string(": not a regular file"));
         return false;
     }
-    // A library loaded before registered its classes then.
-    if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD) != nullptr) return true;
     const std::string library = std::filesystem::path(path).filename().string();
+    // A library loaded before registered its classes then; one rebuilt since
+    // cannot take the place of the code that its modules run.
+    if (void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+        dlclose(loaded);
+        warnings.push_back(library +
+                           " is loaded already: the library loaded first stays until the host restarts");
+        return true;
+    }
     // Before any of its code runs: a library built for another SDK or C++
     // library ABI may already corrupt memory in its static initialisers.
     std::vector<JPluginStamp> stamps;
@@ -27,6 +44,8 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
         }
     }
     JRegistrationRecord record;
+    // A crash in a static initialiser that registers no class names the library.
+    PluginCall loading("", library.c_str(), "load");
     // Never closed once it registered: the prototypes and their code must
     // outlive every module.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -38,11 +57,14 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
     for (const std::string& name : record.refused)
         warnings.push_back(library + ": the class '" + name + "' is already registered; this one is ignored");
     if (record.taken.empty() && record.refused.empty()) {
-        error = library + " registered no module class";
+        error = record.failed.empty() ? library + " registered no module class"
+                                      : library + ": " + joined(record.failed);
         // So that a load of it again says so again.
         dlclose(handle);
         return false;
     }
+    for (const std::string& failure : record.failed)
+        warnings.push_back(library + ": " + failure + "; the class is left out");
     return true;
 }
 

@@ -6,11 +6,14 @@
 // Loads a plug-in library, whose static initialisers register its classes.
 // A loaded library stays loaded for the life of the process, since the
 // registry keeps objects whose code lives in it; loading it again does
-// nothing. False with the reason, also for a library that registers no
-// class ("mine.so registered no module class"). A class whose name is taken
-// already is ignored, with a line in warnings ("mine.so: the class 'Print'
-// is already registered; this one is ignored"). Only a regular file (or a
-// link to one) is loaded: a FIFO or a device is refused at once, without
+// nothing but say so in warnings (a rebuilt library is read at the next
+// start). False with the reason, also for a library that registers no
+// class ("mine.so registered no module class") or whose every class was left
+// out. A class whose name is taken already is ignored, with a line in
+// warnings ("mine.so: the class 'Print' is already registered; this one is
+// ignored"); so is a class left out (a constructor or clone() that threw, no
+// clone() of its own), with the line that says why. Only a regular file (or
+// a link to one) is loaded: a FIFO or a device is refused at once, without
 // opening it. A library stamped for another SDK version or C++ library ABI
 // (fundor/JPluginStamp.h) is refused before it is loaded, with what
 // differs. On the main thread.

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 
+#include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
+#include "fundor/PluginCall.h"
 
 const int JThread::TNORM_PRIORITY = 0;
 
@@ -69,14 +71,23 @@ void JThread::start() {
     auto finish = std::make_shared<Finish>();
     finish_ = finish;
     JObject* target = target_;
-    thread_ = std::thread([finish, target] {
+    // The thread is the module's that started it, from inside a call of the
+    // host into that module (an engine that starts a server).
+    const PluginCall* starter = PluginCall::current();
+    std::string module = starter ? starter->module : "";
+    std::string className = starter ? starter->className : target->className();
+    thread_ = std::thread([finish, target, module, className] {
         {
             // Known before run() begins, so run() may ask isCurrentThread().
             std::lock_guard<std::mutex> idLock(finish->mutex);
             finish->id = std::this_thread::get_id();
         }
         runningTarget = target;
-        target->run();
+        PluginCall call(module.c_str(), className.c_str(), "run");
+        std::string fault;
+        if (!runPluginCall(
+                call, [target] { target->run(); }, [] { return std::string(); }, fault))
+            JLineQueue::standardError().writeLine(fault);
         std::lock_guard<std::mutex> doneLock(finish->mutex);
         finish->finished = true;
         finish->done.notify_all();

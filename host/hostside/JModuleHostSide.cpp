@@ -8,6 +8,7 @@
 
 #include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JPinNames.h"
 #include "tarnel/JModuleObj.h"
 
@@ -50,7 +51,9 @@ public:
             JLinkObj& link = *links_[next_];
             JModuleHostSide& receiver = hostSide(*link.to);
             JPatchLock::BusyIn busy(receiver.name());
-            link.to->engine(link.input, link);
+            // A receiver that throws loses this value; the others get it.
+            guardModuleCall(*link.to, {"engine", PluginCall::Pin::input, link.input},
+                            [&] { link.to->engine(link.input, link); });
             receiver.leaveDelivery();
         }
     }

@@ -16,6 +16,7 @@
 #include "fundor/JLineQueue.h"
 #include "fundor/JPlugin.h"
 #include "fundor/JSocket.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "patch/EditHistory.h"
 #include "patch/PatchReader.h"
@@ -87,7 +88,8 @@ void printClass(JModuleObj& module) {
         std::printf("  output %d %s %s\n", n, module.outputTag(n).str().c_str(),
                     kindName(module.outputType(n)));
     JOutputStream settings;
-    saveContent(module, settings);
+    std::string fault;
+    if (!writeModuleContent(module, settings, fault)) reportModuleFault(fault);
     for (const auto& [key, value] : settings.entries())
         std::printf("  setting %s %s\n", key.c_str(), value.c_str());
 }
@@ -191,8 +193,10 @@ int classesCommand(const PatchHostOptions& options) {
         }
     }
     for (const std::string& name : JObject::registeredClasses()) {
-        std::unique_ptr<JObject> object = JObject::create(name);
-        if (auto* module = dynamic_cast<JModuleObj*>(object.get())) printClass(*module);
+        bool threw = false;
+        std::unique_ptr<JModuleObj> module = makeModule(std::string(), name, error, &threw);
+        if (module) printClass(*module);
+        if (threw) reportModuleFault(error);
     }
     return status;
 }

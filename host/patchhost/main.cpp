@@ -6,11 +6,13 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "CrashReport.h"
 #include "NewPlugin.h"
 #include "fundor/JPatchLock.h"
 #include "patch/Plugins.h"
 
 int main(int argc, char** argv) {
+    installCrashReport();
     // Watched values and printed values reach a pipe line by line.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // A write past the file size limit then fails with EFBIG, which the
@@ -31,6 +33,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "patchhost: %s\n%s", error.c_str(), usageText);
         return usageError;
     }
+    // A folder that is not there is most likely a slip of the keys; the
+    // others are still looked in. The last one is the program's own.
+    for (size_t n = 0; n + 1 < options.pluginFolders.size(); ++n)
+        if (!isFolder(options.pluginFolders[n]))
+            std::fprintf(stderr, "patchhost: --plugins %s: no such folder\n",
+                         options.pluginFolders[n].c_str());
     if (options.command == "new-plugin")
         return newPluginCommand(options.newPluginName, options.newPluginFolder, sdkFolderOfProgram());
     // This thread calls into modules only while it holds the patch lock; it

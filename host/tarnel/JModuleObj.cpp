@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JValue.h"
 
@@ -83,7 +84,8 @@ void JModuleObj::paint(JGraphics g, double a, double b, JRegion&, double c) {
     for (int n = 0; n < inputCount; ++n) drawPin(inputArea(n), inputType(n));
     for (int n = 0; n < outputCount; ++n) drawPin(outputArea(n), outputType(n));
     g.setJColor(JColor::black);
-    draw(g, extent.x, extent.y, extent.width, extent.height);
+    // A face that throws is left as far as it was drawn.
+    guardModuleCall(*this, {"draw"}, [&] { draw(g, extent.x, extent.y, extent.width, extent.height); });
 }
 
 void JModuleObj::declarePins(std::vector<JPin> inputs, std::vector<JPin> outputs) {

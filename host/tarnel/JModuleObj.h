@@ -202,7 +202,8 @@ protected:
 // Registers a module class when the host loads the library that holds it:
 // REGISTER_MODULE(Doubler); at namespace scope, once per class, naming the
 // class without a namespace. A temporary made with the default constructor
-// registers a clone of itself (JObject::Register) and goes at once. Write it
+// registers a clone of itself (JObject::Register) and goes at once; a class
+// whose constructor throws is left out with a line that names it. Write it
 // in a source file that the plug-in itself is built from: the object file
 // of a static library that nothing references is dropped, its initialiser
 // with it. It also stamps the library with the SDK version and the C++
@@ -212,4 +213,5 @@ protected:
     [[maybe_unused]] __attribute__((                                                                \
         used, section(PATCHHOST_STAMP_SECTION))) static constexpr JPluginStamp stamp##ModuleClass = \
         JPluginStamp::ofThisBuild();                                                                \
-    [[maybe_unused]] static const char* const registered##ModuleClass = ModuleClass().Register()
+    [[maybe_unused]] static const char* const registered##ModuleClass =                             \
+        registerModuleClass(#ModuleClass, [] { return ModuleClass().Register(); })

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "fundor/JPatchLock.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
 #include "tarnel/JHostModules.h"
@@ -64,27 +65,25 @@ JPatch::~JPatch() {
     JPatchLock::Hold patch;
     for (auto module = order_.rbegin(); module != order_.rend(); ++module) {
         JPatchLock::BusyIn busy(hostSide(**module).name());
-        (*module)->close();
+        guardModuleCall(**module, {"close"}, [&] { (*module)->close(); });
     }
     for (JModuleObj* module : order_) hostSide(*module).detachAll();
     links_.clear();
     for (JModuleObj* module : order_) hostSide(*module).waitForDeliveries();
-    while (!owned_.empty()) owned_.pop_back();
+    while (!owned_.empty()) deleteModule(owned_.end() - 1);
+}
+
+void JPatch::deleteModule(std::vector<std::unique_ptr<JModuleObj>>::iterator owned) {
+    // A destructor cannot be guarded (what it throws ends the program), but
+    // a crash in it is named; the name outlives the module.
+    const std::string name = hostSide(**owned).name();
+    PluginCall call(name.c_str(), (*owned)->className(), "destructor");
+    owned_.erase(owned);
 }
 
 JModuleObj* JPatch::add(const std::string& name, const std::string& className, std::string& error) {
-    std::unique_ptr<JObject> object = JObject::create(className);
-    if (!object) {
-        error = "unknown class '" + className + "'";
-        return nullptr;
-    }
-    std::unique_ptr<JModuleObj> module(dynamic_cast<JModuleObj*>(object.get()));
-    if (!module) {
-        error = "'" + className + "' is not a module class";
-        return nullptr;
-    }
-    object.release();
-    return add(name, std::move(module), error);
+    std::unique_ptr<JModuleObj> module = makeModule(name, className, error);
+    return module ? add(name, std::move(module), error) : nullptr;
 }
 
 JModuleObj* JPatch::add(const std::string& name, std::unique_ptr<JModuleObj> module, std::string& error) {
@@ -120,12 +119,11 @@ void JPatch::remove(JModuleObj& module) {
     }
     {
         JPatchLock::BusyIn busy(hostSide(module).name());
-        module.close();
+        guardModuleCall(module, {"close"}, [&] { module.close(); });
     }
     hostSide(module).waitForDeliveries();
-    owned_.erase(std::find_if(owned_.begin(), owned_.end(), [&](const std::unique_ptr<JModuleObj>& owned) {
-        return owned.get() == &module;
-    }));
+    deleteModule(std::find_if(owned_.begin(), owned_.end(),
+                              [&](const std::unique_ptr<JModuleObj>& owned) { return owned.get() == &module; }));
 }
 
 bool JPatch::unlink(JModuleObj& from, int output, JModuleObj& to, int input) {
@@ -215,5 +213,5 @@ void JPatch::send(JModuleObj& module, int input, const JValue& value) {
     JPatchLock::BusyIn busy(hostSide(module).name());
     ValueSource source(value);
     JLinkObj link(&source, 0, &module, input);
-    module.engine(input, link);
+    guardModuleCall(module, {"engine", PluginCall::Pin::input, input}, [&] { module.engine(input, link); });
 }

@@ -22,7 +22,8 @@ public:
     // removes every link, then deletes the modules, last added first.
     ~JPatch();
 
-    // A new module of a registered class; null with the reason in error.
+    // A new module of a registered class; null with the reason in error, the
+    // fault line when the class's clone() throws (hostside/GuardedCalls.h).
     JModuleObj* add(const std::string& name, const std::string& className, std::string& error);
     // Takes a module made elsewhere (a test's own); null when the name is taken.
     JModuleObj* add(const std::string& name, std::unique_ptr<JModuleObj> module, std::string& error);
@@ -57,6 +58,8 @@ public:
     static void send(JModuleObj& module, int input, const JValue& value);
 
 private:
+    void deleteModule(std::vector<std::unique_ptr<JModuleObj>>::iterator owned);
+
     std::vector<std::unique_ptr<JModuleObj>> owned_;
     std::vector<JModuleObj*> order_;
     // The modules by name, so that finding one does not walk the patch.

@@ -1,8 +1,12 @@
 // The lifecycle of the server thread, over real sockets on 127.0.0.1: its
 // starts and stops, resets, one client at a time, failures of the listener
 // and of the patch, and connections that end before their request does.
+#include <algorithm>
+#include <mutex>
+
 #include "XServerServerFixture.h"
 #include "fundor/JException.h"
+#include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
 
 TEST_F(XServerServer, aStopWhileWaitingEndsTheThreadAndClosesTheListener) {
@@ -177,19 +181,24 @@ TEST_F(XServerServer, closesOnTheServerThreadAndTheHostsThreadAtOnceDoNotDeadloc
     EXPECT_TRUE(client.receiveAll(defaultTimeout).closedByServer);
 }
 
-TEST_F(XServerServer, anExceptionFromThePatchIsLoggedAndItsConnectionClosedAtOnce) {
+TEST_F(XServerServer, anExceptionOfAReceiverInThePatchIsNamedByTheHostAndTheRequestIsAnswered) {
+    std::mutex linesMutex;
+    std::vector<std::string> lines;
+    JLineQueue::standardError().setCopy([&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(linesMutex);
+        lines.push_back(line);
+    });
     std::string error;
     JModuleObj* thrower = patch.add(
         "thrower", std::make_unique<ActionModule>([] { throw new JException(JString("refused")); }), error);
     ASSERT_TRUE(patch.link(*server, 0, *thrower, 0, error)) << error;
     start();
-    LoopbackClient first = LoopbackClient::whenListening(port, defaultTimeout);
-    first.send(requestLine("/set?i0=1"));
-    // Closed without waiting for a next client.
-    LoopbackClient::Received received = first.receiveAll(defaultTimeout);
-    EXPECT_TRUE(received.closedByServer);
-    EXPECT_EQ(received.text, "");
-    EXPECT_TRUE(log.contains("input stream thread got exception"));
+    // The host catches it at the receiver: the server never sees it.
+    EXPECT_EQ(get("/set?i0=1"), "values set");
+    JLineQueue::standardError().setCopy(nullptr);
+    EXPECT_FALSE(log.contains("input stream thread got exception"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "thrower (JObject) threw in engine(0): refused"),
+              lines.end());
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
 }
 

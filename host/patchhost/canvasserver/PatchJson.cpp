@@ -6,6 +6,7 @@
 
 #include "basis/ValueKinds.h"
 #include "drawing/SvgDrawing.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
 #include "tarnel/JHostModules.h"
@@ -84,8 +85,9 @@ bool makesModules(const std::string& className) {
         auto found = known.find(className);
         if (found != known.end()) return found->second;
     }
-    std::unique_ptr<JObject> object = JObject::create(className);
-    const bool isModule = dynamic_cast<JModuleObj*>(object.get()) != nullptr;
+    // A class whose clone() throws is no use on the palette either.
+    std::string error;
+    const bool isModule = makeModule(std::string(), className, error) != nullptr;
     std::lock_guard<std::mutex> lock(mutex);
     known.emplace(className, isModule);
     return isModule;
@@ -166,7 +168,10 @@ json changeJson(JPatch& patch, const PatchChange& change) {
 
 json sheetJson(JModuleObj& module) {
     json properties = json::array();
-    JArray all = module.getProperties();
+    JArray all;
+    std::string fault;
+    // A module that cannot give its properties shows an empty sheet.
+    if (!moduleProperties(module, all, fault)) reportModuleFault(fault);
     for (int n = 0; n < all.size(); ++n) {
         json property = propertyJson(all[n]);
         if (property.is_null()) continue;

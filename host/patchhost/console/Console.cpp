@@ -6,6 +6,7 @@
 #include "console/Watch.h"
 #include "drawing/SvgDrawing.h"
 #include "fundor/JLineQueue.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
 #include "patch/PatchWriter.h"
@@ -69,7 +70,8 @@ std::string propertyLine(JObject& object) {
 std::string beyondTheSheet(JModuleObj& module, const std::string& name, const JWord& word) {
     JValue value;
     JOutputStream settings;
-    saveContent(module, settings);
+    std::string fault;
+    if (!writeModuleContent(module, settings, fault)) return std::string();
     const auto& entries = settings.entries();
     const bool saved =
         std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
@@ -173,7 +175,8 @@ bool Console::props(const std::vector<JWord>& words, std::string& reason) {
     }
     JModuleObj* module = findModule(words[1], reason);
     if (!module) return false;
-    JArray properties = module->getProperties();
+    JArray properties;
+    if (!moduleProperties(*module, properties, reason)) return false;
     for (int n = 0; n < properties.size(); ++n) printLine(propertyLine(properties[n]));
     return true;
 }

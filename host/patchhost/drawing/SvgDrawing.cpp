@@ -7,6 +7,7 @@
 
 #include "basis/Utf8.h"
 #include "basis/ValueKinds.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
 #include "patch/TextFile.h"
@@ -155,7 +156,7 @@ std::string pinTargets(JModuleObj& module) {
 std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
     JGraphics graphics;
     JRegion region;
-    module.paint(graphics, 0, 0, region, 1);
+    guardModuleCall(module, {"paint"}, [&] { module.paint(graphics, 0, 0, region, 1); });
     JRect extent = module.getIExtent(0, 0, 1);
     std::string group = "<g id=\"" + xmlText(hostSide(module).name()) + "\">\n<title>" +
                         xmlText(hostSide(module).name()) + " (" + xmlText(module.className()) + ")</title>\n";

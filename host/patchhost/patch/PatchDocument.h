@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,4 +23,9 @@ struct PatchDocument {
     // with only what has changed since rewritten. Empty for a document that
     // no file was read into.
     PatchOrigin origin;
+    // The modules of the patch file that were left out, as their code threw
+    // when they were made or given their settings. A save keeps their lines
+    // (and those of their links) as written; the canonical text, which
+    // writes the patch anew, would lose them and is refused.
+    std::set<std::string> leftOut;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fundor/PatchText.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "patch/PatchReader.h"
 #include "patch/PropertyWords.h"
@@ -89,7 +90,8 @@ public:
 private:
     // The range that the module's x and y properties offer.
     bool withinPlaceRange(JModuleObj& module, std::string& reason) const {
-        JArray properties = module.getProperties();
+        JArray properties;
+        if (!moduleProperties(module, properties, reason)) return false;
         for (int n = 0; n < properties.size(); ++n) {
             auto* place = dynamic_cast<JIntegerProperty*>(&properties[n]);
             if (!place || (place->getName() != "x" && place->getName() != "y")) continue;
@@ -113,7 +115,8 @@ std::unique_ptr<JProperty> findProperty(JPatch& patch, const std::string& module
                                         JModuleObj*& found, std::string& reason) {
     found = findModule(patch, module, reason);
     if (!found) return nullptr;
-    JArray properties = found->getProperties();
+    JArray properties;
+    if (!moduleProperties(*found, properties, reason)) return nullptr;
     std::vector<std::string> names;
     for (int n = 0; n < properties.size(); ++n) {
         auto* property = dynamic_cast<JProperty*>(&properties[n]);
@@ -134,6 +137,19 @@ std::string refusalOf(const std::string& module, const JProperty& property) {
     return reason;
 }
 
+// The module's updateProperty: false with the reason when it does not take
+// the property (the module's own where it gives one), or throws.
+bool updateModuleProperty(JModuleObj& module, const std::string& name, JProperty& property,
+                          std::string& reason) {
+    bool taken = false;
+    const std::string setting = property.getName().str();
+    if (!guardModuleCall(
+            module, {"updateProperty", setting}, [&] { taken = module.updateProperty(property); }, reason))
+        return false;
+    if (!taken) reason = refusalOf(name, property);
+    return taken;
+}
+
 // Gives the module the property as it was before an edit, whatever its
 // range is now: a value that a file gave out of the range comes back too.
 class RestorePropertyEdit : public PatchEdit {
@@ -147,10 +163,7 @@ public:
             findProperty(document.patch, module_, before_->getName().str(), module, reason);
         if (!now) return false;
         std::unique_ptr<JProperty> given(static_cast<JProperty*>(before_->clone()));
-        if (!module->updateProperty(*given)) {
-            reason = refusalOf(module_, *given);
-            return false;
-        }
+        if (!updateModuleProperty(*module, module_, *given, reason)) return false;
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now));
         return true;
     }
@@ -173,10 +186,7 @@ public:
         if (!property) return false;
         std::unique_ptr<JProperty> before(static_cast<JProperty*>(property->clone()));
         if (!setPropertyWord(*property, value_, reason)) return false;
-        if (!module->updateProperty(*property)) {
-            reason = refusalOf(module_, *property);
-            return false;
-        }
+        if (!updateModuleProperty(*module, module_, *property, reason)) return false;
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before));
         if (placeReadsBack(*module, reason)) return true;
         // A module's own property may move it where no file can hold it.
@@ -261,12 +271,13 @@ public:
             module->width = state_.place.width;
             module->height = state_.place.height;
         }
-        if (!placeReadsBack(*module, reason)) {
-            // A class whose modules are made larger than a file holds.
+        if (!placeReadsBack(*module, reason) ||
+            (!state_.content.keys().empty() && !readModuleContent(*module, state_.content, reason))) {
+            // A class whose modules are made larger than a file holds, or
+            // one that throws as it reads its settings.
             document.patch.remove(*module);
             return false;
         }
-        if (!state_.content.keys().empty()) loadContent(*module, state_.content);
         document.givenEntries[name_] = state_.givenEntries;
         for (const LinkEnds& ends : state_.links) {
             std::string refused;
@@ -299,7 +310,9 @@ bool RemoveModuleEdit::apply(PatchDocument& document, std::unique_ptr<PatchEdit>
     RemovedModule state;
     state.place = JFRect(module->x, module->y, module->width, module->height);
     JOutputStream content;
-    saveContent(*module, content);
+    std::string fault;
+    // A module that cannot write its settings comes back with its defaults.
+    if (!writeModuleContent(*module, content, fault)) reportModuleFault(fault);
     state.content.putAll(content);
     state.givenEntries = document.givenEntries[name_];
     for (const auto& link : document.patch.links())

@@ -29,6 +29,9 @@ void keepOrigin(PatchDocument& document, PatchSource source) {
             for (const auto& [key, value] : content.entries()) read.content[key] = value;
             origin.modules[statement->name] = std::move(read);
         } else if (auto* link = std::get_if<PatchLink>(&*lines[n].statement)) {
+            // A link to a module that was left out was not made either: its
+            // line stays as it was written, as do the module's.
+            if (!document.patch.find(link->from.module) || !document.patch.find(link->to.module)) continue;
             origin.links.push_back({n, link->from.module, pinOf(document.patch, link->from, true),
                                     link->to.module, pinOf(document.patch, link->to, false)});
         }

@@ -8,7 +8,9 @@
 #include "fundor/ControlBytes.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPlugin.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 #include "patch/Plugins.h"
 #include "patch/SettingCheck.h"
 #include "patch/Suggestions.h"
@@ -40,6 +42,25 @@ std::vector<std::string> tagsOf(JModuleObj& module, bool outputs) {
     return tags;
 }
 
+// The pins a module has, for a pin that was not found among them, named as
+// a patch file may name them: "; its inputs are int, real, string", the
+// first listedPinsLimit of them.
+constexpr size_t listedPinsLimit = 12;
+
+std::string pinList(JModuleObj& module, bool outputs) {
+    std::vector<int> pins;
+    for (int n = 0; n < (outputs ? module.outputCount : module.inputCount); ++n) pins.push_back(n);
+    if (outputs)
+        for (int n : module.outputsPastCount()) pins.push_back(n);
+    const char* kind = outputs ? "outputs" : "inputs";
+    if (pins.empty()) return std::string("; it has no ") + kind;
+    std::string list = std::string("; its ") + kind + " are ";
+    for (size_t n = 0; n < pins.size() && n < listedPinsLimit; ++n)
+        list += (n ? ", " : "") + pinTag(module, pins[n], outputs);
+    if (pins.size() > listedPinsLimit) list += " and " + std::to_string(pins.size() - listedPinsLimit) + " more";
+    return list;
+}
+
 // What the pin that was not found may have been meant as: a pin of the
 // other direction (a link written backwards), or a tag of a slip of the keys.
 std::string pinSuggestion(JModuleObj& module, const PatchPin& word, bool isOutput) {
@@ -47,7 +68,8 @@ std::string pinSuggestion(JModuleObj& module, const PatchPin& word, bool isOutpu
     if (other >= 0)
         return " ('" + word.pin + (isOutput ? "' is an input" : "' is an output") + " of '" + word.module +
                "')";
-    return didYouMean(word.pin, tagsOf(module, isOutput));
+    const std::string nearest = didYouMean(word.pin, tagsOf(module, isOutput));
+    return nearest.empty() ? pinList(module, isOutput) : nearest;
 }
 
 // The module and pin number of a MODULE.PIN of the patch.
@@ -85,7 +107,7 @@ bool PatchReader::readLine(std::string_view line, int lineNumber, std::string& e
     if (startsStatement(line)) endModule();
     std::optional<PatchStatement> statement;
     std::string reason;
-    if (!readPatchLine(line, current_ != nullptr, statement, reason)) {
+    if (!readPatchLine(line, current_ != nullptr || skippingEntries_, statement, reason)) {
         error = lineError(lineNumber, reason);
         return false;
     }
@@ -98,8 +120,19 @@ void PatchReader::applyContent() {
     const JDictionary& given = document_.givenEntries[hostSide(*current_).name()];
     for (const std::string& key : given.keys())
         content.put(key, std::unique_ptr<JObject>(given.get(key)->clone()));
-    loadContent(*current_, content);
     contentPending_ = false;
+    std::string fault;
+    if (!readModuleContent(*current_, content, fault)) leaveOut(fault);
+}
+
+void PatchReader::leaveOut(const std::string& fault) {
+    warn(currentLine_, fault + "; the module is left out");
+    const std::string name = hostSide(*current_).name();
+    leftOut_.insert(name);
+    document_.givenEntries.erase(name);
+    document_.patch.remove(*current_);
+    current_ = nullptr;
+    skippingEntries_ = true;
 }
 
 bool PatchReader::readFile(PatchDocument& document, const std::string& path,
@@ -128,6 +161,7 @@ bool PatchReader::readFile(PatchDocument& document, const std::string& path,
         return false;
     }
     reader.applyContent();
+    document.leftOut.insert(reader.leftOut_.begin(), reader.leftOut_.end());
     keepOrigin(document, std::move(source));
     return true;
 }
@@ -149,6 +183,7 @@ bool PatchReader::apply(const PatchLine& line, std::string& error) {
 
 bool PatchReader::applyStatement(const PatchStatement& statement, int lineNumber, std::string& reason) {
     if (auto* entry = std::get_if<PatchEntry>(&statement)) {
+        if (skippingEntries_) return true;
         std::string warning;
         if (!applyEntry(*entry, reason, warning)) return false;
         if (!warning.empty()) warn(lineNumber, warning);
@@ -156,13 +191,14 @@ bool PatchReader::applyStatement(const PatchStatement& statement, int lineNumber
     }
     endModule();
     if (auto* load = std::get_if<PatchLoad>(&statement)) return applyLoad(*load, lineNumber, reason);
-    if (auto* module = std::get_if<PatchModule>(&statement)) return applyModule(*module, reason);
-    return applyLink(std::get<PatchLink>(statement), reason);
+    if (auto* module = std::get_if<PatchModule>(&statement)) return applyModule(*module, lineNumber, reason);
+    return applyLink(std::get<PatchLink>(statement), lineNumber, reason);
 }
 
 void PatchReader::endModule() {
     applyContent();
     current_ = nullptr;
+    skippingEntries_ = false;
 }
 
 std::string PatchReader::lineError(int lineNumber, const std::string& reason) const {
@@ -209,12 +245,20 @@ bool PatchReader::applyLoad(const PatchLoad& load, int lineNumber, std::string& 
     return true;
 }
 
-bool PatchReader::applyModule(const PatchModule& statement, std::string& reason) {
+bool PatchReader::applyModule(const PatchModule& statement, int lineNumber, std::string& reason) {
     if (!JObject::isRegistered(statement.className)) {
         reason = unknownClassReason(statement.className, pluginFolders_);
         return false;
     }
-    JModuleObj* module = document_.patch.add(statement.name, statement.className, reason);
+    bool threw = false;
+    std::unique_ptr<JModuleObj> made = makeModule(statement.name, statement.className, reason, &threw);
+    if (threw) {
+        warn(lineNumber, reason + "; the module is left out");
+        leftOut_.insert(statement.name);
+        skippingEntries_ = true;
+        return true;
+    }
+    JModuleObj* module = made ? document_.patch.add(statement.name, std::move(made), reason) : nullptr;
     if (!module) return false;
     if (statement.place) {
         module->x = statement.place->x;
@@ -222,17 +266,27 @@ bool PatchReader::applyModule(const PatchModule& statement, std::string& reason)
         module->width = statement.place->width;
         module->height = statement.place->height;
     }
+    current_ = module;
+    currentLine_ = lineNumber;
+    contentPending_ = false;
     JOutputStream defaults;
-    saveContent(*module, defaults);
+    std::string fault;
+    if (!writeModuleContent(*module, defaults, fault)) {
+        leaveOut(fault);
+        return true;
+    }
     currentDefaults_ = JDictionary();
     currentDefaults_.putAll(defaults);
     document_.givenEntries[hostSide(*module).name()] = JDictionary();
-    current_ = module;
-    contentPending_ = false;
     return true;
 }
 
-bool PatchReader::applyLink(const PatchLink& link, std::string& reason) {
+bool PatchReader::applyLink(const PatchLink& link, int lineNumber, std::string& reason) {
+    for (const std::string& end : {link.from.module, link.to.module})
+        if (leftOut_.count(end)) {
+            warn(lineNumber, "the link is left out: module '" + end + "' was left out");
+            return true;
+        }
     JModuleObj* from = nullptr;
     JModuleObj* to = nullptr;
     int output = -1, input = -1;

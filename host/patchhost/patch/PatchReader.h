@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,9 @@
 // loads the plug-ins, makes the modules, gives them their entries and links
 // them. The patch file and the console both read through it, on the main
 // thread. An entry that is read but will not do what it says (an unknown
-// key, a port out of range) is kept, with a warning on stderr.
+// key, a port out of range) is kept, with a warning on stderr. A module
+// whose code throws while it is made or given its settings is left out, with
+// the line that says so on stderr, and so are the links that name it.
 class PatchReader {
 public:
     // fileName names the source in errors; plug-ins named without a path are
@@ -45,8 +48,11 @@ private:
     bool applyEntry(const PatchEntry& entry, std::string& reason, std::string& warning);
     // Plug-in warnings (a class already registered) go to stderr as this line's.
     bool applyLoad(const PatchLoad& load, int lineNumber, std::string& reason);
-    bool applyModule(const PatchModule& module, std::string& reason);
-    bool applyLink(const PatchLink& link, std::string& reason);
+    bool applyModule(const PatchModule& module, int lineNumber, std::string& reason);
+    bool applyLink(const PatchLink& link, int lineNumber, std::string& reason);
+    // Takes the module being read out of the patch: what it threw, in fault,
+    // is said as the line of its module statement.
+    void leaveOut(const std::string& fault);
     // "FILE:LINE: reason", its control bytes escaped.
     std::string lineError(int lineNumber, const std::string& reason) const;
     // Writes "FILE:LINE: warning" on stderr.
@@ -55,8 +61,14 @@ private:
     PatchDocument& document_;
     std::string fileName_;
     std::vector<std::string> pluginFolders_;
-    // The module whose indented entries are being read, or null.
+    // The module whose indented entries are being read, or null; the line
+    // of its module statement.
     JModuleObj* current_ = nullptr;
+    int currentLine_ = 0;
+    // The entries being read belong to a module that was left out.
+    bool skippingEntries_ = false;
+    // The modules left out, by name.
+    std::set<std::string> leftOut_;
     // What a new module of its class writes: the defaults under the entries.
     JDictionary currentDefaults_;
     bool contentPending_ = false;

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "fundor/PatchFormat.h"
+#include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
 #include "patch/TextFile.h"
@@ -217,7 +218,11 @@ PatchPlace placeOf(const JModuleObj& module) {
 }
 
 bool moduleContent(PatchDocument& document, JModuleObj& module, JOutputStream& content, std::string& error) {
-    saveContent(module, content);
+    std::string fault;
+    if (!writeModuleContent(module, content, fault)) {
+        error = "module '" + hostSide(module).name() + "' cannot be saved: " + fault;
+        return false;
+    }
     const JDictionary& given = document.givenEntries[hostSide(module).name()];
     for (const std::string& key : given.keys())
         if (!content.has(key)) content.put(key, formatValue(*given.get(key)));
@@ -235,6 +240,11 @@ bool patchText(PatchDocument& document, std::string& text, std::string& error) {
 
 bool canonicalPatchText(PatchDocument& document, std::string& text, std::string& error) {
     text.clear();
+    if (!document.leftOut.empty()) {
+        error = "module '" + *document.leftOut.begin() +
+                "' was left out when the patch was read, and saving would lose it";
+        return false;
+    }
     for (const std::string& plugin : document.plugins) text += loadLine(plugin);
     for (JModuleObj* module : document.patch.modules()) {
         std::string moduleLines;

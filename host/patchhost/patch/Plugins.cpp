@@ -1,5 +1,7 @@
 #include "patch/Plugins.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -24,6 +26,17 @@ std::string pluginFolderOfProgram() {
     std::error_code failure;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
     return (program.parent_path() / "plugins").string();
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code failure;
+    return std::filesystem::is_directory(path, failure);
+}
+
+bool isPluginLoaded(const std::string& path) {
+    void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (loaded) dlclose(loaded);
+    return loaded != nullptr;
 }
 
 std::vector<std::string> pluginsIn(const std::vector<std::string>& folders) {

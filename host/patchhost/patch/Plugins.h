@@ -14,6 +14,12 @@ std::string pluginPath(const std::string& nameOrPath, const std::vector<std::str
 // build and an install both put the plug-ins.
 std::string pluginFolderOfProgram();
 
+// Whether a folder stands at the path (links followed).
+bool isFolder(const std::string& path);
+
+// Whether the library at the path is loaded in this process.
+bool isPluginLoaded(const std::string& path);
+
 // The names of the plug-ins in the folders (NAME for every regular file, or
 // link to one, NAME.so), sorted, each once.
 std::vector<std::string> pluginsIn(const std::vector<std::string>& folders);

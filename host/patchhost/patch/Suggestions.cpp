@@ -56,9 +56,22 @@ std::string didYouMean(const std::string& typed, const std::vector<std::string>&
 
 std::string unknownClassReason(const std::string& className, const std::vector<std::string>& pluginFolders) {
     const std::string reason = "unknown class '" + className + "'";
+    if (const std::string refusal = classRefusal(className); !refusal.empty()) return reason + ": " + refusal;
+    const std::vector<std::string> known = JObject::registeredClasses();
+    // Class names are told apart by case; a plug-in's file name is often
+    // the class's in lower case.
+    for (const std::string& name : known)
+        if (lowerCase(name) == lowerCase(className)) return reason + " (did you mean '" + name + "'?)";
     // A plug-in is named after the class it holds, as ours are.
-    for (const std::string& plugin : pluginsIn(pluginFolders))
-        if (lowerCase(plugin) == lowerCase(className))
+    for (const std::string& plugin : pluginsIn(pluginFolders)) {
+        if (lowerCase(plugin) != lowerCase(className)) continue;
+        if (!isPluginLoaded(pluginPath(plugin, pluginFolders)))
             return reason + ": " + className + " is in the plug-in " + plugin + ": add `load " + plugin + "`";
-    return reason + didYouMean(className, JObject::registeredClasses());
+        const std::string nearest = didYouMean(className, known);
+        return reason + (nearest.empty() ? ": the plug-in " + plugin +
+                                               " is loaded and holds no class of that name (`patchhost "
+                                               "classes` lists the classes)"
+                                         : nearest);
+    }
+    return reason + didYouMean(className, known);
 }

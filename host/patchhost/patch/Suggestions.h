@@ -16,7 +16,9 @@ size_t editDistance(const std::string& from, const std::string& to);
 std::string didYouMean(const std::string& typed, const std::vector<std::string>& known);
 
 // Why a module of className cannot be made, when no class of that name is
-// registered: "unknown class 'NAME'", then either where to find it (a
-// plug-in of that name in one of the folders: "NAME is in the plug-in
-// PLUGIN: add `load PLUGIN`") or the nearest registered class.
+// registered: "unknown class 'NAME'", then why the class was left out when
+// its plug-in loaded, the registered class of that name in another case
+// ("did you mean 'Counter'?"), where to find it (a plug-in of that name in
+// one of the folders, not loaded: "NAME is in the plug-in PLUGIN: add `load
+// PLUGIN`"), or the nearest registered class.
 std::string unknownClassReason(const std::string& className, const std::vector<std::string>& pluginFolders);

@@ -45,7 +45,7 @@ const Refusal refusals[] = {
     {"unknownClass", "/api/edit", R"({"op": "add", "class": "Nothing", "x": 0, "y": 0})", 400,
      "unknown class 'Nothing'"},
     {"unknownPin", "/api/edit", R"({"op": "link", "from": "n.nothing", "to": "p.int"})", 400,
-     "module 'n' has no output 'nothing'"},
+     "module 'n' has no output 'nothing'; its outputs are out"},
     {"kindsDiffer", "/api/edit", R"({"op": "link", "from": "t.out", "to": "p.int"})", 400,
      "cannot link string output to integer input (t.out -> p.int)"},
     {"noSuchLink", "/api/edit", R"({"op": "unlink", "from": "t.out", "to": "p.string"})", 400,
@@ -87,6 +87,34 @@ TEST_P(CanvasRefusal, saysWhyChangesNothingAndTheHostRunsOn) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRefusal, CanvasRefusal, testing::ValuesIn(refusals),
                          [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+TEST(CanvasApi, anEditThatAModuleThrowsInIsRefusedWithItsLineAndTheHostRunsOn) {
+    CanvasHost host("load " THROWER_PLUGIN
+                    "\n"
+                    "module prop ThrowsInUpdateProperty 20 20 80 40\n"
+                    "module n Integer 20 100 80 40\n"
+                    "module p Print 200 20 80 60\n"
+                    "link n.out p.int\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    const struct {
+        json operation;
+        const char* error;
+    } edits[] = {
+        {{{"op", "add"}, {"class", "ThrowsInClone"}, {"x", 0}, {"y", 0}},
+         "throwsinclone1 (ThrowsInClone) threw in clone: out of copies"},
+        {{{"op", "property"}, {"module", "prop"}, {"name", "level"}, {"value", 3}},
+         "prop (ThrowsInUpdateProperty) threw in updateProperty(level): levels are read-only"},
+    };
+    const json before = host.shape();
+    for (const auto& refused : edits) {
+        json reply;
+        EXPECT_EQ(host.edit(refused.operation, &reply), 400) << refused.operation;
+        EXPECT_EQ(reply["error"], refused.error) << reply;
+    }
+    EXPECT_EQ(host.shape(), before);
+    EXPECT_EQ(host.edit({{"op", "value"}, {"module", "n"}, {"value", 6}}), 200);
+    EXPECT_TRUE(host.process().waitForLine("p.int 6", patienceTimeout)) << host.process().output();
+}
 
 TEST(CanvasApi, anotherSitesPageAndAnotherNameForTheAddressAreRefused) {
     CanvasHost host(smallPatch);

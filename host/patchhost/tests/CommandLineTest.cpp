@@ -81,6 +81,14 @@ TEST(PatchHostCommandLine, pluginsAreLookedForInEachFolderGivenThenBesideTheProg
     host = startPatchHost({"save", byPath, "-o", folder.path("out"), "--plugins", first});
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
     EXPECT_NE(folder.read("out").find("load " PLUGIN_DIR "/xserver.so\n"), std::string::npos);
+    // A folder that is not there is named; the others are looked in all the same.
+    const std::string misspelt = folder.path("secnod");
+    host =
+        startPatchHost({"save", found, "-o", folder.path("out"), "--plugins", misspelt, "--plugins", second});
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    EXPECT_NE(host->errors().find("patchhost: --plugins " + misspelt + ": no such folder\n"),
+              std::string::npos)
+        << host->errors();
 }
 
 TEST(PatchHostCommandLine, aPluginThatRegistersNothingOrATakenClassIsNamed) {

@@ -39,7 +39,7 @@ TEST(PatchHostConsole, aWrongEditIsReportedAndChangesNothing) {
     const Case cases[] = {
         {"unlink t.out p.int", "console:1: no link from t.out to p.int"},
         {"unlink n.out", "console:2: unlink takes FROM.OUTPUT TO.INPUT"},
-        {"unlink n.nothing p.int", "console:3: module 'n' has no output 'nothing'"},
+        {"unlink n.nothing p.int", "console:3: module 'n' has no output 'nothing'; its outputs are out"},
         {"remove nobody", "console:4: no module named 'nobody'"},
         {"remove", "console:5: remove takes MODULE"},
         {"move p 1 far", "console:6: move takes MODULE X Y"},

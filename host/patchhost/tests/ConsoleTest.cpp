@@ -106,6 +106,10 @@ TEST(PatchHostConsole, aWrongStatementIsReportedWithItsLineAndTheConsoleGoesOn) 
         {"get nobody.out", "console:5: no module named 'nobody'"},
         {"frobnicate", "console:6: unknown statement 'frobnicate'"},
         {"send p.string \"open", "console:7: unterminated text"},
+        // After a rebuild, say: the new library is read at the next start.
+        {"load xserver",
+         "console:8: xserver.so is loaded already: the library loaded first stays until the host "
+         "restarts"},
     };
     for (const Case& c : cases) {
         host->writeInput(std::string(c.statement) + "\n");
