@@ -5,9 +5,9 @@
 import {connectEvents, eventNames} from './event-connection.js';
 
 // handlers: {patch(data), face(data), value(data), log(data), reconnected(),
-// connection(state)} (connection may be left out). connection is told {open: true} when the stream is
-// open, and {open: false, reason} while it is refused or cut ({open: false}
-// alone while the first stream opens).
+// connection(state)}; connection may be left out. It is told {open: true}
+// when the stream is open, and {open: false, reason} while it is refused or
+// cut ({open: false} alone while the first stream opens).
 export function listen(handlers) {
     let broken = false;
     const onEvent = (name, data) => {
