@@ -79,6 +79,8 @@ bench: build
 	@echo
 	@build/bench/patch-size-benchmark
 	@echo
+	@build/bench/stdout-line-benchmark
+	@echo
 	@python3 bench/canvas/canvas-benchmark.py build/patchhost
 
 fuzz:

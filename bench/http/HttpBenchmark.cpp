@@ -1,10 +1,11 @@
 // Sequential HTTP serving: the XServer's "/i" and "/h" (in patchhost,
-// running a small patch) beside bare C loops that treat their listener in
-// different ways and beside servers that a user might pick instead, each
-// measured by one sequential client, a new connection per request, in one
-// run with the runs interleaved, so that all of them meet the same machine
-// and the same gathering of connections in TIME_WAIT. Prints one table of
-// figures and ratios; judges nothing.
+// running a small patch, with its listener closed while it serves or kept
+// listening) beside bare C loops that treat their listener in different ways
+// and beside servers that a user might pick instead, each measured by one
+// sequential client, a new connection per request, then by several such
+// clients at once, in one run with the runs interleaved, so that all of them
+// meet the same machine and the same gathering of connections in TIME_WAIT.
+// Prints tables of figures and ratios; judges nothing.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "BenchmarkFolder.h"
+#include "ConcurrentClients.h"
 #include "LatencyFigures.h"
 #include "PeerServers.h"
 #include "SequentialClient.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr int warmUpRequests = 2000;
 constexpr int runs = 3;
 constexpr int requestsPerRun = 3000;
+constexpr int concurrentClients = 8;
+constexpr int concurrentRequestsEach = 500;
 
 struct Row {
     explicit Row(PeerServer peer) : server(std::move(peer)) {}
@@ -33,6 +37,7 @@ struct Row {
     int port = 0;
     std::unique_ptr<ServerProcess> process;
     LatencyFigures figures;
+    LatencyFigures concurrentFigures;
 };
 
 void start(Row& row, const std::string& folder) {
@@ -60,6 +65,11 @@ void measure(std::vector<Row>& rows) {
             if (row.process)
                 row.figures.add(runSequentialClient(row.port, row.server.request, requestsPerRun,
                                                     row.server.idleConnection));
+    for (int run = 0; run < runs; ++run)
+        for (Row& row : rows)
+            if (row.process && row.server.concurrent)
+                row.concurrentFigures.add(runConcurrentClients(row.port, row.server.request, concurrentClients,
+                                                               concurrentRequestsEach));
 }
 
 const Row& rowOf(const std::vector<Row>& rows, Role role) {
@@ -70,17 +80,22 @@ const Row& rowOf(const std::vector<Row>& rows, Role role) {
 
 double ratio(double figure, double measure) { return measure > 0 ? figure / measure : 0; }
 
-void printTable(const std::vector<Row>& rows) {
-    const LatencyFigures& keeping = rowOf(rows, Role::keepingLoop).figures;
-    std::printf("%-34s %8s %8s %8s %8s %8s %7s %6s %9s %9s\n", "server", "requests", "req/s", "p50 us",
+// The figures of every row, or of the rows measured concurrently too.
+void printTable(const std::vector<Row>& rows, bool concurrent) {
+    auto figuresOf = [concurrent](const Row& row) -> const LatencyFigures& {
+        return concurrent ? row.concurrentFigures : row.figures;
+    };
+    const LatencyFigures& keeping = figuresOf(rowOf(rows, Role::keepingLoop));
+    std::printf("%-38s %8s %8s %8s %8s %8s %7s %6s %9s %9s\n", "server", "requests", "req/s", "p50 us",
                 "p90 us", "p99 us", "refused", "failed", "p50/keep", "p99/keep");
     for (const Row& row : rows) {
+        if (concurrent && !row.server.concurrent) continue;
         if (!row.absence.empty()) {
-            std::printf("%-34s %s\n", row.server.name.c_str(), row.absence.c_str());
+            std::printf("%-38s %s\n", row.server.name.c_str(), row.absence.c_str());
             continue;
         }
-        const LatencyFigures& f = row.figures;
-        std::printf("%-34s %8zu %8.0f %8.1f %8.1f %8.1f %7ld %6ld %8.2fx %8.2fx\n", row.server.name.c_str(),
+        const LatencyFigures& f = figuresOf(row);
+        std::printf("%-38s %8zu %8.0f %8.1f %8.1f %8.1f %7ld %6ld %8.2fx %8.2fx\n", row.server.name.c_str(),
                     f.requests(), f.requestsPerSecond(), f.percentile(0.5), f.percentile(0.9),
                     f.percentile(0.99), f.refused, f.failed,
                     ratio(f.percentile(0.5), keeping.percentile(0.5)),
@@ -112,6 +127,7 @@ void printIdleRatios(const std::vector<Row>& rows) {
                         plain.server.name.c_str(),
                         ratio(idle.figures.percentile(0.5), plain.figures.percentile(0.5)),
                         ratio(idle.figures.percentile(0.99), plain.figures.percentile(0.99)));
+            break;
         }
     }
 }
@@ -141,13 +157,19 @@ int main() {
     std::printf(
         "every server but the XServer's \"/h\" sends the 19-byte body of \"/i\"; the XServer's "
         "replies have no status line or headers but for \"/h\"\n");
-    printTable(rows);
+    printTable(rows, false);
     std::printf("p50/keep, p99/keep: the figure over the same figure of the loop that keeps its listener\n");
     std::printf(
         "one idle beside: the client keeps another connection open on the server and sends nothing on it,\n"
         "as a browser does after it has loaded a page\n");
     printRelistenRatios(rows);
     printIdleRatios(rows);
+    std::printf(
+        "\n%d such clients at once, each with its own connections: %d interleaved runs of %d requests per "
+        "client\n",
+        concurrentClients, runs, concurrentRequestsEach);
+    printTable(rows, true);
+    std::printf("a request's time includes the connects refused before it, which are tried again at once\n");
     printVersions(rows);
     return 0;
 }

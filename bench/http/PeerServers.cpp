@@ -91,24 +91,42 @@ std::string nginxConfig(int port, const std::string& folder) {
 
 std::string request(const std::string& path) { return "GET " + path + " HTTP/1.0\r\n\r\n"; }
 
-PeerServer xserverRow(const std::string& path, bool idleConnection = false) {
-    return {"XServer " + path + (idleConnection ? ", one idle beside" : " (patchhost)"),
+// The host's sockets refuse a connection that comes while a client is
+// served, unless they wait while serving.
+enum class WhileServing { refuse, wait };
+
+PeerServer xserverRow(const std::string& path, WhileServing mode = WhileServing::refuse,
+                      bool idleConnection = false) {
+    const bool waits = mode == WhileServing::wait;
+    std::string name = "XServer " + path;
+    if (waits)
+        name += ", --while-serving wait";
+    else
+        name += idleConnection ? ", one idle beside" : " (patchhost)";
+    return {name,
             Role::xserver,
             request(path),
-            [](int port, const std::string& folder) {
-                return std::vector<std::string>{PATCHHOST, "run", xserverPatch(port, folder), "--plugins",
-                                                PLUGIN_DIR};
+            [waits](int port, const std::string& folder) {
+                std::vector<std::string> command{PATCHHOST, "run", xserverPatch(port, folder), "--plugins",
+                                                 PLUGIN_DIR};
+                if (waits) command.insert(command.end(), {"--while-serving", "wait"});
+                return command;
             },
             "",
-            idleConnection};
+            idleConnection,
+            path == "/i" && !idleConnection};
 }
 
 PeerServer bareLoopRow(const std::string& name, Role role, const std::string& mode) {
-    return {name, role, request("/i"),
+    return {name,
+            role,
+            request("/i"),
             [mode](int port, const std::string&) {
                 return std::vector<std::string>{BARE_LOOP, mode, std::to_string(port)};
             },
-            ""};
+            "",
+            false,
+            role == Role::keepingLoop};
 }
 
 // A serving command given the program's full path.
@@ -119,7 +137,7 @@ using ProgramCommand =
 PeerServer installedRow(const std::string& name, const std::string& program, const std::string& versionFlag,
                         ProgramCommand arguments) {
     const std::string path = findProgram(program);
-    PeerServer row{name, Role::other, request("/i"), nullptr, ""};
+    PeerServer row{name, Role::other, request("/i"), nullptr, "", false, true};
     if (path.empty()) return row;
     row.version = program + ": " + versionOf(path, versionFlag);
     row.command = [path, arguments](int port, const std::string& folder) {
@@ -142,7 +160,9 @@ std::vector<PeerServer> peerServers() {
     return {
         xserverRow("/i"),
         xserverRow("/h"),
-        xserverRow("/i", true),
+        xserverRow("/i", WhileServing::refuse, true),
+        xserverRow("/i", WhileServing::wait),
+        xserverRow("/h", WhileServing::wait),
         bareLoopRow("bare loop, keeps its listener", Role::keepingLoop, "keep-listener"),
         bareLoopRow("bare loop, shutdown + listen", Role::relistenLoop, "shutdown-relisten"),
         bareLoopRow("bare loop, binds anew per reply", Role::other, "rebind"),

@@ -22,6 +22,7 @@ struct PeerServer {
     ServeCommand command;         // empty when the server's program is not installed
     std::string version;          // "program: " and the first line it prints of its version; empty for ours
     bool idleConnection = false;  // the client keeps a connection idle beside its requests
+    bool concurrent = false;      // measured by several clients at once as well
 };
 
 std::vector<PeerServer> peerServers();

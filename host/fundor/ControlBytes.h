@@ -11,3 +11,7 @@
 // again changes nothing. Every line of the host's stdout and stderr, the
 // debug log and error messages show outside text through it.
 std::string escapeControlBytes(std::string_view text);
+
+// Whether escapeControlBytes would change the text; plain ASCII text is
+// looked through at the speed of memory.
+bool hasControlBytes(std::string_view text);

@@ -1,18 +1,20 @@
 #include "fundor/IdleConnections.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
-#include <vector>
 
 namespace {
 
+using Clock = IdleConnections::Clock;
+
+constexpr Clock::time_point notBegun = Clock::time_point::max();
+
 // The poll timeout that waits at least until `until`.
-int millisecondsUntil(IdleConnections::Clock::time_point until, IdleConnections::Clock::time_point now) {
+int millisecondsUntil(Clock::time_point until, Clock::time_point now) {
     if (until <= now) return 0;
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
 }
@@ -36,34 +38,74 @@ IdleConnections::~IdleConnections() { closeAll(); }
 
 int IdleConnections::takeFirstRequest(int listenerFd, Clock::time_point until, Clock::duration idleTimeout,
                                       const std::function<bool()>& stopped) {
-    std::vector<pollfd> polled;
     for (;;) {
         const Clock::time_point now = Clock::now();
         closeExpired(now, idleTimeout);
-        Clock::time_point wakeAt = until;
-        if (!waiting_.empty()) wakeAt = std::min(wakeAt, waiting_.front().since + idleTimeout);
-        polled.assign(1, pollfd{listenerFd, POLLIN, 0});
-        for (const Waiting& connection : waiting_) polled.push_back(pollfd{connection.fd, POLLIN, 0});
-        const int ready = ::poll(polled.data(), polled.size(), millisecondsUntil(wakeAt, now));
-        if (stopped() || (ready < 0 && errno != EINTR)) return -1;
-        // The oldest first, among those whose request began in the same wait.
-        for (std::size_t k = 1; k < polled.size(); ++k) {
-            if (polled[k].revents == 0) continue;
-            const int fd = waiting_[k - 1].fd;
-            waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(k - 1));
-            return fd;
-        }
-        if (polled[0].revents & POLLIN)
-            takeNewConnections(listenerFd);
-        else if (polled[0].revents != 0)
-            return -1;
+        // Begun while the listener was kept, or seen with the one taken last.
+        const int begun = takeEarliestBegun();
+        if (begun >= 0) return begun;
+        bool listenerReady = false;
+        const bool listenerFine =
+            pollOnce(listenerFd, millisecondsUntil(std::min(until, nextExpiry(idleTimeout)), now), listenerReady);
+        if (stopped()) return -1;
+        const int first = takeEarliestBegun();
+        if (first >= 0) return first;
+        if (!listenerFine) return -1;
+        // One at a time: the next look, which the one taken may answer at
+        // once, finds the listener ready again if more wait.
+        if (listenerReady) takeNewConnections(listenerFd, 1);
         // A wait that began at or after `until` was the last look.
         if (now >= until) return -1;
     }
 }
 
-void IdleConnections::takeNewConnections(int listenerFd) {
-    for (;;) {
+void IdleConnections::gatherWhileServing(int listenerFd, Clock::duration idleTimeout) {
+    bool listenerReady = false;
+    if (pollOnce(listenerFd, 0, listenerReady) && listenerReady) {
+        takeNewConnections(listenerFd, maxWaiting);
+        // A client sends its request the moment it has connected.
+        pollOnce(listenerFd, 0, listenerReady);
+    }
+    closeExpired(Clock::now(), idleTimeout);
+}
+
+void IdleConnections::addWatched(int listenerFd, std::vector<pollfd>& polled) const {
+    polled.push_back(pollfd{listenerFd, POLLIN, 0});
+    for (const Waiting& connection : waiting_)
+        if (connection.began == notBegun) polled.push_back(pollfd{connection.fd, POLLIN, 0});
+}
+
+Clock::time_point IdleConnections::nextExpiry(Clock::duration idleTimeout) const {
+    return waiting_.empty() ? Clock::time_point::max() : waiting_.front().since + idleTimeout;
+}
+
+bool IdleConnections::pollOnce(int listenerFd, int milliseconds, bool& listenerReady) {
+    polled_.clear();
+    addWatched(listenerFd, polled_);
+    if (::poll(polled_.data(), polled_.size(), milliseconds) < 0) return errno == EINTR;
+    // Those seen in the same poll began together: the oldest goes first.
+    const Clock::time_point seen = Clock::now();
+    std::size_t k = 1;
+    for (Waiting& connection : waiting_) {
+        if (connection.began != notBegun) continue;
+        if (polled_[k++].revents != 0) connection.began = seen;
+    }
+    listenerReady = (polled_[0].revents & POLLIN) != 0;
+    return polled_[0].revents == 0 || listenerReady;
+}
+
+int IdleConnections::takeEarliestBegun() {
+    auto first = waiting_.end();
+    for (auto at = waiting_.begin(); at != waiting_.end(); ++at)
+        if (at->began != notBegun && (first == waiting_.end() || at->began < first->began)) first = at;
+    if (first == waiting_.end()) return -1;
+    const int fd = first->fd;
+    waiting_.erase(first);
+    return fd;
+}
+
+void IdleConnections::takeNewConnections(int listenerFd, std::size_t atMost) {
+    for (std::size_t taken = 0; taken < atMost; ++taken) {
         const int fd = ::accept4(listenerFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -73,7 +115,7 @@ void IdleConnections::takeNewConnections(int listenerFd) {
             ::close(waiting_.front().fd);
             waiting_.pop_front();
         }
-        waiting_.push_back(Waiting{fd, Clock::now()});
+        waiting_.push_back(Waiting{fd, Clock::now(), notBegun});
     }
 }
 

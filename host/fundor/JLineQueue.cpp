@@ -1,12 +1,17 @@
 #include "fundor/JLineQueue.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "fundor/ControlBytes.h"
@@ -20,6 +25,10 @@ constexpr int streamPollMilliseconds = 100;
 // stream was ready to take; a writer stuck longer is inside a write that
 // may never come back (a paused terminal).
 constexpr auto writeAtOnceWait = std::chrono::milliseconds(100);
+// How long the stream takes nothing before the end's notice counts it as
+// not read: longer than a busy reader is ever away.
+constexpr auto unreadTime = std::chrono::milliseconds(500);
+using Clock = std::chrono::steady_clock;
 // How much of the queue the writer takes at a time: a pipe's default size.
 constexpr size_t writeBatchBytes = 64 << 10;
 
@@ -34,14 +43,15 @@ int pollWritable(int fd, int timeoutMilliseconds) {
     return ready;
 }
 
-// How much of the text from the position one write takes: at most PIPE_BUF
+// How much of the text from the position one write takes: at most limit
 // bytes, ending at a line break where one lies within them, so that a line
-// never mixes with those of the other stream when both go to one pipe.
-size_t wholeLinesLength(const std::string& text, size_t from) {
-    size_t length = std::min<size_t>(text.size() - from, PIPE_BUF);
+// never mixes with those of the other stream when both go to one pipe. Only
+// those bytes are searched: a long line is written in linear time.
+size_t wholeLinesLength(std::string_view text, size_t from, size_t limit) {
+    const size_t length = std::min(text.size() - from, limit);
     if (from + length == text.size()) return length;
-    size_t lineEnd = text.rfind('\n', from + length - 1);
-    return lineEnd != std::string::npos && lineEnd >= from ? lineEnd + 1 - from : length;
+    const void* lineEnd = ::memrchr(text.data() + from, '\n', length);
+    return lineEnd ? static_cast<const char*>(lineEnd) + 1 - (text.data() + from) : length;
 }
 
 // Takes the mutex if it is free within writeAtOnceWait. (A timed mutex
@@ -76,59 +86,75 @@ void JLineQueue::setCopy(Copy copy) {
     copy_ = std::move(copy);
 }
 
-void JLineQueue::writeLine(const std::string& line) {
-    std::string text = escapeControlBytes(line) + "\n";
+void JLineQueue::writeLine(std::string line) {
+    // A line that needs no escape is queued as it came, not copied.
+    if (hasControlBytes(line)) line = escapeControlBytes(line);
     {
         std::lock_guard<std::mutex> lock(copyMutex_);
-        if (copy_) copy_(text.substr(0, text.size() - 1));
+        if (copy_) copy_(line);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     if (!running_) {
-        std::fputs(text.c_str(), stream_);
+        std::fwrite(line.data(), 1, line.size(), stream_);
+        std::fputc('\n', stream_);
         std::fflush(stream_);
         return;
     }
     if (dropped_ > 0) {
-        std::string gap = droppedNotice();
-        if (!fits(gap.size() + text.size())) {
+        std::string gap = droppedNotice(false);
+        if (!fits(gap.size() + line.size() + 2)) {
             ++dropped_;
             return;
         }
         enqueue(std::move(gap), dropped_);
         dropped_ = 0;
-    } else if (!fits(text.size())) {
+    } else if (!fits(line.size() + 1)) {
         ++dropped_;
         return;
     }
-    enqueue(std::move(text), 1);
+    enqueue(std::move(line), 1);
     changed_.notify_all();
 }
 
 void JLineQueue::writeAtOnce(const std::string& line) {
-    std::string text = escapeControlBytes(line).substr(0, PIPE_BUF - 1) + "\n";
+    std::string text = escapeControlBytes(line).substr(0, PIPE_BUF - 2) + "\n";
     if (!lockForAMoment(writing_)) return;
     std::lock_guard<std::mutex> hold(writing_, std::adopt_lock);
     if (pollWritable(fd_, 0) <= 0) return;
-    [[maybe_unused]] ssize_t written = ::write(fd_, text.data(), text.size());
+    writeOwnLine(std::move(text));
+}
+
+void JLineQueue::writeOwnLine(std::string text) {
+    if (midLine_) text.insert(0, 1, '\n');
+    if (::write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size())) midLine_ = false;
 }
 
 bool JLineQueue::fits(size_t bytes) const {
     return texts_.empty() || queuedBytes_ + bytes <= queuedBytesLimit;
 }
 
-void JLineQueue::enqueue(std::string text, long lines) {
-    queuedBytes_ += text.size();
-    texts_.push_back(Queued{std::move(text), lines});
+void JLineQueue::enqueue(std::string line, long lines) {
+    queuedBytes_ += line.size() + 1;
+    texts_.push_back(Queued{std::move(line), lines});
 }
 
-std::string JLineQueue::droppedNotice() const {
-    return "# " + std::to_string(dropped_) + " lines dropped: " + streamName_ + " was not read in time\n";
+std::string JLineQueue::droppedNotice(bool read) const {
+    const std::string stream = streamName_;
+    return "# " + std::to_string(dropped_) + " lines dropped: " +
+           (read ? "the run ended before " + stream + " took them" : stream + " was not read in time");
+}
+
+size_t JLineQueue::writableBytes() const {
+    int unread = 0;
+    if (pipeCapacity_ > 0 && ::ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0) return pipeCapacity_;
+    return PIPE_BUF;
 }
 
 // Writes the text, waiting for the stream in short steps, so that the
 // writer only waits in poll, where it sees that it was given up on. Gives
-// how much was written: whole lines, as each write ends at a line break.
-size_t JLineQueue::writeOut(const std::string& text) {
+// how much was written. Each write ends at a line break where one lies
+// within what it may take.
+size_t JLineQueue::writeOut(std::string_view text) {
     size_t done = 0;
     while (done < text.size() && !givenUp_) {
         int ready = pollWritable(fd_, streamPollMilliseconds);
@@ -137,12 +163,29 @@ size_t JLineQueue::writeOut(const std::string& text) {
         ssize_t written;
         {
             std::lock_guard<std::mutex> hold(writing_);
-            written = ::write(fd_, text.data() + done, wholeLinesLength(text, done));
+            written = ::write(fd_, text.data() + done, wholeLinesLength(text, done, writableBytes()));
+            if (written > 0) midLine_ = text[done + static_cast<size_t>(written) - 1] != '\n';
         }
         if (written < 0 && errno != EINTR && errno != EAGAIN) return done;
-        if (written > 0) done += static_cast<size_t>(written);
+        if (written > 0) {
+            done += static_cast<size_t>(written);
+            lastTaken_ = Clock::now().time_since_epoch().count();
+        }
     }
     return done;
+}
+
+size_t JLineQueue::writeBatch(const std::vector<Queued>& batch) {
+    // A line longer than a batch goes alone, written from where it lies,
+    // and its line break after it.
+    if (batch.size() == 1 && batch.front().line.size() >= writeBatchBytes) {
+        const std::string& line = batch.front().line;
+        const size_t written = writeOut(line);
+        return written == line.size() ? written + writeOut("\n") : written;
+    }
+    std::string text;
+    for (const Queued& queued : batch) text += queued.line + "\n";
+    return writeOut(text);
 }
 
 // Writes what is queued, many lines to a write; once the queue is empty
@@ -153,27 +196,27 @@ void JLineQueue::runWriter() {
     for (;;) {
         changed_.wait(lock, [&] { return !texts_.empty() || dropped_ > 0 || ending_; });
         if (givenUp_) break;
-        std::string text;
         std::vector<Queued> batch;
-        while (!texts_.empty() && text.size() < writeBatchBytes) {
-            text += texts_.front().text;
-            queuedBytes_ -= texts_.front().text.size();
+        size_t batchBytes = 0;
+        while (!texts_.empty() &&
+               (batch.empty() || batchBytes + texts_.front().line.size() + 1 <= writeBatchBytes)) {
+            batchBytes += texts_.front().line.size() + 1;
+            queuedBytes_ -= texts_.front().line.size() + 1;
             batch.push_back(std::move(texts_.front()));
             texts_.pop_front();
         }
         // Lines are dropped only while some wait, so the gap is after the last.
         if (texts_.empty() && dropped_ > 0) {
-            text += droppedNotice();
-            batch.push_back(Queued{droppedNotice(), dropped_});
+            batch.push_back(Queued{droppedNotice(false), dropped_});
             dropped_ = 0;
         }
-        if (text.empty()) break;
+        if (batch.empty()) break;
         lock.unlock();
-        size_t written = writeOut(text);
+        size_t written = writeBatch(batch);
         lock.lock();
         for (const Queued& queued : batch) {
-            if (written >= queued.text.size()) {
-                written -= queued.text.size();
+            if (written >= queued.line.size() + 1) {
+                written -= queued.line.size() + 1;
             } else {
                 unwritten_ += queued.lines;
                 written = 0;
@@ -187,6 +230,14 @@ void JLineQueue::runWriter() {
 void JLineQueue::start() {
     std::fflush(stream_);
     std::lock_guard<std::mutex> lock(mutex_);
+    struct stat status;
+    pipeCapacity_ = 0;
+    if (::fstat(fd_, &status) == 0 && S_ISFIFO(status.st_mode)) {
+        const int capacity = ::fcntl(fd_, F_GETPIPE_SZ);
+        if (capacity > 0) pipeCapacity_ = static_cast<size_t>(capacity);
+    }
+    midLine_ = false;
+    lastTaken_ = Clock::now().time_since_epoch().count();
     running_ = true;
     ending_ = false;
     writerEnded_ = false;
@@ -212,6 +263,11 @@ void JLineQueue::end(std::chrono::steady_clock::time_point deadline) {
                           [&] { return writerEnded_; });
     }
     running_ = false;
+    // Lines dropped during the run found the queue full: the stream was not
+    // read. Those left at the end were not read either unless the stream
+    // took bytes till then.
+    const bool readTillTheEnd =
+        dropped_ == 0 && Clock::now() - Clock::time_point(Clock::duration(lastTaken_)) < unreadTime;
     for (const Queued& queued : texts_) dropped_ += queued.lines;
     dropped_ += unwritten_;
     texts_.clear();
@@ -221,7 +277,7 @@ void JLineQueue::end(std::chrono::steady_clock::time_point deadline) {
         lock.unlock();
         writer_.join();
         lock.lock();
-        writeEndNotice();
+        writeEndNotice(readTillTheEnd);
     } else {
         writer_.detach();
     }
@@ -230,10 +286,10 @@ void JLineQueue::end(std::chrono::steady_clock::time_point deadline) {
 
 // The count of the lines given up on at the end, when the stream takes it
 // within a moment; nothing else writes to it any more.
-void JLineQueue::writeEndNotice() {
+void JLineQueue::writeEndNotice(bool read) {
     if (dropped_ == 0 || pollWritable(fd_, streamPollMilliseconds) <= 0) return;
-    std::string notice = droppedNotice();
-    [[maybe_unused]] ssize_t written = ::write(fd_, notice.data(), notice.size());
+    std::lock_guard<std::mutex> hold(writing_);
+    writeOwnLine(droppedNotice(read) + "\n");
 }
 
 JLineQueue::Writers::Writers() {

@@ -8,7 +8,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 // The lines that the host writes on one of its standard streams: on stdout
 // what Print prints, the watched broadcasts and the console's replies; on
@@ -30,8 +32,9 @@ public:
 
     // Writes one line with its control bytes escaped (escapeControlBytes);
     // the line break is added. Safe from any thread; the lines of two
-    // threads never mix. Never waits for the stream while Writers run.
-    void writeLine(const std::string& line);
+    // threads never mix. Never waits for the stream while Writers run. A
+    // line handed over whole (a temporary) that needs no escape is not copied.
+    void writeLine(std::string line);
 
     // Hands every line that writeLine writes from now on, escaped, to the
     // copy as well, on the writing thread; null stops it. Safe from any
@@ -68,19 +71,30 @@ private:
     void start();
     void askToEnd();
     void end(std::chrono::steady_clock::time_point deadline);
-    // One queued text: a line, or the notice of a gap, which stands for the
-    // lines it counts.
+    // One queued line, without its line break: a line written, or the
+    // notice of a gap, which stands for the lines it counts.
     struct Queued {
-        std::string text;
+        std::string line;
         long lines;
     };
 
     void runWriter();
-    size_t writeOut(const std::string& text);
+    size_t writeOut(std::string_view text);
+    // Writes the lines of a batch, each with its line break; gives how many
+    // of their bytes were written.
+    size_t writeBatch(const std::vector<Queued>& batch);
+    // How much one write may take without waiting, once poll saw room: the
+    // whole of a pipe that holds nothing, else PIPE_BUF.
+    size_t writableBytes() const;
     bool fits(size_t bytes) const;
-    void enqueue(std::string text, long lines);
-    std::string droppedNotice() const;
-    void writeEndNotice();
+    void enqueue(std::string line, long lines);
+    // The line that counts the dropped lines and says why they were: the
+    // stream was not read, or it was but the run ended first.
+    std::string droppedNotice(bool read) const;
+    void writeEndNotice(bool read);
+    // Writes a line of the queue's own (a notice, last words) in one write,
+    // on a line of its own. Called holding writing_.
+    void writeOwnLine(std::string text);
 
     std::FILE* const stream_;
     const int fd_;
@@ -98,6 +112,13 @@ private:
     bool ending_ = false;
     bool writerEnded_ = false;
     std::atomic<bool> givenUp_{false};
+    // When the stream last took bytes, in steady_clock ticks.
+    std::atomic<std::chrono::steady_clock::rep> lastTaken_{0};
+    // The capacity of the pipe that the stream is, or 0 when it is none.
+    size_t pipeCapacity_ = 0;
+    // Whether the last write to the stream ended inside a line. Guarded by
+    // writing_.
+    bool midLine_ = false;
     std::thread writer_;
     // Held by whoever writes to the stream's descriptor, only for a write
     // that the stream was just seen ready to take, so that writeAtOnce never

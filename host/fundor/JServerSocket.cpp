@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -109,11 +110,12 @@ int boundSocket(unsigned short port) {
 std::shared_ptr<JSocketDescriptor> boundListener(unsigned short port, const void* owner) {
     ListenerAddress address(JSocket::settings().bindAddress, port);
     if (std::optional<KeptListener> kept = takeKeptListener(address, owner))
-        return std::make_shared<JSocketDescriptor>(kept->fd, std::move(address), std::move(kept->idle));
+        return std::make_shared<JSocketDescriptor>(kept->fd, std::move(address), std::move(kept->idle),
+                                                   kept->listening);
     const int fd = boundSocket(port);
     if (fd < 0) return nullptr;
     address.second = boundPort(fd);
-    return std::make_shared<JSocketDescriptor>(fd, std::move(address), IdleConnections());
+    return std::make_shared<JSocketDescriptor>(fd, std::move(address), IdleConnections(), false);
 }
 
 // The connection given as the client: blocking, with its send timeout, its
@@ -130,6 +132,14 @@ std::shared_ptr<JSocketDescriptor> clientConnection(int fd) {
         std::make_shared<JSocketDescriptor>(fd, Clock::now() + seconds(s.requestTimeoutSeconds));
     JSocketDescriptor::remember(connection);
     return connection;
+}
+
+// A server that waits while serving lets a burst of connections queue: a
+// backlog of one would drop the third connect of a burst, which the client
+// sends again only a second later. As many as may wait aside.
+int queueLength(int backlog) {
+    if (JSocket::settings().whileServing == WhileServing::refuse) return backlog;
+    return std::max(backlog, static_cast<int>(IdleConnections::maxWaiting));
 }
 
 std::mutex& listenerObserverMutex() {
@@ -198,11 +208,14 @@ bool JServerSocket::listen(int backlog) {
         if (askedPort_ < 0) JSocket::close();
     }
     if (d->closed) return false;
-    // Listening again conflicts with the port's connections in TIME_WAIT
-    // unless the socket allows reuse; a listening socket conflicts with
-    // every other bind whatever it allows.
-    allowAddressReuse(d->fd);
-    const bool listening = ::listen(d->fd, backlog) == 0;
+    bool listening = d->listensAlready;
+    if (!listening) {
+        // Listening again conflicts with the port's connections in TIME_WAIT
+        // unless the socket allows reuse; a listening socket conflicts with
+        // every other bind whatever it allows.
+        allowAddressReuse(d->fd);
+        listening = ::listen(d->fd, queueLength(backlog)) == 0;
+    }
     reportListener(d->address.second, listening ? 0 : errno);
     return listening;
 }

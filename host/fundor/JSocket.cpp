@@ -79,14 +79,15 @@ int JSocket::recv(int handle, char* buffer, int length, int flags) {
             errno = ETIMEDOUT;
             return SOCKET_ERROR;
         }
+        // What has come already is taken without a wait; a closed socket is
+        // found at the top of the loop after one.
+        ssize_t got = ::recv(handle, buffer, static_cast<size_t>(std::max(length, 0)), flags | MSG_DONTWAIT);
+        if (got >= 0) return static_cast<int>(got);
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return SOCKET_ERROR;
         pollfd waiting{handle, POLLIN, 0};
-        int ready = ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left, 1000 * 1000)));
+        const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left, 1000 * 1000)));
         if (ready < 0 && errno != EINTR) return SOCKET_ERROR;
-        if (ready <= 0) continue;
-        if (descriptor && descriptor->closed) return SOCKET_ERROR;
-        ssize_t got = ::recv(handle, buffer, static_cast<size_t>(std::max(length, 0)), flags);
-        if (got < 0 && errno == EINTR) continue;
-        return got < 0 ? SOCKET_ERROR : static_cast<int>(got);
     }
 }
 

@@ -16,9 +16,15 @@ constexpr int SOCKET_ERROR = -1;
 // holder lets go, so no thread ever uses a number that was handed out again.
 class JSocketDescriptor;
 
+// What a listener does once its server has taken a client and closed it:
+// refuse, it stops listening, so connections that come meanwhile are
+// refused; wait, it keeps listening, so they wait and are served next.
+enum class WhileServing { refuse, wait };
+
 // How the host opens and bounds connections; set once, before servers start.
 struct JSocketSettings {
     std::string bindAddress = "127.0.0.1";
+    WhileServing whileServing = WhileServing::refuse;
     // A client that sends nothing for this long gets SOCKET_ERROR from recv;
     // a connection that waits aside with nothing sent is closed after it.
     double clientTimeoutSeconds = 5.0;
@@ -89,6 +95,8 @@ struct JListenerResult {
 // A listener that is closed is kept bound for a moment by the object that
 // closed it, with the connections waiting aside on it, and the next listen()
 // of that object on the same port takes it again (see KeptListeners.h).
+// While it is kept it refuses connections, or, with WhileServing::wait, it
+// listens on and the connections that come wait aside for that listen().
 // Another object of the process gets the same refusal on that port as
 // another program would. Destroying the object closes what it keeps.
 class JServerSocket : public JSocket {

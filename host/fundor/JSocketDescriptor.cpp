@@ -3,8 +3,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <utility>
+
+#include "fundor/JSocket.h"
 
 namespace {
 
@@ -26,11 +29,12 @@ std::map<int, std::weak_ptr<JSocketDescriptor>>& registry() {
 JSocketDescriptor::JSocketDescriptor(int fd, Clock::time_point deadline)
     : fd(fd), connection(true), deadline(deadline) {}
 
-JSocketDescriptor::JSocketDescriptor(int fd, ListenerAddress address, IdleConnections idle)
+JSocketDescriptor::JSocketDescriptor(int fd, ListenerAddress address, IdleConnections idle, bool listening)
     : fd(fd),
       connection(false),
       deadline(Clock::time_point::max()),
       address(std::move(address)),
+      listensAlready(listening),
       idle(std::move(idle)) {}
 
 JSocketDescriptor::~JSocketDescriptor() {
@@ -44,7 +48,8 @@ JSocketDescriptor::~JSocketDescriptor() {
         return;
     }
     // Stopped before it is kept, also one that listened after its close.
-    stopListening();
+    const bool listening = listensWhileKept_.load();
+    if (!listening) stopListening();
     const void* owner = owner_.load();
     if (!owner) {
         ::close(fd);
@@ -54,7 +59,9 @@ JSocketDescriptor::~JSocketDescriptor() {
         auto served = client.lock();
         return served && !served->closed;
     };
-    keepListener(address, owner, KeptListener{fd, std::move(idle), servesClient});
+    const auto idleTimeout = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(JSocket::settings().clientTimeoutSeconds));
+    keepListener(address, owner, KeptListener{fd, std::move(idle), servesClient, listening, idleTimeout});
 }
 
 void JSocketDescriptor::shutDown(const void* closer) {
@@ -63,6 +70,8 @@ void JSocketDescriptor::shutDown(const void* closer) {
     if (connection) {
         drain();
         ::shutdown(fd, SHUT_RDWR);
+    } else if (JSocket::settings().whileServing == WhileServing::wait) {
+        listensWhileKept_ = true;
     } else {
         stopListening();
     }

@@ -1,14 +1,19 @@
 #include "fundor/KeptListeners.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -19,6 +24,14 @@ using Clock = std::chrono::steady_clock;
 constexpr auto keptListenerTime = std::chrono::milliseconds(100);
 // How long the thread that closes kept listeners waits for another before it ends.
 constexpr auto closerIdleTime = std::chrono::seconds(1);
+// How many arrivals one look of the closer takes note of; the rest wait for the next.
+constexpr int maxArrivalsTaken = 16;
+
+// The poll timeout that waits at least until `until`.
+int millisecondsUntil(Clock::time_point until, Clock::time_point now) {
+    if (until <= now) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
+}
 
 // The kept listeners of the process, and the thread that closes them.
 class KeptListeners {
@@ -33,9 +46,11 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             ending_ = true;
         }
-        changed_.notify_one();
+        wakeCloser();
         if (closer_.joinable()) closer_.join();
         for (auto& entry : kept_) ::close(entry.second.listener.fd);
+        if (wake_ >= 0) ::close(wake_);
+        if (arrivals_ >= 0) ::close(arrivals_);
     }
 
     void keep(const ListenerAddress& address, const void* owner, KeptListener listener) {
@@ -50,15 +65,20 @@ public:
                 ::close(found->second.listener.fd);
                 kept_.erase(found);
             }
-            kept_.emplace(address, Kept{std::move(listener), owner, Clock::now() + keptListenerTime});
+            const Clock::time_point until = Clock::now() + keptListenerTime;
+            if (listener.listening) watchArrivals(listener.fd);
+            kept_.emplace(address, Kept{std::move(listener), owner, until});
             if (!closerRunning_) {
-                // The one before has left closeExpired and is on its way out.
+                // The one before has left watch() and is on its way out.
                 if (closer_.joinable()) closer_.join();
-                closer_ = std::thread([this] { closeExpired(); });
+                closer_ = std::thread([this] { watch(); });
                 closerRunning_ = true;
+            } else if (closerWakesAt_ <= until) {
+                // It looks again before this one's time is up.
+                return;
             }
         }
-        changed_.notify_one();
+        wakeCloser();
     }
 
     std::optional<KeptListener> take(const ListenerAddress& address, const void* owner) {
@@ -66,6 +86,7 @@ public:
         auto found = kept_.find(address);
         if (found == kept_.end() || found->second.owner != owner) return std::nullopt;
         KeptListener listener = std::move(found->second.listener);
+        if (listener.listening) ignoreArrivals(listener.fd);
         kept_.erase(found);
         return listener;
     }
@@ -89,46 +110,119 @@ private:
         Clock::time_point until;
     };
 
-    KeptListeners() = default;
+    KeptListeners()
+        : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), arrivals_(::epoll_create1(EPOLL_CLOEXEC)) {}
 
-    // The closer thread: closes each kept listener when its time is up. With
-    // none left it stays a while for the next one, so that a busy server does
-    // not start a thread per request, then ends, so that an idle process
-    // keeps no thread of it.
-    void closeExpired() {
+    // The next connection that comes to the listener, or one waiting in its
+    // backlog already, wakes the closer once. Armed at every keep and after
+    // every look, disarmed while the owner accepts on the listener itself: a
+    // busy server's connections do not wake the closer, only those that come
+    // while it serves. A closed descriptor leaves the set by itself.
+    void watchArrivals(int listenerFd) {
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLET | EPOLLONESHOT;
+        event.data.fd = listenerFd;
+        if (::epoll_ctl(arrivals_, EPOLL_CTL_MOD, listenerFd, &event) != 0 && errno == ENOENT)
+            ::epoll_ctl(arrivals_, EPOLL_CTL_ADD, listenerFd, &event);
+    }
+
+    // While its owner accepts on it again.
+    void ignoreArrivals(int listenerFd) {
+        epoll_event event{};
+        event.data.fd = listenerFd;
+        ::epoll_ctl(arrivals_, EPOLL_CTL_MOD, listenerFd, &event);
+    }
+
+    void wakeCloser() {
+        const std::uint64_t one = 1;
+        if (wake_ >= 0) (void)!::write(wake_, &one, sizeof one);
+    }
+
+    // The closer thread: closes each kept listener when its time is up, and
+    // takes in what comes to those that listen. With none left it stays a
+    // while for the next one, so that a busy server does not start a thread
+    // per request, then ends, so that an idle process keeps no thread of it.
+    void watch() {
         pthread_setname_np(pthread_self(), keptListenerCloserName);
         std::unique_lock<std::mutex> lock(mutex_);
+        Clock::time_point lastKept = Clock::now();
+        std::vector<pollfd> polled;
         while (!ending_) {
-            if (kept_.empty()) {
-                if (changed_.wait_for(lock, closerIdleTime, [this] { return ending_ || !kept_.empty(); }))
-                    continue;
-                closerRunning_ = false;
-                return;
+            const Clock::time_point now = Clock::now();
+            closeExpired(now);
+            if (!kept_.empty())
+                lastKept = now;
+            else if (now - lastKept >= closerIdleTime)
+                break;
+            // The descriptors are numbers only: an entry that goes meanwhile
+            // is not touched after the wait, whatever its numbers became.
+            polled.assign({pollfd{wake_, POLLIN, 0}, pollfd{arrivals_, POLLIN, 0}});
+            closerWakesAt_ = nextWake(now, lastKept, polled);
+            lock.unlock();
+            ::poll(polled.data(), polled.size(), millisecondsUntil(closerWakesAt_, Clock::now()));
+            std::uint64_t count;
+            (void)!::read(wake_, &count, sizeof count);
+            epoll_event arrived[maxArrivalsTaken];
+            (void)::epoll_wait(arrivals_, arrived, maxArrivalsTaken, 0);
+            lock.lock();
+            for (auto& entry : kept_) {
+                KeptListener& kept = entry.second.listener;
+                if (!kept.listening) continue;
+                kept.idle.gatherWhileServing(kept.fd, kept.idleTimeout);
+                watchArrivals(kept.fd);
             }
-            auto first = std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
-                return a.second.until < b.second.until;
-            });
-            // A copy: the entry may go while the thread waits.
-            const Clock::time_point until = first->second.until;
-            if (until > Clock::now()) {
-                changed_.wait_until(lock, until);
+        }
+        closerRunning_ = false;
+    }
+
+    // Closes each listener whose time is up and whose owner serves no client.
+    void closeExpired(Clock::time_point now) {
+        for (auto entry = kept_.begin(); entry != kept_.end();) {
+            Kept& kept = entry->second;
+            if (kept.until > now) {
+                ++entry;
                 continue;
             }
             // A request may take seconds to serve; the port and the idle
             // connections stay the server's meanwhile.
-            if (first->second.listener.servesClient && first->second.listener.servesClient()) {
-                first->second.until = Clock::now() + keptListenerTime;
+            if (kept.listener.servesClient && kept.listener.servesClient()) {
+                kept.until = now + keptListenerTime;
+                ++entry;
                 continue;
             }
-            ::close(first->second.listener.fd);
-            kept_.erase(first);
+            ::close(kept.listener.fd);
+            entry = kept_.erase(entry);
         }
     }
 
+    // When the closer has next to look, with what it watches meanwhile added
+    // to polled. While listeners come and go it looks at least every
+    // keptListenerTime, so that one just kept needs no wake.
+    Clock::time_point nextWake(Clock::time_point now, Clock::time_point lastKept,
+                               std::vector<pollfd>& polled) const {
+        if (kept_.empty()) return std::min(lastKept + closerIdleTime, now + keptListenerTime);
+        Clock::time_point wakeAt = Clock::time_point::max();
+        for (const auto& entry : kept_) {
+            const Kept& kept = entry.second;
+            wakeAt = std::min(wakeAt, kept.until);
+            if (!kept.listener.listening) continue;
+            // The listener wakes the closer through the arrivals.
+            kept.listener.idle.addWatched(-1, polled);
+            wakeAt = std::min(wakeAt, kept.listener.idle.nextExpiry(kept.listener.idleTimeout));
+        }
+        return wakeAt;
+    }
+
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::map<ListenerAddress, Kept> kept_;
     std::thread closer_;
+    // Written to when a listener is kept that the closer would look at too
+    // late, or the process ends: the closer's wait then ends.
+    const int wake_;
+    // The listeners kept listening, each of which wakes the closer when a
+    // connection comes.
+    const int arrivals_;
+    Clock::time_point closerWakesAt_ = Clock::time_point::max();
     bool closerRunning_ = false;
     bool ending_ = false;
 };

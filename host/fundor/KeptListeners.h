@@ -23,10 +23,16 @@ using ListenerAddress = std::pair<std::string, unsigned short>;
 // wait with it. Once its owner serves no client it accepted, one that nobody
 // takes is closed after a tenth of a second, so the port is soon free.
 //
+// A listener may also be kept listening: then the connections that come
+// while it is kept are taken in at once and wait with the idle ones, their
+// requests begun, for the owner's next accept (a bounded number, each for at
+// most its idle timeout), instead of filling the listen backlog.
+//
 // All are safe from any thread. A thread of its own closes what nobody
-// takes, and ends once it has had nothing to close for a second; it bears
-// the name keptListenerCloserName, by which one tells it among the threads of
-// the process (top -H, a debugger, a test that counts threads).
+// takes and takes in what comes to a listener kept listening, and ends once
+// it has had nothing kept for a second; it bears the name
+// keptListenerCloserName, by which one tells it among the threads of the
+// process (top -H, a debugger, a test that counts threads).
 inline constexpr char keptListenerCloserName[] = "kept listeners";
 
 struct KeptListener {
@@ -35,6 +41,10 @@ struct KeptListener {
     // Whether the client last accepted on it is still open; the listener is
     // kept at least that long.
     std::function<bool()> servesClient;
+    // Whether it still listens while it is kept.
+    bool listening = false;
+    // How long a connection may wait aside unserved, when it listens.
+    IdleConnections::Clock::duration idleTimeout{};
 };
 
 // Keeps a stopped listener for its owner; one kept before on the same

@@ -1,13 +1,19 @@
 #include "fundor/PatchFormat.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "fundor/JPersistence.h"
 #include "fundor/JString.h"
 
 namespace {
+
+// The exponents of the reals written in full (0.000001 to 100000000000000000000.0).
+constexpr int lowestFullExponent = -6;
+constexpr int highestFullExponent = 20;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -80,6 +86,7 @@ bool splitWords(std::string_view line, std::vector<JWord>& words, std::string& e
         }
         if (line[at] == '#') break;
         JWord word;
+        word.begin = at;
         if (line[at] == '"') {
             word.quoted = true;
             if (!readQuoted(line, at, word.text, error)) return false;
@@ -96,6 +103,7 @@ bool splitWords(std::string_view line, std::vector<JWord>& words, std::string& e
                 word.text += line[at++];
             }
         }
+        word.end = at;
         words.push_back(std::move(word));
     }
     return true;
@@ -178,15 +186,40 @@ std::string formatValue(const JObject& value) {
 }
 
 std::string formatReal(double value) {
-    char text[32];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, value);
-        if (std::strtod(text, nullptr) == value) break;
+    if (!std::isfinite(value)) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%g", value);
+        return text;
     }
-    std::string shortest = text;
-    // A real keeps a mark of its kind, so that it reads back as a real.
-    if (shortest.find_first_not_of("-0123456789") == std::string::npos) shortest += ".0";
-    return shortest;
+    // The shortest digits that read back as the value, laid out as a person
+    // writes a number: in full from 1e-6 to below 1e21, else with an exponent.
+    char scientific[32];
+    const std::to_chars_result result =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+    const std::string_view written(scientific, static_cast<size_t>(result.ptr - scientific));
+    const size_t e = written.find('e');
+    const bool negative = written[0] == '-';
+    std::string digits;
+    for (char c : written.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+        if (c != '.') digits += c;
+    int exponent = 0;
+    std::from_chars(written.data() + e + (written[e + 1] == '+' ? 2 : 1), written.data() + written.size(),
+                    exponent);
+    std::string text = negative ? "-" : "";
+    if (exponent < lowestFullExponent || exponent > highestFullExponent) {
+        text += digits.substr(0, 1);
+        if (digits.size() > 1) text += "." + digits.substr(1);
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        return text + tail;
+    }
+    const int pointAt = exponent + 1;  // digits before the point
+    if (pointAt <= 0) return text + "0." + std::string(static_cast<size_t>(-pointAt), '0') + digits;
+    if (static_cast<size_t>(pointAt) >= digits.size())
+        // A real keeps a mark of its kind, so that it reads back as a real.
+        return text + digits + std::string(static_cast<size_t>(pointAt) - digits.size(), '0') + ".0";
+    return text + digits.substr(0, static_cast<size_t>(pointAt)) + "." +
+           digits.substr(static_cast<size_t>(pointAt));
 }
 
 bool isBareKey(const std::string& key) {

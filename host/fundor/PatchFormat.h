@@ -13,6 +13,8 @@
 struct JWord {
     std::string text;
     bool quoted = false;
+    // Where the word lies in its line, quotes and all: [begin, end).
+    size_t begin = 0, end = 0;
 };
 
 // False, with the reason in error, for an unterminated text or a bad escape.
@@ -41,5 +43,6 @@ std::unique_ptr<JObject> parseValue(const JWord& word, std::string& error);
 // The patch-format word of a JString, JInteger or JReal; empty for others.
 std::string formatValue(const JObject& value);
 
-// The shortest text that reads back as the same double.
+// The shortest text that reads back as the same double, in full from 1e-6
+// to below 1e21 (10.0, 0.1) and with an exponent beyond (1e+21, 1e-07).
 std::string formatReal(double value);

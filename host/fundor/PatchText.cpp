@@ -138,13 +138,6 @@ std::string asWord(const std::string& text) {
     return bare ? text : quoteText(text);
 }
 
-// Canvas numbers as a person writes them: 40, not 40.0.
-std::string coordinate(double value) {
-    if (value == std::floor(value) && std::fabs(value) < 1e9)
-        return std::to_string(static_cast<long long>(value));
-    return formatReal(value);
-}
-
 std::string statementLine(const PatchStatement& statement) {
     if (auto* load = std::get_if<PatchLoad>(&statement)) return loadLine(load->plugin);
     if (auto* module = std::get_if<PatchModule>(&statement))
@@ -222,14 +215,20 @@ bool readPinWord(const JWord& word, PatchPin& pin, std::string& reason) {
     return true;
 }
 
+std::string coordinateWord(double value) {
+    if (value == std::floor(value) && std::fabs(value) < 1e9)
+        return std::to_string(static_cast<long long>(value));
+    return formatReal(value);
+}
+
 std::string loadLine(const std::string& plugin) { return "load " + asWord(plugin) + "\n"; }
 
 std::string moduleLine(const std::string& name, const std::string& className,
                        const std::optional<PatchPlace>& place) {
     std::string line = "module " + name + " " + className;
     if (place)
-        line += " " + coordinate(place->x) + " " + coordinate(place->y) + " " + coordinate(place->width) +
-                " " + coordinate(place->height);
+        line += " " + coordinateWord(place->x) + " " + coordinateWord(place->y) + " " +
+                coordinateWord(place->width) + " " + coordinateWord(place->height);
     return line + "\n";
 }
 

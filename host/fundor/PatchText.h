@@ -102,6 +102,9 @@ bool readPatchText(std::string_view text, std::vector<PatchLine>& lines, PatchTe
 // The module and the pin of a MODULE.PIN word; false with the reason.
 bool readPinWord(const JWord& word, PatchPin& pin, std::string& reason);
 
+// A number of a module's place as a person writes it: 40, not 40.0.
+std::string coordinateWord(double value);
+
 // Each statement's line, ending in '\n'; readPatchLine reads it back as the
 // same statement. Names, classes, keys and pins are bare words, as read; a
 // value is given already as its word of the patch format.

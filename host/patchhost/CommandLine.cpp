@@ -8,10 +8,12 @@
 
 const char* const usageText =
     "usage: patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]\n"
-    "                           [--log FILE] [--watch NAME]... [--console] [--plugins DIR]...\n"
+    "                           [--while-serving refuse|wait] [--log FILE] [--watch NAME]...\n"
+    "                           [--console] [--plugins DIR]...\n"
     "       patchhost edit PATCH [--canvas ADDR:PORT] [the options of run]\n"
     "       patchhost draw PATCH -o FILE.svg [--plugins DIR]...\n"
     "       patchhost save PATCH -o FILE [--plugins DIR]...\n"
+    "       patchhost format PATCH [-o FILE] [--plugins DIR]...\n"
     "       patchhost classes [PATCH] [--plugins DIR]...\n"
     "       patchhost --version\n"
     "Plug-ins are looked for in every --plugins DIR, in order, then in plugins/ beside the program.\n";
@@ -38,10 +40,12 @@ bool parseSeconds(const std::string& text, double& seconds) {
 // Which options each command takes; the others are refused, not ignored.
 bool takes(const std::string& command, const std::string& option) {
     static const std::map<std::string, std::string> optionsOf = {
-        {"run", " --bind --client-timeout --request-timeout --log --watch --console --plugins "},
-        {"edit", " --canvas --bind --client-timeout --request-timeout --log --watch --console --plugins "},
+        {"run", " --bind --client-timeout --request-timeout --while-serving --log --watch --console --plugins "},
+        {"edit",
+         " --canvas --bind --client-timeout --request-timeout --while-serving --log --watch --console --plugins "},
         {"draw", " -o --plugins "},
         {"save", " -o --plugins "},
+        {"format", " -o --plugins "},
         {"classes", " --plugins "},
     };
     return optionsOf.at(command).find(" " + option + " ") != std::string::npos;
@@ -77,6 +81,10 @@ bool readOption(const std::string& option, const std::string& value, PatchHostOp
             option == "--client-timeout" ? options.clientTimeoutSeconds : options.requestTimeoutSeconds;
         if (!parseSeconds(value, seconds))
             error = option + " takes seconds from 0.001 to 86400, not '" + value + "'";
+    } else if (option == "--while-serving") {
+        if (value != "refuse" && value != "wait")
+            error = "--while-serving takes refuse or wait, not '" + value + "'";
+        options.waitWhileServing = value == "wait";
     } else if (option == "--canvas") {
         if (!parseCanvasAddress(value, options))
             error =
@@ -100,7 +108,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, const std::stri
     }
     options.command = arguments[0];
     if (options.command != "run" && options.command != "edit" && options.command != "draw" &&
-        options.command != "save" && options.command != "classes") {
+        options.command != "save" && options.command != "format" && options.command != "classes") {
         error = "unknown command '" + options.command + "'";
         return false;
     }

@@ -21,6 +21,7 @@
 #include "patch/PatchReader.h"
 #include "patch/PatchWriter.h"
 #include "patch/Plugins.h"
+#include "patch/TextFile.h"
 #include "pictel/JComponent.h"
 #include "tarnel/JValue.h"
 
@@ -104,6 +105,7 @@ int runCommand(const PatchHostOptions& options) {
     sockets.bindAddress = options.bindAddress;
     sockets.clientTimeoutSeconds = options.clientTimeoutSeconds;
     sockets.requestTimeoutSeconds = options.requestTimeoutSeconds;
+    sockets.whileServing = options.waitWhileServing ? WhileServing::wait : WhileServing::refuse;
     JLineQueue::Writers lineWriters;
     DebugLogFile log;
     if (!options.logFile.empty() && !log.open(options.logFile, error)) return reportError(error);
@@ -158,6 +160,19 @@ int saveCommand(const PatchHostOptions& options) {
         !writePatchFile(document, options.outputFile, error))
         return reportError(error);
     return 0;
+}
+
+int formatCommand(const PatchHostOptions& options) {
+    PatchDocument document;
+    std::string error, text;
+    if (!PatchReader::readFile(document, options.patchFile, options.pluginFolders, error) ||
+        !canonicalPatchText(document, text, error))
+        return reportError(error);
+    if (options.outputFile.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : reportError(std::string("stdout: ") + std::strerror(errno));
+    }
+    return writeTextFile(options.outputFile, text, error) ? 0 : reportError(error);
 }
 
 int classesCommand(const PatchHostOptions& options) {

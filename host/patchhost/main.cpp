@@ -36,5 +36,6 @@ int main(int argc, char** argv) {
     if (options.command == "run" || options.command == "edit") return runCommand(options);
     if (options.command == "draw") return drawCommand(options);
     if (options.command == "save") return saveCommand(options);
+    if (options.command == "format") return formatCommand(options);
     return classesCommand(options);
 }

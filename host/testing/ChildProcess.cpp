@@ -104,11 +104,17 @@ bool ChildProcess::waitForOutput(const std::function<bool(const Lines&)>& condit
 }
 
 bool ChildProcess::waitForLine(const std::string& line, std::chrono::milliseconds timeout) {
-    return waitForOutput(
-        [&](const Lines& lines) {
-            for (const std::string& written : lines)
-                if (written == line) return true;
-            return false;
+    // Each byte is looked at once, so that a long output costs no more
+    // than reading it: checked is where the line that may still grow
+    // begins, scanned how far it has been looked through.
+    size_t checked = 0, scanned = 0;
+    return waitUntil(
+        [&] {
+            for (size_t end; (end = output_.find('\n', scanned)) != std::string::npos;
+                 checked = scanned = end + 1)
+                if (output_.compare(checked, end - checked, line) == 0) return true;
+            scanned = output_.size();
+            return output_.compare(checked, std::string::npos, line) == 0;
         },
         timeout);
 }

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +118,22 @@ TEST_F(XServerTemplate, aPageIsCutAt1999Characters) {
     // A "%" that no longer fits is left out whole, never as half of its escape.
     receive(std::string(pageLimit - 1, 'a') + "%b");
     EXPECT_EQ(std::string(module.htmlPage), std::string(pageLimit - 1, 'a'));
+}
+
+TEST_F(XServerTemplate, theDemoPageKeepsItsScriptWholeWithTheLongestValuesItShows) {
+    std::ifstream file(SOURCE_DIR "/examples/page.html");
+    std::ostringstream page;
+    page << file.rdbuf();
+    module.outputInts[0] = module.outputInts[1] = INT_MIN;
+    module.outputReals[0] = -1e300;
+    const std::string longText(100, 'x');
+    module.outputStrings[0] = longText.c_str();
+    receive(page.str());
+    const std::string shown = module.htmlPage;
+    EXPECT_NE(shown.find(std::string(valueTextLimit, 'x')), std::string::npos);
+    const std::string end = "</script>\n</body>\n</html>\n";
+    ASSERT_GE(shown.size(), end.size());
+    EXPECT_EQ(shown.substr(shown.size() - end.size()), end);
 }
 
 TEST_F(XServerTemplate, referencesPastTheHundredthShowNothing) {

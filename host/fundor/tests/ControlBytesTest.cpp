@@ -41,6 +41,20 @@ TEST(EscapeControlBytes, escapesEveryControlAndKeepsAnyOtherTextAndGivesTheSameW
         const std::string escaped = escapeControlBytes(c.text);
         EXPECT_EQ(escaped, c.escaped) << c.what;
         EXPECT_EQ(escapeControlBytes(escaped), escaped) << c.what;
+        EXPECT_EQ(hasControlBytes(c.text), escaped != c.text) << c.what;
+    }
+}
+
+TEST(EscapeControlBytes, findsAControlWhereverItLiesInALongPlainText) {
+    // Plain text is looked through in blocks: every place before, across and
+    // after the edge of one.
+    for (const EscapeCase& c : escapeCases) {
+        for (size_t before = 0; before <= 130; ++before) {
+            const std::string plainBefore(before, 'a'), plainAfter(200 - before, 'z');
+            const std::string text = plainBefore + c.text + plainAfter;
+            EXPECT_EQ(escapeControlBytes(text), plainBefore + c.escaped + plainAfter) << c.what << before;
+            EXPECT_EQ(hasControlBytes(text), c.escaped != c.text) << c.what << before;
+        }
     }
 }
 

@@ -1,8 +1,12 @@
 // Connections that have sent nothing wait aside while the listener stays
-// open, and the first whose request begins is the client.
+// open, and the first whose request begins is the client; while its server
+// serves, a listener that listens on gathers those that come.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -142,4 +146,81 @@ TEST_F(IdleConnectionTest, idleConnectionsEndWithTheServer) {
     EXPECT_FALSE(owner->accept(none));
     owner.reset();
     EXPECT_TRUE(endedByServer(another));
+}
+
+namespace {
+
+// A listener of the system's own, non-blocking, as a kept listener is.
+class BareListener {
+public:
+    BareListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd_, 16) == 0 &&
+                     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        port_ = ntohs(address.sin_port);
+    }
+    ~BareListener() { ::close(fd_); }
+    BareListener(const BareListener&) = delete;
+    BareListener& operator=(const BareListener&) = delete;
+
+    bool listening() const { return listening_; }
+    int fd() const { return fd_; }
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    bool listening_ = false;
+    int port_ = 0;
+};
+
+// What the connection's peer sent first, read at once; closes it.
+std::string firstBytesOf(int fd) {
+    char buffer[64];
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    ::close(fd);
+    return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : "";
+}
+
+int takeFirstRequest(IdleConnections& idle, const BareListener& listener) {
+    return idle.takeFirstRequest(listener.fd(), IdleConnections::Clock::now() + 100ms, 30s, [] { return false; });
+}
+
+}  // namespace
+
+TEST(IdleConnectionsWhileServing, connectionsGatheredWhileServingGoInTheOrderTheirRequestsBegan) {
+    BareListener listener;
+    ASSERT_TRUE(listener.listening());
+    IdleConnections idle;
+    LoopbackClient connectedFirst(listener.port());
+    LoopbackClient beganFirst(listener.port());
+    ASSERT_TRUE(beganFirst.send("began first"));
+    idle.gatherWhileServing(listener.fd(), 30s);
+    // Seen once it waits aside; the other begins after that.
+    idle.gatherWhileServing(listener.fd(), 30s);
+    ASSERT_TRUE(connectedFirst.send("connected first"));
+    idle.gatherWhileServing(listener.fd(), 30s);
+    LoopbackClient later(listener.port());
+    ASSERT_TRUE(later.send("later"));
+
+    EXPECT_EQ(firstBytesOf(takeFirstRequest(idle, listener)), "began first");
+    EXPECT_EQ(firstBytesOf(takeFirstRequest(idle, listener)), "connected first");
+    EXPECT_EQ(firstBytesOf(takeFirstRequest(idle, listener)), "later");
+}
+
+TEST(IdleConnectionsWhileServing, aGatheredConnectionThatIsNotServedWithinTheTimeoutIsClosed) {
+    BareListener listener;
+    ASSERT_TRUE(listener.listening());
+    IdleConnections idle;
+    LoopbackClient waiting(listener.port());
+    ASSERT_TRUE(waiting.send("GET /i"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            idle.gatherWhileServing(listener.fd(), 200ms);
+            return endedByServer(waiting);
+        },
+        generousWait));
+    EXPECT_EQ(idle.nextExpiry(200ms), IdleConnections::Clock::time_point::max());
 }

@@ -172,3 +172,25 @@ TEST(KeptListenerTest, aListenerOnPortZeroIsKeptUnderThePortItGot) {
     LoopbackClient client(picked);
     EXPECT_TRUE(client.connected());
 }
+
+TEST(KeptListenerTest, keptListeningItHoldsWhatComesWhileAClientIsServedAndStillKeepsThePort) {
+    const JSocketSettings saved = JSocket::settings();
+    JSocket::settings().whileServing = WhileServing::wait;
+    {
+        ServingListener server(static_cast<unsigned short>(freePort()));
+        ASSERT_TRUE(server.takeClient());
+        LoopbackClient next(server.port);
+        ASSERT_TRUE(next.connected());
+        ASSERT_TRUE(next.send("next"));
+        EXPECT_FALSE(SharingListener(server.port).listening());
+        EXPECT_FALSE(anotherProgramCanBind(server.port));
+        EXPECT_TRUE(server.listenAgainAndReply("served"));
+        JSocket connection;
+        for (int tries = 0; tries < 50 && !server.listener.accept(connection); ++tries) {
+        }
+        char buffer[16];
+        const int got = JSocket::recv(connection.handle(), buffer, sizeof buffer, 0);
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max(got, 0))), "next");
+    }
+    JSocket::settings() = saved;
+}

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fundor/JPersistence.h"
 #include "fundor/PatchText.h"
 
 namespace {
@@ -148,4 +150,37 @@ TEST(PatchTextTest, aStatementLineEndsTheModuleBeforeItWhetherOrNotItReads) {
     } cases[] = {{"link x", true},     {"modul", true}, {"  value 1", false}, {"\tlink a.b c.d", false},
                  {"# comment", false}, {"", false},     {"lo\"ad", false},    {"\"load\"", true}};
     for (const auto& c : cases) EXPECT_EQ(startsStatement(c.line), c.starts) << c.line;
+}
+
+TEST(PatchTextTest, aRealIsWrittenInItsShortestTextThatReadsBackAsAPersonWritesIt) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {10, "10.0"},
+        {20, "20.0"},
+        {200, "200.0"},
+        {1e6, "1000000.0"},
+        {3, "3.0"},
+        {0.1, "0.1"},
+        {-2.5, "-2.5"},
+        {0, "0.0"},
+        {-0.0, "-0.0"},
+        {1.0 / 3, "0.3333333333333333"},
+        {1e20, "100000000000000000000.0"},
+        {1e21, "1e+21"},
+        {1.5e300, "1.5e+300"},
+        {0.000001, "0.000001"},
+        {1e-7, "1e-07"},
+        {-1.25e-10, "-1.25e-10"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatReal(c.value), c.text);
+        std::string error;
+        std::unique_ptr<JObject> back = parseValue(JWord{c.text}, error);
+        ASSERT_TRUE(dynamic_cast<JReal*>(back.get())) << c.text << ": " << error;
+        EXPECT_EQ(static_cast<JReal*>(back.get())->value, c.value) << c.text;
+    }
 }

@@ -151,7 +151,7 @@ bool Console::get(const std::vector<JWord>& words, std::string& reason) {
     // get reads outputs only; a name that is an input too says so.
     int input = JPatch::findInput(*module, words[1].text.substr(words[1].text.find('.') + 1));
     if (input >= 0) line += "  # output " + std::to_string(output) + ", not input " + std::to_string(input);
-    printLine(line);
+    printLine(std::move(line));
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "hostside/JPinNames.h"
 #include "tarnel/JValue.h"
 
-void printLine(const std::string& line) { JLineQueue::standardOutput().writeLine(line); }
+void printLine(std::string line) { JLineQueue::standardOutput().writeLine(std::move(line)); }
 
 void watchModule(JModuleObj& module) {
     hostSide(module).setBroadcastObserver([](JModuleObj& sender, int output) {

@@ -6,7 +6,7 @@
 
 // Writes one line on stdout through JLineQueue. Safe from any thread: the
 // lines of a server thread and of the main thread never mix.
-void printLine(const std::string& line);
+void printLine(std::string line);
 
 // From now on every broadcast of the module prints "NAME.OUTPUT VALUE" on
 // stdout, on the thread that broadcasts, before the value is delivered; a

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fundor/JPersistence.h"
+#include "patch/PatchOrigin.h"
 #include "tarnel/JPatch.h"
 
 // A patch as patchhost holds it: the live modules and links, plus what the
@@ -17,4 +18,8 @@ struct PatchDocument {
     // Every entry given to each module, by module name. Entries a module
     // does not write itself (keys it does not know) are saved from here.
     std::map<std::string, JDictionary> givenEntries;
+    // The text of the patch file and what it made: a save writes that text
+    // with only what has changed since rewritten. Empty for a document that
+    // no file was read into.
+    PatchOrigin origin;
 };

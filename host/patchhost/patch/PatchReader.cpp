@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "fundor/ControlBytes.h"
 #include "fundor/JLineQueue.h"
@@ -108,25 +109,26 @@ bool PatchReader::readFile(PatchDocument& document, const std::string& path,
         error = path + ": cannot read the patch: " + std::strerror(errno);
         return false;
     }
-    std::string text;
-    for (std::string line; std::getline(file, line);) text += line + "\n";
+    // Every byte as it is: a save writes the text again.
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad()) {
         error = path + ": cannot read the patch: " + std::strerror(errno);
         return false;
     }
-    std::vector<PatchLine> lines;
+    PatchSource source;
     PatchTextError textError;
-    const bool read = readPatchText(text, lines, textError);
+    const bool read = source.read(text, textError);
     // The lines before one that does not read are applied first: an error
     // among them is the first one in the file.
     PatchReader reader(document, path, pluginFolders);
-    for (const PatchLine& line : lines)
+    for (const PatchLine& line : source.statements())
         if (!reader.apply(line, error)) return false;
     if (!read) {
         error = reader.lineError(textError.line, textError.reason);
         return false;
     }
     reader.applyContent();
+    keepOrigin(document, std::move(source));
     return true;
 }
 

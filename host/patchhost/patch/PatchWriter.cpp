@@ -1,7 +1,12 @@
 #include "patch/PatchWriter.h"
 
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+#include <tuple>
+
 #include "fundor/PatchFormat.h"
-#include "fundor/PatchText.h"
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
 #include "patch/TextFile.h"
@@ -12,10 +17,206 @@ PatchPin pinOf(JModuleObj& module, int pin, bool isOutput) {
     return PatchPin{hostSide(module).name(), pinTag(module, pin, isOutput)};
 }
 
+// A module in full: its statement with its place, then its whole content.
 bool moduleText(PatchDocument& document, JModuleObj& module, std::string& text, std::string& error) {
-    text = moduleLine(hostSide(module).name(), module.className(),
-                      PatchPlace{module.x, module.y, module.width, module.height});
     JOutputStream content;
+    if (!moduleContent(document, module, content, error)) return false;
+    text = moduleLine(hostSide(module).name(), module.className(), placeOf(module));
+    for (const auto& [key, value] : content.entries()) text += entryLine(key, value);
+    return true;
+}
+
+std::string linkText(const JLinkObj& link) {
+    return linkLine(pinOf(*link.from, link.output, true), pinOf(*link.to, link.input, false));
+}
+
+// A link by the names of the modules it joins and their pin numbers.
+using LinkEnds = std::tuple<std::string, int, std::string, int>;
+
+LinkEnds endsOf(const JLinkObj& link) {
+    return {hostSide(*link.from).name(), link.output, hostSide(*link.to).name(), link.input};
+}
+
+// The origin's text with what changed since it was read rewritten: every
+// rewrite goes into one PatchRewrite, each at its place in the file.
+class InPlaceText {
+public:
+    explicit InPlaceText(PatchDocument& document)
+        : document_(document), source_(document.origin.source), rewrite_(source_) {}
+
+    bool write(std::string& text, std::string& error) {
+        const size_t loadsEnd = newLoadsPlace();
+        const size_t modulesEnd = std::max(newModulesPlace(), loadsEnd);
+        const size_t linksEnd = std::max(newLinksPlace(), modulesEnd);
+        addLoads(loadsEnd);
+        if (!rewriteModules(error) || !addModules(modulesEnd, error)) return false;
+        rewriteLinks(linksEnd);
+        text = rewrite_.text();
+        return true;
+    }
+
+private:
+    template <typename Statement>
+    bool holds(size_t line) const {
+        const auto& statement = source_.lines()[line].statement;
+        return statement && std::holds_alternative<Statement>(*statement);
+    }
+
+    // After the last line that holds the statement, or npos.
+    template <typename Statement>
+    size_t afterLast() const {
+        for (size_t n = source_.lines().size(); n-- > 0;)
+            if (holds<Statement>(n)) return n + 1;
+        return std::string::npos;
+    }
+
+    // After the last load, or before the first statement.
+    size_t newLoadsPlace() const {
+        const size_t after = afterLast<PatchLoad>();
+        if (after != std::string::npos) return after;
+        for (size_t n = 0; n < source_.lines().size(); ++n)
+            if (source_.lines()[n].statement) return n;
+        return source_.lines().size();
+    }
+
+    // After the last module's entries, or before the first link.
+    size_t newModulesPlace() const {
+        const size_t after = afterLast<PatchModule>();
+        if (after != std::string::npos) return source_.blockEnd(after - 1) + 1;
+        for (size_t n = 0; n < source_.lines().size(); ++n)
+            if (holds<PatchLink>(n)) return n;
+        return source_.lines().size();
+    }
+
+    size_t newLinksPlace() const {
+        const size_t after = afterLast<PatchLink>();
+        return after != std::string::npos ? after : source_.lines().size();
+    }
+
+    void addLoads(size_t place) {
+        std::set<std::string> written;
+        for (const PatchSourceLine& line : source_.lines())
+            if (line.statement && std::holds_alternative<PatchLoad>(*line.statement))
+                written.insert(std::get<PatchLoad>(*line.statement).plugin);
+        for (const std::string& plugin : document_.plugins)
+            if (!written.count(plugin)) rewrite_.insertBefore(place, loadLine(plugin));
+    }
+
+    // The modules of the file: kept with their changes, or taken out.
+    bool rewriteModules(std::string& error) {
+        for (const auto& [name, read] : document_.origin.modules) {
+            JModuleObj* module = document_.patch.find(name);
+            const size_t end = source_.blockEnd(read.line);
+            if (!module || read.className != module->className()) {
+                for (size_t n = source_.commentsAbove(read.line); n <= end; ++n) rewrite_.remove(n);
+                continue;
+            }
+            kept_.insert(name);
+            if (!(placeOf(*module) == read.place)) rewrite_.setPlace(read.line, placeOf(*module));
+            if (!rewriteContent(*module, read, end, error)) return false;
+        }
+        return true;
+    }
+
+    bool rewriteContent(JModuleObj& module, const ReadModule& read, size_t end, std::string& error) {
+        JOutputStream content;
+        if (!moduleContent(document_, module, content, error)) return false;
+        std::string added;
+        for (const auto& [key, value] : lastOfEachKey(content)) {
+            const auto was = read.content.find(key);
+            if (was != read.content.end() && was->second == value) continue;
+            const size_t line = entryLineOf(read.line, end, key);
+            if (line != std::string::npos)
+                rewrite_.setValue(line, value);
+            else
+                added += entryIndent(read.line, end) + key + " " + value + "\n";
+        }
+        if (!added.empty()) rewrite_.insertBefore(end + 1, added);
+        return true;
+    }
+
+    static std::vector<std::pair<std::string, std::string>> lastOfEachKey(const JOutputStream& content) {
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const auto& entry : content.entries()) {
+            auto same = std::find_if(entries.begin(), entries.end(),
+                                     [&](const auto& kept) { return kept.first == entry.first; });
+            if (same != entries.end())
+                same->second = entry.second;
+            else
+                entries.push_back(entry);
+        }
+        return entries;
+    }
+
+    // The last entry line of the key in the block, which is the one read.
+    size_t entryLineOf(size_t moduleLine, size_t end, const std::string& key) const {
+        for (size_t n = end; n > moduleLine; --n)
+            if (holds<PatchEntry>(n) && std::get<PatchEntry>(*source_.lines()[n].statement).key == key)
+                return n;
+        return std::string::npos;
+    }
+
+    // The indent of the block's first entry, for an entry added to it.
+    std::string entryIndent(size_t moduleLine, size_t end) const {
+        for (size_t n = moduleLine + 1; n <= end; ++n)
+            if (holds<PatchEntry>(n)) {
+                const std::string& text = source_.lines()[n].text;
+                return text.substr(0, text.find_first_not_of(" \t"));
+            }
+        return "  ";
+    }
+
+    bool addModules(size_t place, std::string& error) {
+        std::string added;
+        for (JModuleObj* module : document_.patch.modules()) {
+            if (kept_.count(hostSide(*module).name())) continue;
+            std::string text;
+            if (!moduleText(document_, *module, text, error)) return false;
+            added += text;
+        }
+        if (!added.empty()) rewrite_.insertBefore(place, added);
+        return true;
+    }
+
+    // The links of the file that still are, between modules the file still
+    // holds, stay on their lines; the others go, and new ones are added.
+    void rewriteLinks(size_t place) {
+        const auto& links = document_.patch.links();
+        std::vector<bool> written(links.size(), false);
+        // The links not written yet, by their ends, first in patch order.
+        std::map<LinkEnds, std::deque<size_t>> unwritten;
+        for (size_t n = 0; n < links.size(); ++n) unwritten[endsOf(*links[n])].push_back(n);
+        for (const ReadLink& read : document_.origin.links) {
+            auto same = unwritten.find({read.from, read.output, read.to, read.input});
+            const bool stays = kept_.count(read.from) && kept_.count(read.to) && same != unwritten.end() &&
+                               !same->second.empty();
+            if (!stays) {
+                rewrite_.remove(read.line);
+                continue;
+            }
+            written[same->second.front()] = true;
+            same->second.pop_front();
+        }
+        std::string added;
+        for (size_t n = 0; n < links.size(); ++n)
+            if (!written[n]) added += linkText(*links[n]);
+        if (!added.empty()) rewrite_.insertBefore(place, added);
+    }
+
+    PatchDocument& document_;
+    const PatchSource& source_;
+    PatchRewrite rewrite_;
+    // The modules of the file that the document still holds.
+    std::set<std::string> kept_;
+};
+
+}  // namespace
+
+PatchPlace placeOf(const JModuleObj& module) {
+    return PatchPlace{module.x, module.y, module.width, module.height};
+}
+
+bool moduleContent(PatchDocument& document, JModuleObj& module, JOutputStream& content, std::string& error) {
     saveContent(module, content);
     const JDictionary& given = document.givenEntries[hostSide(module).name()];
     for (const std::string& key : given.keys())
@@ -25,13 +226,14 @@ bool moduleText(PatchDocument& document, JModuleObj& module, std::string& text, 
         error = "module '" + hostSide(module).name() + "' cannot be saved: " + content.refusals().front();
         return false;
     }
-    for (const auto& [key, value] : content.entries()) text += entryLine(key, value);
     return true;
 }
 
-}  // namespace
-
 bool patchText(PatchDocument& document, std::string& text, std::string& error) {
+    return InPlaceText(document).write(text, error);
+}
+
+bool canonicalPatchText(PatchDocument& document, std::string& text, std::string& error) {
     text.clear();
     for (const std::string& plugin : document.plugins) text += loadLine(plugin);
     for (JModuleObj* module : document.patch.modules()) {
@@ -39,8 +241,7 @@ bool patchText(PatchDocument& document, std::string& text, std::string& error) {
         if (!moduleText(document, *module, moduleLines, error)) return false;
         text += moduleLines;
     }
-    for (const auto& link : document.patch.links())
-        text += linkLine(pinOf(*link->from, link->output, true), pinOf(*link->to, link->input, false));
+    for (const auto& link : document.patch.links()) text += linkText(*link);
     return true;
 }
 

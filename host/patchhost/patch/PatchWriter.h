@@ -2,16 +2,36 @@
 
 #include <string>
 
+#include "fundor/JPersistence.h"
+#include "fundor/PatchText.h"
 #include "patch/PatchDocument.h"
 
-// The patch format text of a document: its load statements, every module
-// with its place on the canvas and its whole content (what writeContent
-// writes, then the entries it does not know, kept from the file), and every
-// link by pin tag. Reading the text back gives the same patch, and writing
-// that again gives the same text. Called on the main thread. False, with the
+// The patch format text of a document, as a save writes it: the text the
+// document was read from (its origin), byte for byte, with only what has
+// changed since rewritten. A module moved has the coordinates of its line
+// rewritten; a setting changed, the value of its line, or a line added under
+// the module when the file had none for it; a module gone takes its lines
+// and the comment lines directly above it, a link gone its line; new
+// modules come after the last module of the file, new links after its last
+// link, new plug-ins after its last load, each written in full. So what was
+// undone writes as it was read. Called on the main thread. False, with the
 // module, the key and the reason in error, when a module gives a key or a
 // value that the format cannot write.
 bool patchText(PatchDocument& document, std::string& text, std::string& error);
 
+// The document in the one form that the host writes for any patch: its load
+// statements, every module with its place on the canvas and its whole
+// content, and every link by pin tag. Reading the text back gives the same
+// patch, and writing that again gives the same text.
+bool canonicalPatchText(PatchDocument& document, std::string& text, std::string& error);
+
 // Writes patchText to a file, or nothing when it cannot; false with the reason.
 bool writePatchFile(PatchDocument& document, const std::string& path, std::string& error);
+
+// What a save writes of the module's content: what its writeContent writes,
+// then the entries of the file that it does not write itself. False, with
+// the reason, when some key or value cannot be written.
+bool moduleContent(PatchDocument& document, JModuleObj& module, JOutputStream& content, std::string& error);
+
+// The module's place on the canvas.
+PatchPlace placeOf(const JModuleObj& module);

@@ -157,4 +157,23 @@ TEST(CanvasEditing, saveWritesThePatchWithItsEditsAndItLoadsAgain) {
     EXPECT_EQ(host.folder().read("again.patch"), saved);
 }
 
+TEST(CanvasEditing, saveKeepsTheFileAsWrittenButTheEditedLinesAndAfterAnUndoWritesItAsItWas) {
+    const std::string written =
+        "# by hand\n"
+        "module n Integer 20 20 80 40   # the source\n"
+        "  value 5\n"
+        "\n"
+        "module p Print 200 20 80 60\n"
+        "link n.out p.int\n";
+    CanvasHost host(written);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ASSERT_EQ(host.edit({{"op", "move"}, {"module", "n"}, {"x", 30}, {"y", 20}}), 200);
+    ASSERT_EQ(host.post("/api/save", ""), 200);
+    EXPECT_EQ(host.folder().read("canvas.patch"),
+              replaced(written, "module n Integer 20 20", "module n Integer 30 20"));
+    ASSERT_EQ(host.post("/api/undo", ""), 200);
+    ASSERT_EQ(host.post("/api/save", ""), 200);
+    EXPECT_EQ(host.folder().read("canvas.patch"), written);
+}
+
 }  // namespace

@@ -32,6 +32,9 @@ TEST(PatchHostCommandLine, aWrongCommandLineIsRefusedWithItsReasonAndTheUsage) {
          "patchhost: --client-timeout takes seconds from 0.001 to 86400, not '0.0005'"},
         {{"run", patch, "--request-timeout", "86401"},
          "patchhost: --request-timeout takes seconds from 0.001 to 86400, not '86401'"},
+        {{"run", patch, "--while-serving", "queue"},
+         "patchhost: --while-serving takes refuse or wait, not 'queue'"},
+        {{"draw", patch, "-o", "x.svg", "--while-serving", "wait"}, "patchhost: draw does not take --while-serving"},
         {{"run", patch, "--log"}, "patchhost: --log needs a value"},
         {{"run", patch, patch}, "patchhost: more than one patch given"},
     };

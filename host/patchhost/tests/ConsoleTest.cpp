@@ -1,6 +1,8 @@
 // `patchhost run --console`: statements typed while the patch runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestSupport.h"
 #include "testing/TempFolder.h"
 
@@ -14,6 +16,25 @@ const char* const consolePatch =
     "module r Real\n"
     "  value 2.5\n"
     "module p Print\n";
+
+TEST(PatchHostConsole, aRealIsPrintedGotWatchedAndSavedInItsShortestText) {
+    TempFolder folder;
+    std::string patch =
+        folder.write("reals.patch", "module r Real\n  value 10\nmodule p Print\nlink r.out p.real\n");
+    auto host = startPatchHost({"run", patch, "--console", "--watch", "r"});
+    EXPECT_TRUE(host->waitForLine("p.real 10.0", patienceTimeout)) << host->output();
+    const std::string saved = folder.path("saved.patch");
+    host->writeInput("get r.out\nprop r value 1e6\nget r.out\nsend p.real 0.1\nsend p.real 1e21\nsave " +
+                     saved + "\nquit\n");
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    // The value sent at the start is watched, and got.
+    const ChildProcess::Lines lines = host->outputLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "r.out 10.0"), 2) << host->output();
+    for (const char* line : {"r.out 1000000.0", "p.real 0.1", "p.real 1e+21"})
+        EXPECT_TRUE(host->waitForLine(line, patienceTimeout)) << line << "\n" << host->output();
+    EXPECT_EQ(folder.read("saved.patch"),
+              "module r Real\n  value 1000000.0\nmodule p Print\nlink r.out p.real\n");
+}
 
 TEST(PatchHostConsole, statementsSendGetChangeWatchAndBuildThePatchWhileItRuns) {
     TempFolder folder;

@@ -78,6 +78,54 @@ INSTANTIATE_TEST_SUITE_P(ReadingStdout, DroppedLines,
                              }
                          });
 
+// A text module that reads a file of one long line, and a Print of it.
+std::string longLinePatch(const TempFolder& folder, size_t lineBytes) {
+    const std::string file = folder.write("long.txt", std::string(lineBytes, 'x'));
+    return folder.write("long.patch",
+                        "load JTextTapObj\n"
+                        "module page JTextTapObj\n"
+                        "  fileName \"" +
+                            file +
+                            "\"\n"
+                            "module p Print\n"
+                            "link page.text p.string\n");
+}
+
+TEST(ALongLine, reachesAStdoutReadAtFullSpeedWholeWithEveryLineAfterIt) {
+    constexpr size_t lineBytes = 20 << 20;
+    constexpr int linesAfter = 2000;
+    TempFolder folder;
+    auto host = startPatchHost({"run", longLinePatch(folder, lineBytes), "--console"});
+    std::string statements = "send page.enabled 1\n";
+    for (int n = 0; n < linesAfter; ++n) statements += "send p.int " + std::to_string(n) + "\n";
+    host->writeInput(statements);
+    // Before the end of the run, which gives the queue only a moment.
+    EXPECT_TRUE(host->waitForLine("p.int " + std::to_string(linesAfter - 1), patienceTimeout));
+    host->writeInput("quit\n");
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+
+    const ChildProcess::Lines lines = host->outputLines();
+    ASSERT_EQ(lines.size(), size_t{linesAfter} + 1);
+    EXPECT_EQ(lines[0], "p.string \"" + std::string(lineBytes, 'x') + "\"");
+    for (int n = 0; n < linesAfter; ++n) ASSERT_EQ(lines[n + 1], "p.int " + std::to_string(n));
+}
+
+TEST(ALongLine, cutAtTheEndOfARunByASlowReaderIsFollowedByTheNoticeOnALineOfItsOwn) {
+    TempFolder folder;
+    PipedPatchHost host({"run", longLinePatch(folder, 1 << 20), "--console"});
+    host.writeInput("send page.enabled 1\nquit\n");
+    // Read all along, more slowly than the end's wait lets the line out.
+    EXPECT_TRUE(host.readToEnd(STDOUT_FILENO, patienceTimeout, std::chrono::milliseconds(20)));
+    EXPECT_TRUE(exitedCleanly(host.waitForExit(patienceTimeout))) << host.text(STDERR_FILENO);
+
+    const std::string& output = host.text(STDOUT_FILENO);
+    const std::string notice = "\n# 1 lines dropped: the run ended before stdout took them\n";
+    ASSERT_GT(output.size(), notice.size());
+    EXPECT_EQ(output.substr(output.size() - notice.size()), notice) << output.substr(output.size() - 200);
+    const std::string cut = output.substr(0, output.size() - notice.size());
+    EXPECT_EQ(cut, "p.string \"" + std::string(cut.size() - 10, 'x'));
+}
+
 struct ShownText {
     const char* what;
     std::string bytes;

@@ -42,16 +42,33 @@ const char* const everyKind =
     "link r.out srv.real_3\n"
     "link page.text srv.templateText\n";
 
-TEST(PatchHostSave, savingTheSavedPatchGivesTheSameFileAndKeepsEverySettingTextAndUnknownKey) {
+TEST(PatchHostSave, anUneditedPatchIsSavedByteForByte) {
+    TempFolder folder;
+    const std::string texts[] = {
+        everyKind,
+        "module n Integer\n  value 007\nmodule r Real\n  value 10\n  value 1e1\n",
+        "module r Real 1 2 3 4\r\n  value 10\r\n",
+        "load xserver\nmodule srv XServer\n  port 99999\n  prot 8080\n# no line break at the end",
+        "",
+    };
+    for (const std::string& text : texts) {
+        std::string original = folder.write("original.patch", text);
+        auto save = startPatchHost({"save", original, "-o", folder.path("saved.patch")});
+        ASSERT_TRUE(exitedCleanly(save->waitForExit(patienceTimeout))) << save->errors();
+        EXPECT_EQ(folder.read("saved.patch"), text);
+    }
+}
+
+TEST(PatchHostFormat, writesThePatchInFullInTheHostsFormWhichFormatsToItself) {
     TempFolder folder;
     std::string original = folder.write("original.patch", everyKind);
-    auto first = startPatchHost({"save", original, "-o", folder.path("first.patch")});
+    auto first = startPatchHost({"format", original, "-o", folder.path("first.patch")});
     ASSERT_TRUE(exitedCleanly(first->waitForExit(patienceTimeout))) << first->errors();
-    auto second = startPatchHost({"save", folder.path("first.patch"), "-o", folder.path("second.patch")});
+    auto second = startPatchHost({"format", folder.path("first.patch")});
     ASSERT_TRUE(exitedCleanly(second->waitForExit(patienceTimeout))) << second->errors();
 
     std::string saved = folder.read("first.patch");
-    EXPECT_EQ(folder.read("second.patch"), saved);
+    EXPECT_EQ(second->output(), saved);
     for (const char* line : {
              "load xserver\n",
              "module srv XServer 40 40 140 320\n",
@@ -71,6 +88,10 @@ TEST(PatchHostSave, savingTheSavedPatchGivesTheSameFileAndKeepsEverySettingTextA
          })
         EXPECT_NE(saved.find(line), std::string::npos) << line << "missing in\n" << saved;
 }
+
+// A save writes the patch as it was read: with its comments, more than the
+// limits on the size of files below let through.
+const std::string largerThanTheLimits = everyKind + ("# " + std::string(2000, '-') + "\n");
 
 TEST(PatchHostSave, theSavedPatchRunsWithTheValuesThatWereWritten) {
     TempFolder folder;
@@ -122,7 +143,7 @@ protected:
 
     // The shell gets the folder of the old file, then patchhost and its arguments.
     std::unique_ptr<ChildProcess> save(const std::string& shell) {
-        std::string original = folder.write("original.patch", everyKind);
+        std::string original = folder.write("original.patch", largerThanTheLimits);
         auto saving = std::make_unique<ChildProcess>(
             "/bin/sh",
             std::vector<std::string>{"-c", asPermissionsSay + shell, "sh", folder.path("out"), PATCHHOST,
@@ -140,8 +161,7 @@ TEST_F(AHinderedSave, ofAWritableFileInAFolderThatCannotBeWrittenWritesTheFileIt
     ASSERT_EQ(::stat(folder.path("out/old.patch").c_str(), &before), 0);
     auto saving = save("chmod 0500 \"$1\"; shift; asPermissionsSay \"$@\"");
     EXPECT_TRUE(exitedCleanly(saving->waitForExit(patienceTimeout))) << saving->errors();
-    std::string saved = folder.read("out/old.patch");
-    EXPECT_NE(saved.find("module srv XServer 40 40 140 320\n"), std::string::npos) << saved;
+    EXPECT_EQ(folder.read("out/old.patch"), largerThanTheLimits);
     ASSERT_EQ(::stat(folder.path("out/old.patch").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
@@ -195,7 +215,7 @@ TEST_P(ASizeLimitedRun, failsTheSaveAndGoesOn) {
     const std::string old = "# the old file\n";
     std::string target = folder.write("old.patch", old);
     std::string original = folder.write(
-        "original.patch", replaced(everyKind, "port 8080", "port " + std::to_string(freePort())));
+        "original.patch", replaced(largerThanTheLimits, "port 8080", "port " + std::to_string(freePort())));
     auto host = startPatchHost({"run", original, "--console"});
     host->writeInput("get n.out\n");
     ASSERT_TRUE(host->waitForLine("n.out -7", patienceTimeout)) << host->errors();

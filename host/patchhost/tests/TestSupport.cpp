@@ -1,11 +1,47 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
 #include "testing/LoopbackClient.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Every patch file that a test gives the program is saved byte for byte as
+// it was written, unedited: checked by a save of it beside the test, with
+// the plug-in folders that the test gives, from the same folder. A patch
+// that does not read, on purpose, is not saved and not checked.
+void expectSavedAsWritten(const std::vector<std::string>& arguments, const std::string& folder) {
+    static const std::set<std::string> reading = {"run", "edit", "draw", "save", "format"};
+    if (arguments.size() < 2 || !reading.count(arguments[0])) return;
+    const std::filesystem::path patch = std::filesystem::path(folder) / arguments[1];
+    if (!std::filesystem::is_regular_file(patch)) return;
+    TempFolder saves;
+    std::vector<std::string> save = {"save", arguments[1], "-o", saves.path("saved.patch")};
+    for (size_t n = 2; n + 1 < arguments.size(); ++n)
+        if (arguments[n] == "--plugins") save.insert(save.end(), {"--plugins", arguments[n + 1]});
+    ChildProcess saving(PATCHHOST, save, folder);
+    if (!exitedCleanly(saving.waitForExit(patienceTimeout))) return;
+    EXPECT_EQ(saves.read("saved.patch"), fileBytes(patch.string()))
+        << patch << " is not saved as it was written";
+}
+
+}  // namespace
 
 std::unique_ptr<ChildProcess> startPatchHost(const std::vector<std::string>& arguments,
                                              const std::string& folder) {
+    expectSavedAsWritten(arguments, folder);
     return std::make_unique<ChildProcess>(PATCHHOST, arguments, folder);
 }
 

@@ -13,6 +13,7 @@
 #include "testing/ClientPrograms.h"
 #include "testing/LoopbackClient.h"
 #include "testing/TempFolder.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -62,14 +63,18 @@ std::string demoPatch() {
     return text.str();
 }
 
-TEST_F(ChromiumClient, aButtonOfTheDemoPageSetsAValueThatTheNextRenderShows) {
+// The demo's patch with "PORT" for its port.
+std::string demoPatchOnAnyPort() {
     std::string patch = demoPatch();
     const std::string port8080 = "  port 8080\n";
     size_t at = patch.find(port8080);
-    ASSERT_NE(at, std::string::npos);
-    patch.replace(at, port8080.size(), "  port PORT\n");
+    if (at != std::string::npos) patch.replace(at, port8080.size(), "  port PORT\n");
+    return patch;
+}
+
+TEST_F(ChromiumClient, aButtonOfTheDemoPageSetsAValueThatTheNextRenderShows) {
     // From the project's root, where the page's relative file name is found.
-    ServedPatch served(patch, SOURCE_DIR);
+    ServedPatch served(demoPatchOnAnyPort(), SOURCE_DIR);
     ASSERT_TRUE(served.ready()) << served.host().errors();
     // The page shows what "/json?..." gave back, and that the value was set.
     ClientRun run = drive("press", {served.url("/h"), "r0 = pi", "3.14159", "set r0=3.14159&s0=pi"});
@@ -77,6 +82,96 @@ TEST_F(ChromiumClient, aButtonOfTheDemoPageSetsAValueThatTheNextRenderShows) {
     EXPECT_EQ(run.output, "shown\n");
     EXPECT_TRUE(served.host().waitForLine("shown.real 3.14159", 10s)) << served.host().output();
     EXPECT_TRUE(served.host().waitForLine("shown.string \"pi\"", 10s)) << served.host().output();
+}
+
+// A client that has begun its request and is served meanwhile: the server
+// refuses every other connection until the client ends its request, as the
+// object's end does.
+class HeldServer {
+public:
+    explicit HeldServer(int port) : port_(port) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!holding_ && std::chrono::steady_clock::now() < end) {
+            holder_ = LoopbackClient::whenListening(port_, 10s);
+            holder_.send("G");
+            holding_ = waitUntil([&] { return !LoopbackClient(port_).connected(); }, 1s);
+        }
+    }
+    ~HeldServer() {
+        holder_.send("ET /i HTTP/1.0\r\n\r\n");
+        holder_.receiveAll(10s);
+    }
+    HeldServer(const HeldServer&) = delete;
+    HeldServer& operator=(const HeldServer&) = delete;
+
+    bool holding() const { return holding_; }
+
+private:
+    int port_;
+    LoopbackClient holder_;
+    bool holding_ = false;
+};
+
+// The page steered by chromium_page.py: each command of it, and its answer.
+class SteeredPage {
+public:
+    SteeredPage(const std::vector<std::string>& arguments, const std::string& python)
+        : process_(python, arguments) {}
+    // The answer to the command, or what went wrong.
+    std::string ask(const std::string& command) {
+        process_.writeInput(command + "\n");
+        ++answers_;
+        if (!process_.waitForOutput([&](const ChildProcess::Lines& lines) { return lines.size() >= answers_; },
+                                    browserTimeout))
+            return "no answer: " + process_.errors();
+        return process_.outputLines()[answers_ - 1];
+    }
+    bool opened() {
+        ++answers_;
+        return process_.waitForLine("opened", browserTimeout);
+    }
+    ChildProcess& process() { return process_; }
+
+private:
+    ChildProcess process_;
+    size_t answers_ = 0;
+};
+
+// Retries of the demo page while another client holds the server: a set
+// whose field a newer set has sent meanwhile leaves that field out of its
+// retries, so the older value never lands, and a set that gets no reply at
+// all says so.
+TEST_F(ChromiumClient, theDemoPageLeavesStaleFieldsOutOfItsRetriesAndSaysWhenASetGotNoReply) {
+    ServedPatch served(demoPatchOnAnyPort(), SOURCE_DIR);
+    ASSERT_TRUE(served.ready()) << served.host().errors();
+    SteeredPage page({clientScript("chromium_page.py"), "steer", chromedriver, chromium, profile.root(),
+                      served.url("/h")},
+                     python);
+    ASSERT_TRUE(page.opened()) << page.process().errors();
+    {
+        HeldServer held(served.port());
+        ASSERT_TRUE(held.holding());
+        EXPECT_EQ(page.ask("run set('i0=1&r0=1.5'); set('i0=2')"), "ran");
+        EXPECT_EQ(page.ask("await-request /json?i0=1&r0=1.5 refused"), "shown");
+        EXPECT_EQ(page.ask("await-request /json?i0=2 refused"), "shown");
+    }
+    EXPECT_EQ(page.ask("await set i0=2"), "shown");
+    // The older set's r0 was still its own to send.
+    EXPECT_EQ(page.ask("await set i0=1&r0=1.5"), "shown");
+    EXPECT_EQ(page.ask("await-request /json?r0=1.5 200"), "shown");
+    EXPECT_TRUE(served.host().waitForLine("shown.real 1.5", 10s)) << served.host().output();
+    EXPECT_TRUE(served.host().waitForLine("shown.int 2", 10s)) << served.host().output();
+    {
+        HeldServer held(served.port());
+        ASSERT_TRUE(held.holding());
+        EXPECT_EQ(page.ask("run set('i1=5')"), "ran");
+        EXPECT_EQ(page.ask("await not set: i1=5"), "shown");
+    }
+    const std::string requests = page.ask("requests");
+    EXPECT_EQ(requests.find("i0=1&r0=1.5 200"), std::string::npos) << requests;
+    EXPECT_EQ(served.host().output().find("shown.int 1\n"), std::string::npos) << served.host().output();
+    page.process().closeInput();
+    EXPECT_TRUE(page.process().waitForExit(browserTimeout).has_value());
 }
 
 TEST_F(ChromiumClient, fetchesJsonAndSetsValuesThroughJsonFromThePagesScript) {

@@ -17,9 +17,12 @@ std::string withPort(std::string text, int port) {
 
 }  // namespace
 
-ServedPatch::ServedPatch(const std::string& patchText, const std::string& folder) : port_(freePort()) {
-    std::string patch = folder_.write("served.patch", withPort(patchText, port_));
-    host_ = std::make_unique<ChildProcess>(PATCHHOST, std::vector<std::string>{"run", patch}, folder);
+ServedPatch::ServedPatch(const std::string& patchText, const std::string& folder,
+                         const std::vector<std::string>& options)
+    : port_(freePort()) {
+    std::vector<std::string> arguments{"run", folder_.write("served.patch", withPort(patchText, port_))};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    host_ = std::make_unique<ChildProcess>(PATCHHOST, arguments, folder);
     ready_ = host_->waitForErrorText("Open " + url("/h") + "\n", startTimeout);
 }
 

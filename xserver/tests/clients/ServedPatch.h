@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
@@ -12,8 +13,9 @@
 class ServedPatch {
 public:
     // Runs in folder when one is given, so that relative file names in the
-    // patch are found.
-    explicit ServedPatch(const std::string& patchText, const std::string& folder = std::string());
+    // patch are found; options go to patchhost run after the patch.
+    explicit ServedPatch(const std::string& patchText, const std::string& folder = std::string(),
+                         const std::vector<std::string>& options = {});
     ~ServedPatch();
     ServedPatch(const ServedPatch&) = delete;
     ServedPatch& operator=(const ServedPatch&) = delete;

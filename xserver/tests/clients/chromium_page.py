@@ -13,7 +13,14 @@ chromedriver (host/testing/webdriver.py).
     chromium_page.py fetch CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL PATH...
         opens the page, then fetches each PATH from its script; prints for each
         the status, the Content-Type and the body, tab-separated, on one line
+    chromium_page.py steer CHROMEDRIVER CHROMIUM PROFILE_FOLDER URL
+        opens the demo page and prints "opened", then follows stdin line by
+        line: "run SCRIPT" runs the script in the page and prints "ran";
+        "await TEXT" waits until the page's element said has shown TEXT, at
+        any moment since the page opened, and prints "shown", or what it
+        showed instead
 """
+import json
 import os
 import sys
 import time
@@ -116,10 +123,61 @@ def fetch(driver, url, *paths):
     return 0
 
 
-COMMANDS = {"render": render, "press": press, "hold": hold, "fetch": fetch}
+# Every text that the element said shows, in the order shown, and every
+# request of the page's script with how it ended.
+RECORD_SAID = """
+window.saidTexts = [];
+new MutationObserver(() => saidTexts.push(said.textContent))
+  .observe(said, {childList: true, characterData: true, subtree: true});
+window.requests = [];
+const pageFetch = window.fetch;
+window.fetch = (path, ...rest) => pageFetch(path, ...rest).then(
+  reply => { requests.push(path + ' ' + reply.status); return reply; },
+  failure => { requests.push(path + ' refused'); throw failure; });
+"""
+# Chromium opens connections to a page's origin ahead of need; a request
+# sent on one waits for a server that serves another client instead of being
+# refused. Without them every request of the page makes its own connection.
+NO_CONNECTIONS_AHEAD = {"net": {"network_prediction_options": 2}}
+
+
+def await_entry(driver, record, entry):
+    deadline = time.monotonic() + RENDER_TIMEOUT
+    while True:
+        entries = driver.execute(f"return {record}")
+        if entry in entries:
+            return "shown"
+        if time.monotonic() > deadline:
+            return f"not shown; {record}: {entries!r}"
+        time.sleep(0.05)
+
+
+def steer(driver, url):
+    driver.open(url)
+    driver.execute(RECORD_SAID)
+    print("opened", flush=True)
+    for line in sys.stdin:
+        command, _, argument = line.rstrip("\n").partition(" ")
+        if command == "run":
+            driver.execute(argument)
+            print("ran", flush=True)
+        elif command == "await":
+            print(await_entry(driver, "saidTexts", argument), flush=True)
+        elif command == "await-request":
+            print(await_entry(driver, "requests", argument), flush=True)
+        elif command == "requests":
+            print(json.dumps(driver.execute("return requests")), flush=True)
+    return 0
+
+
+COMMANDS = {"render": render, "press": press, "hold": hold, "fetch": fetch, "steer": steer}
 
 
 def main(command, chromedriver, chromium, profile, *arguments):
+    if command == "steer":
+        os.makedirs(os.path.join(profile, "Default"), exist_ok=True)
+        with open(os.path.join(profile, "Default", "Preferences"), "w") as preferences:
+            json.dump(NO_CONNECTIONS_AHEAD, preferences)
     with browser(chromedriver, chromium, profile) as driver:
         return COMMANDS[command](driver, *arguments)
 

@@ -1,0 +1,139 @@
+#include "fundor/PatchSource.h"
+
+namespace {
+
+bool isComment(const PatchSourceLine& line) { return !line.text.empty() && line.text[0] == '#'; }
+
+// The module statement's words: module NAME CLASS X Y WIDTH HEIGHT.
+constexpr size_t classWord = 2;
+constexpr size_t firstCoordinateWord = 3;
+constexpr size_t placeWords = 4;
+constexpr size_t entryValueWord = 1;
+
+}  // namespace
+
+bool PatchSource::read(std::string_view text, PatchTextError& error) {
+    lines_.clear();
+    bool inModule = false;
+    for (int number = 1; !text.empty(); ++number) {
+        const size_t end = text.find('\n');
+        PatchSourceLine line;
+        line.text = std::string(text.substr(0, end));
+        line.ended = end != std::string_view::npos;
+        text = line.ended ? text.substr(end + 1) : std::string_view();
+        if (!readPatchLine(line.text, inModule, line.statement, error.reason) ||
+            !splitWords(line.text, line.words, error.reason)) {
+            error.line = number;
+            return false;
+        }
+        if (line.statement)
+            inModule = std::holds_alternative<PatchModule>(*line.statement) ||
+                       std::holds_alternative<PatchEntry>(*line.statement);
+        lines_.push_back(std::move(line));
+    }
+    return true;
+}
+
+std::string PatchSource::text() const {
+    std::string text;
+    for (const PatchSourceLine& line : lines_) text += line.ended ? line.text + "\n" : line.text;
+    return text;
+}
+
+std::vector<PatchLine> PatchSource::statements() const {
+    std::vector<PatchLine> statements;
+    for (size_t n = 0; n < lines_.size(); ++n)
+        if (lines_[n].statement) statements.push_back({static_cast<int>(n) + 1, *lines_[n].statement});
+    return statements;
+}
+
+std::string PatchSource::lineBreak() const {
+    const bool crlf =
+        !lines_.empty() && lines_[0].ended && !lines_[0].text.empty() && lines_[0].text.back() == '\r';
+    return crlf ? "\r\n" : "\n";
+}
+
+size_t PatchSource::blockEnd(size_t moduleLine) const {
+    size_t end = moduleLine;
+    for (size_t n = moduleLine + 1; n < lines_.size(); ++n) {
+        if (!lines_[n].statement) continue;
+        if (!std::holds_alternative<PatchEntry>(*lines_[n].statement)) break;
+        end = n;
+    }
+    return end;
+}
+
+size_t PatchSource::commentsAbove(size_t line) const {
+    while (line > 0 && !lines_[line - 1].statement && isComment(lines_[line - 1])) --line;
+    return line;
+}
+
+PatchRewrite::PatchRewrite(const PatchSource& source)
+    : source_(source),
+      changed_(source.lines().size()),
+      removed_(source.lines().size(), false),
+      inserted_(source.lines().size() + 1) {}
+
+std::string PatchRewrite::withWord(size_t line, size_t word, const std::string& replacement) const {
+    const PatchSourceLine& source = source_.lines()[line];
+    const JWord& at = source.words[word];
+    return source.text.substr(0, at.begin) + replacement + source.text.substr(at.end);
+}
+
+void PatchRewrite::setPlace(size_t line, const PatchPlace& place) {
+    const PatchSourceLine& source = source_.lines()[line];
+    const std::optional<PatchPlace>& was = std::get<PatchModule>(*source.statement).place;
+    const double coordinates[placeWords] = {place.x, place.y, place.width, place.height};
+    if (!was) {
+        std::string added;
+        for (double coordinate : coordinates) added += " " + coordinateWord(coordinate);
+        const size_t after = source.words[classWord].end;
+        changed_[line] = source.text.substr(0, after) + added + source.text.substr(after);
+        return;
+    }
+    const double before[placeWords] = {was->x, was->y, was->width, was->height};
+    // From the last word to the first, so that each span still holds.
+    std::string text = source.text;
+    for (size_t n = placeWords; n-- > 0;) {
+        if (coordinates[n] == before[n]) continue;
+        const JWord& word = source.words[firstCoordinateWord + n];
+        text = text.substr(0, word.begin) + coordinateWord(coordinates[n]) + text.substr(word.end);
+    }
+    changed_[line] = text;
+}
+
+void PatchRewrite::setValue(size_t line, const std::string& value) {
+    changed_[line] = withWord(line, entryValueWord, value);
+}
+
+void PatchRewrite::remove(size_t line) { removed_[line] = true; }
+
+void PatchRewrite::insertBefore(size_t line, const std::string& lines) {
+    const std::string lineBreak = source_.lineBreak();
+    std::string text;
+    for (char c : lines) {
+        if (c == '\n')
+            text += lineBreak;
+        else
+            text += c;
+    }
+    inserted_[line] += text;
+}
+
+std::string PatchRewrite::text() const {
+    const std::vector<PatchSourceLine>& lines = source_.lines();
+    std::string text;
+    for (size_t n = 0; n <= lines.size(); ++n) {
+        if (!inserted_[n].empty()) {
+            // The last line of a text may end without a break: one goes
+            // before what is added after it.
+            if (n == lines.size() && n > 0 && !lines[n - 1].ended && !removed_[n - 1])
+                text += source_.lineBreak();
+            text += inserted_[n];
+        }
+        if (n == lines.size() || removed_[n]) continue;
+        text += changed_[n] ? *changed_[n] : lines[n].text;
+        if (lines[n].ended) text += "\n";
+    }
+    return text;
+}

@@ -1,0 +1,199 @@
+// What a save writes of a patch read from a file: the file itself, byte for
+// byte, until it is edited; then the file with only the edit's lines
+// rewritten; and the file again once the edit is undone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "fundor/JPatchLock.h"
+#include "patch/EditHistory.h"
+#include "patch/PatchReader.h"
+#include "patch/PatchWriter.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+const std::vector<std::string> pluginFolders = {PLUGIN_DIR};
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string savedText(PatchDocument& document) {
+    std::string text, error;
+    EXPECT_TRUE(patchText(document, text, error)) << error;
+    return text;
+}
+
+// The text with the first "from" replaced by "to".
+std::string replacedOnce(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// Written by hand: comments above modules and links, blank lines, a module
+// without a place, a real spelt as an integer, an aligned comment, a port
+// out of range and a key that no module knows.
+const char* const handWritten =
+    "# A patch written by hand.\n"
+    "load xserver\n"
+    "\n"
+    "# the source\n"
+    "module on Integer 20 20 80 40\n"
+    "  value 1\n"
+    "module ratio Real\n"
+    "  value 10       # ten\n"
+    "module shown Print 300 20 80 60\n"
+    "# the server, given only its port\n"
+    "module srv XServer 400 20 120 360\n"
+    "    port 99999\n"
+    "    colour \"blue\"\n"
+    "\n"
+    "link on.out shown.int\n"
+    "# the ratio, shown\n"
+    "link ratio.out shown.real\n";
+
+struct Edit {
+    const char* what;
+    std::function<std::unique_ptr<PatchEdit>()> edit;
+    // The text that the save writes after the edit.
+    std::function<std::string(const std::string& original)> saved;
+};
+
+const Edit edits[] = {
+    {"a move", [] { return moveEdit("shown", 310, 25.5); },
+     [](const std::string& text) {
+         return replacedOnce(text, "module shown Print 300 20 ", "module shown Print 310 25.5 ");
+     }},
+    {"a move of a module the file gives no place", [] { return moveEdit("ratio", -10, 200); },
+     [](const std::string& text) {
+         return replacedOnce(text, "module ratio Real\n", "module ratio Real -10 200 80 40\n");
+     }},
+    {"a setting of the file", [] { return propertyEdit("srv", "port", JWord{"8081"}); },
+     [](const std::string& text) { return replacedOnce(text, "    port 99999\n", "    port 8081\n"); }},
+    {"a setting that the file leaves out", [] { return propertyEdit("srv", "debug", JWord{"1"}); },
+     [](const std::string& text) {
+         return replacedOnce(text, "    colour \"blue\"\n", "    colour \"blue\"\n    debug 1\n");
+     }},
+    {"a value", [] { return valueEdit("ratio", 2.5); },
+     [](const std::string& text) {
+         return replacedOnce(text, "  value 10       # ten\n", "  value 2.5       # ten\n");
+     }},
+    {"a new module", [] { return addModuleEdit("Integer", "integer1", 5, 6); },
+     [](const std::string& text) {
+         return replacedOnce(text, "    colour \"blue\"\n",
+                             "    colour \"blue\"\nmodule integer1 Integer 5 6 80 40\n  value 0\n");
+     }},
+    {"a module removed, with its links", [] { return removeModuleEdit("shown"); },
+     [](const std::string& text) {
+         return replacedOnce(replacedOnce(replacedOnce(text, "module shown Print 300 20 80 60\n", ""),
+                                          "link on.out shown.int\n", ""),
+                             "link ratio.out shown.real\n", "");
+     }},
+    {"a module removed with the comments above it", [] { return removeModuleEdit("srv"); },
+     [](const std::string& text) {
+         return replacedOnce(text,
+                             "# the server, given only its port\nmodule srv XServer 400 20 120 360\n"
+                             "    port 99999\n    colour \"blue\"\n",
+                             "");
+     }},
+    {"a link", [] { return linkEdit(JWord{"on.out"}, JWord{"srv.readInput"}); },
+     [](const std::string& text) { return text + "link on.out srv.readInput\n"; }},
+    {"an unlink", [] { return unlinkEdit(JWord{"on.out"}, JWord{"shown.int"}); },
+     [](const std::string& text) { return replacedOnce(text, "link on.out shown.int\n", ""); }},
+};
+
+class ASave : public testing::Test {
+protected:
+    std::string read(const std::string& text) {
+        const std::string path = folder.write("hand.patch", text);
+        std::string error;
+        EXPECT_TRUE(PatchReader::readFile(document, path, pluginFolders, error)) << error;
+        return path;
+    }
+
+    TempFolder folder;
+    JPatchLock::Hold patchLock;
+    PatchDocument document;
+    EditHistory history{document};
+};
+
+TEST_F(ASave, ofAnEditChangesOnlyItsLinesAndOfItsUndoTheFileAsItWas) {
+    read(handWritten);
+    ASSERT_EQ(savedText(document), handWritten);
+    for (const Edit& edit : edits) {
+        std::string reason;
+        ASSERT_TRUE(history.perform(edit.edit(), reason)) << edit.what << ": " << reason;
+        const std::string edited = edit.saved(handWritten);
+        EXPECT_EQ(savedText(document), edited) << edit.what;
+        ASSERT_TRUE(history.undo(reason)) << edit.what << ": " << reason;
+        EXPECT_EQ(savedText(document), handWritten) << edit.what;
+        ASSERT_TRUE(history.redo(reason)) << edit.what << ": " << reason;
+        EXPECT_EQ(savedText(document), edited) << edit.what;
+        ASSERT_TRUE(history.undo(reason)) << edit.what << ": " << reason;
+    }
+}
+
+TEST_F(ASave, ofEditsOneAfterTheOtherWritesEachAtItsPlaceAndTheirUndoTheFile) {
+    read(handWritten);
+    std::string reason;
+    for (const Edit& edit : edits) {
+        if (std::string(edit.what).find("removed") != std::string::npos) continue;
+        ASSERT_TRUE(history.perform(edit.edit(), reason)) << edit.what << ": " << reason;
+    }
+    EXPECT_EQ(savedText(document),
+              "# A patch written by hand.\n"
+              "load xserver\n"
+              "\n"
+              "# the source\n"
+              "module on Integer 20 20 80 40\n"
+              "  value 1\n"
+              "module ratio Real -10 200 80 40\n"
+              "  value 2.5       # ten\n"
+              "module shown Print 310 25.5 80 60\n"
+              "# the server, given only its port\n"
+              "module srv XServer 400 20 120 360\n"
+              "    port 8081\n"
+              "    colour \"blue\"\n"
+              "    debug 1\n"
+              "module integer1 Integer 5 6 80 40\n"
+              "  value 0\n"
+              "\n"
+              "# the ratio, shown\n"
+              "link ratio.out shown.real\n"
+              "link on.out srv.readInput\n");
+    while (history.undo(reason)) {
+    }
+    EXPECT_EQ(savedText(document), handWritten);
+}
+
+TEST_F(ASave, ofAModuleRemovedAndAnotherMadeUnderItsNameWritesTheNewOneInFull) {
+    read("module a Integer 0 0 80 40\n  value 3\nmodule p Print\nlink a.out p.int\n");
+    std::string reason;
+    ASSERT_TRUE(history.perform(removeModuleEdit("a"), reason)) << reason;
+    ASSERT_TRUE(history.perform(addModuleEdit("Text", "a", 1, 2), reason)) << reason;
+    ASSERT_TRUE(history.perform(linkEdit(JWord{"a.out"}, JWord{"p.string"}), reason)) << reason;
+    EXPECT_EQ(savedText(document),
+              "module p Print\nmodule a Text 1 2 80 40\n  value \"\"\nlink a.out p.string\n");
+}
+
+TEST(AnExample, isSavedByteForByte) {
+    JPatchLock::Hold patchLock;
+    int examples = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SOURCE_DIR "/examples")) {
+        if (entry.path().extension() != ".patch") continue;
+        ++examples;
+        PatchDocument document;
+        std::string error;
+        ASSERT_TRUE(PatchReader::readFile(document, entry.path().string(), pluginFolders, error)) << error;
+        EXPECT_EQ(savedText(document), fileText(entry.path().string())) << entry.path();
+    }
+    EXPECT_GT(examples, 0);
+}
+
+}  // namespace
