@@ -320,7 +320,8 @@ constexpr bool memoryTellsWhatIsHeld = true;
 #endif
 
 TEST(CanvasEvents, aLargeTextSentAgainAndAgainIsShortenedAndKeepsTheHostsMemoryBounded) {
-    constexpr int reads = 60;
+    // Where the memory says nothing, a few reads show the short form.
+    constexpr int reads = memoryTellsWhatIsHeld ? 60 : 5;
     constexpr long boundKilobytes = 32 * 1024;
     constexpr size_t textBytes = 1024 * 1024;
     CanvasHost host("load JTextTapObj\nmodule f JTextTapObj\n  fileName \"big.txt\"\n", {"--console"});
