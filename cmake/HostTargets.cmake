@@ -23,12 +23,28 @@ endfunction()
 # built outside the tree (cmake/patchhostConfig.cmake).
 function(add_host_plugin name)
   add_library(${name} MODULE ${ARGN})
-  target_link_libraries(${name} PRIVATE tarnel pictel fundor)
+  target_link_libraries(${name} PRIVATE patchhost_sdk tarnel pictel fundor)
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PLUGIN_DIR})
   set_property(GLOBAL APPEND PROPERTY HOST_PLUGINS ${name})
   if(NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${CMAKE_SOURCE_DIR}/examples/")
     set_property(GLOBAL APPEND PROPERTY HOST_INSTALLED_PLUGINS ${name})
   endif()
+endfunction()
+
+# add_host_plugin_test(NAME SOURCES... PLUGIN TARGET): a test of a plug-in's
+# module without the host program, run by ctest: SOURCES and the plug-in's
+# own sources, whose REGISTER_MODULE registers the class when the program
+# starts, linked against the host libraries ("patchhost/testing.h"). The
+# installed SDK has a function of the same name.
+function(add_host_plugin_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "PLUGIN" "" ${ARGN})
+  get_target_property(plugin_sources ${T_PLUGIN} SOURCES)
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS} ${plugin_sources})
+  target_link_libraries(${name} PRIVATE patchhost_sdk tarnel pictel fundor)
+  add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
 # add_host_test(NAME SOURCES... [LIBS libs...]): a GoogleTest program run by

@@ -2,8 +2,9 @@
 # and the plug-ins go to DIR/lib/patchhost laid out as in the build folder,
 # plug-ins in plugins/ beside the program, where it looks for them; and
 # DIR/bin/patchhost links to the program. The plug-in SDK goes beside them:
-# the headers a plug-in may include in DIR/include/patchhost (fundor, pictel,
-# tarnel; never hostside), the CMake package in DIR/lib/cmake/patchhost.
+# the headers a plug-in may include in DIR/include/patchhost (the plug-in
+# API of fundor, pictel and tarnel, and patchhost/plugin.h), the CMake
+# package in DIR/lib/cmake/patchhost.
 set(HOST_INSTALL_DIR lib/patchhost)
 get_property(host_plugins GLOBAL PROPERTY HOST_INSTALLED_PLUGINS)
 
@@ -22,10 +23,16 @@ install(CODE "
   file(CREATE_LINK ../${HOST_INSTALL_DIR}/patchhost \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/patchhost\" SYMBOLIC)
   message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/patchhost -> ../${HOST_INSTALL_DIR}/patchhost\")")
 
-foreach(library fundor pictel tarnel)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/${library}/ DESTINATION include/patchhost/${library}
-    FILES_MATCHING PATTERN "*.h" PATTERN tests EXCLUDE)
+# Only the plug-in API (host/sdk/api-headers), and the SDK's own headers.
+file(STRINGS ${PROJECT_SOURCE_DIR}/host/sdk/api-headers api_headers REGEX "^[^#]")
+foreach(header ${api_headers})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/host/${header} DESTINATION include/patchhost/${folder})
 endforeach()
+# The example plug-in beside the SDK, to build and to start from.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/doubler DESTINATION share/patchhost/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/host/sdk/plugin.h ${PROJECT_SOURCE_DIR}/host/sdk/testing.h
+  DESTINATION include/patchhost/patchhost)
 include(CMakePackageConfigHelpers)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/patchhostConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)

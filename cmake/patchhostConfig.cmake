@@ -6,7 +6,12 @@
 #   add_host_plugin(NAME SOURCES...)
 #
 # which builds NAME.so in the build folder, a library the host loads with
-# `load NAME` once patchhost runs with --plugins FOLDER (or `load PATH`).
+# `load NAME` once patchhost runs with --plugins FOLDER (or `load PATH`), and
+#
+#   add_host_plugin_test(NAME SOURCES... PLUGIN TARGET)
+#
+# a test program of the plug-in's module without the host program, which
+# ctest runs (after enable_testing()).
 get_filename_component(PATCHHOST_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
 set(PATCHHOST_INCLUDE_DIR "${PATCHHOST_PREFIX}/include/patchhost")
 set(PATCHHOST_LIBRARY_DIR "${PATCHHOST_PREFIX}/lib/patchhost")
@@ -27,4 +32,24 @@ function(add_host_plugin name)
   target_link_libraries(${name} PRIVATE patchhost::tarnel patchhost::pictel patchhost::fundor)
   target_compile_features(${name} PRIVATE cxx_std_17)
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_EXTENSIONS OFF)
+endfunction()
+
+# add_host_plugin_test(NAME SOURCES... PLUGIN TARGET): SOURCES and the
+# plug-in's own sources, whose REGISTER_MODULE registers the class when the
+# program starts, linked against the host libraries; the test includes
+# "patchhost/testing.h".
+function(add_host_plugin_test name)
+  cmake_parse_arguments(T "" "PLUGIN" "" ${ARGN})
+  get_target_property(plugin_sources ${T_PLUGIN} SOURCES)
+  get_target_property(plugin_folder ${T_PLUGIN} SOURCE_DIR)
+  set(sources)
+  foreach(source ${plugin_sources})
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${plugin_folder}")
+    list(APPEND sources "${source}")
+  endforeach()
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS} ${sources})
+  target_link_libraries(${name} PRIVATE patchhost::tarnel patchhost::pictel patchhost::fundor)
+  target_compile_features(${name} PRIVATE cxx_std_17)
+  set_target_properties(${name} PROPERTIES CXX_EXTENSIONS OFF)
+  add_test(NAME ${name} COMMAND ${name})
 endfunction()

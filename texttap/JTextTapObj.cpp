@@ -4,9 +4,6 @@
 
 #include <new>
 
-#include "fundor/JPersistence.h"
-#include "tarnel/JProperty.h"
-
 namespace {
 
 constexpr const char* fileNameKey = "fileName";
@@ -16,8 +13,9 @@ constexpr const char* fileNameKey = "fileName";
 REGISTER_MODULE(JTextTapObj);
 
 JTextTapObj::JTextTapObj() {
-    inputCount = inputPinCount;
-    outputCount = outputPinCount;
+    declarePins(inputPins(), outputPins());
+    // Saved under "fileName"; a load without the key keeps the name.
+    declareSettings({JSetting::text(fileNameKey, &JTextTapObj::fileName)});
 }
 
 JTextTapObj::JTextTapObj(const JTextTapObj& other)
@@ -52,28 +50,8 @@ JObject* JTextTapObj::clone() const {
     }
 }
 
-void JTextTapObj::writeContent(JOutputStream& out) {
-    JAddObj::writeContent(out);
-    JObject::putObject(out, fileNameKey, fileName);
-}
-
-void JTextTapObj::readContent(JDictionary& in) {
-    JAddObj::readContent(in);
-    // A hand-written patch may give the key a number; only a text is a name.
-    if (auto* saved = dynamic_cast<JString*>(JObject::getObject(in, fileNameKey))) fileName = *saved;
-}
-
 JString JTextTapObj::fileToRead() { return fileName; }
 
-JArray JTextTapObj::getProperties() {
-    JArray properties;
-    properties.append(JStringProperty(JString(fileNameKey, plainTextMode), fileName));
-    return properties;
-}
+JArray JTextTapObj::getProperties() { return settingProperties(); }
 
-bool JTextTapObj::updateProperty(JProperty& property) {
-    auto* edited = dynamic_cast<JStringProperty*>(&property);
-    if (!edited || property.getName() != fileNameKey) return false;
-    fileName = edited->value;
-    return true;
-}
+bool JTextTapObj::updateProperty(JProperty& property) { return updateSetting(property); }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "fundor/JString.h"
 #include "tarnel/JModuleObj.h"
@@ -29,8 +30,6 @@ public:
     static constexpr int tickInput = 2;
     static constexpr int textOutput = 0;
     static constexpr int fileIsOpenOutput = 1;
-    static constexpr int inputPinCount = 3;
-    static constexpr int outputPinCount = 2;
 
     // Holds one piece read from the file with its NUL.
     static constexpr int lineBufferSize = 10000;
@@ -46,42 +45,32 @@ public:
     // A heap copy the host owns, or null when memory for it cannot be had.
     JObject* clone() const override;
 
-    // The property sheet (host's thread): one entry, "fileName". A new name
-    // opens nothing; it is used by the next value on "enabled".
+    // The property sheet (host's thread): one entry, "fileName", without
+    // the framework's own. A new name opens nothing; it is used by the next
+    // value on "enabled". The setting is declared (JTextTapObj.cpp), and so
+    // are the pins and their rows (JTextTapPins.cpp).
     JArray getProperties() override;
     bool updateProperty(JProperty& property) override;
     // fileName, for the host to check when the patch starts.
     JString fileToRead() override;
 
-    // Pins and their geometry (host's thread).
-    JString inputTag(int input) override;
-    JString outputTag(int output) override;
-    int inputType(int input) override;
-    int outputType(int output) override;
     // Draws fileName, or "TextFile" while it is empty.
     void draw(JGraphics g, int x, int y, int width, int height) override;
     // Hands "text" or "file_is_open" to a receiver (the delivering thread).
     void access(int output, JLinkObj& link, const JDataType& data) override;
     // True while the input has no link: each input takes one.
     bool inputAllowed(int input) override;
-    JFRect inputArea(int input) override;
-    JFRect outputArea(int output) override;
-    int inputFace(int input) override;
-    int outputFace(int output) override;
-    JFPoint inputPoint(int input, JLinkObj& link) override;
-    JFPoint outputPoint(int output, JLinkObj& link) override;
 
     // A value arrives (the delivering thread). Broadcasts synchronously, and
     // so returns only after every receiver has reacted; the file it opens is
     // closed again before it returns.
     void engine(int input, JLinkObj& link) override;
 
-protected:
-    // Saves and restores fileName under "fileName"; nothing else is saved.
-    void writeContent(JOutputStream& out) override;
-    void readContent(JDictionary& in) override;
-
 private:
+    // The pins, each with its tag, kind and row (JTextTapPins.cpp).
+    static std::vector<JPin> inputPins();
+    static std::vector<JPin> outputPins();
+
     // Closes the file it owns.
     struct FileCloser {
         void operator()(std::FILE* stream) const { std::fclose(stream); }

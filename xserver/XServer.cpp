@@ -3,20 +3,18 @@
 #include "XServer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
 #include "XServerPinTable.h"
-#include "fundor/JPersistence.h"
-#include "tarnel/JProperty.h"
 
 namespace {
 
 constexpr int defaultPort = 80;
 constexpr int defaultNumberOutputValues = 1;
 
-// The ranges that the property sheet offers; a load corrects only the
-// number of value triples (raised to the lowest) and the refresh interval.
+// The ranges that the property sheet offers.
 constexpr int lowestPort = 80;
 constexpr int highestPort = 10000;
 constexpr int lowestNumberOutputValues = 1;
@@ -24,47 +22,31 @@ constexpr int highestNumberOutputValues = XServer::outputValueCount;
 constexpr int lowestHtmlRefreshInterval = 0;
 constexpr int highestHtmlRefreshInterval = 30000;
 
-// One setting of the property sheet: a switch shows as yes/no, a number
-// with its range.
-struct Setting {
-    const char* name;
-    bool isSwitch;
-    int lowest;
-    int highest;
-    int (*get)(const XServer&);
-    void (*set)(XServer&, int);
-};
-
-// In the order of the property sheet, which updateProperty also follows.
-const Setting settings[] = {
-    {"port", false, lowestPort, highestPort, [](const XServer& m) { return m.port; },
-     [](XServer& m, int value) { m.port = value; }},
-    {"disableBrowserCaching", true, 0, 1, [](const XServer& m) { return int(m.disableBrowserCaching); },
-     [](XServer& m, int value) { m.disableBrowserCaching = value != 0; }},
-    {"numberOutputValues", false, lowestNumberOutputValues, highestNumberOutputValues,
-     [](const XServer& m) { return m.numberOutputValues; },
-     [](XServer& m, int value) { m.numberOutputValues = value; }},
-    {"htmlRefreshInterval", false, lowestHtmlRefreshInterval, highestHtmlRefreshInterval,
-     [](const XServer& m) { return m.htmlRefreshInterval; },
-     [](XServer& m, int value) { m.htmlRefreshInterval = value; }},
-    {"debug", true, 0, 1, [](const XServer& m) { return int(m.debug); },
-     [](XServer& m, int value) { m.debug = value != 0; }},
-    {"synchOutputsWithInputs", true, 0, 1, [](const XServer& m) { return int(m.synchOutputsWithInputs); },
-     [](XServer& m, int value) { m.synchOutputsWithInputs = value != 0; }},
-};
-
-// The value of an edited number or switch; false for a property of another kind.
-bool integerValueOf(JProperty& property, int& value) {
-    if (auto* number = dynamic_cast<JIntegerProperty*>(&property)) {
-        value = number->value;
-        return true;
-    }
-    if (auto* choice = dynamic_cast<JIntegerListProperty*>(&property)) {
-        value = choice->value;
-        return true;
-    }
-    return false;
+// The six settings, in the order of the property sheet; a missing key
+// reads as 0. A load takes the port as written, raises a number of triples
+// below the lowest to the default (there is no upper bound on load) and sets
+// a refresh interval out of range to the default.
+std::vector<JSetting> settings() {
+    return {
+        JSetting::integer("port", &XServer::port, defaultPort, lowestPort, highestPort)
+            .savedWithin(INT_MIN, INT_MAX)
+            .whenMissing(0),
+        JSetting::yesNo("disableBrowserCaching", &XServer::disableBrowserCaching, false).whenMissing(0),
+        JSetting::integer("numberOutputValues", &XServer::numberOutputValues, defaultNumberOutputValues,
+                          lowestNumberOutputValues, highestNumberOutputValues)
+            .savedWithin(lowestNumberOutputValues, INT_MAX)
+            .whenMissing(0),
+        JSetting::integer("htmlRefreshInterval", &XServer::htmlRefreshInterval, lowestHtmlRefreshInterval,
+                          lowestHtmlRefreshInterval, highestHtmlRefreshInterval)
+            .whenMissing(0),
+        JSetting::yesNo("debug", &XServer::debug, false).whenMissing(0),
+        JSetting::yesNo("synchOutputsWithInputs", &XServer::synchOutputsWithInputs, true).whenMissing(0),
+    };
 }
+
+// The order in which a module writes them.
+const std::vector<std::string> savedOrder = {"port",  "numberOutputValues",     "htmlRefreshInterval",
+                                             "debug", "synchOutputsWithInputs", "disableBrowserCaching"};
 
 REGISTER_MODULE(XServer);
 
@@ -73,7 +55,9 @@ REGISTER_MODULE(XServer);
 XServer::XServer() {
     disableBrowserCaching = false;
     port = defaultPort;
-    inputCount = xserverpins::inputPinCount;
+    declarePins(xserverpins::inputPins(), xserverpins::outputPins());
+    declareSettings(settings(), savedOrder);
+    // Every value output has a tag and a kind, yet only the first ones are offered.
     outputCount = xserverpins::offeredOutputCount;
     numberOutputValues = defaultNumberOutputValues;
     htmlRefreshInterval = 0;
@@ -130,7 +114,7 @@ XServer& XServer::operator=(const XServer& other) {
     std::copy(std::begin(other.inputStrings), std::end(other.inputStrings), inputStrings);
     port = other.port;
     synchOutputsWithInputs = other.synchOutputsWithInputs;
-    numberOutputValues = other.numberOutputValues;
+    numberOutputValues = other.numberOutputValues.load();
     htmlRefreshInterval = other.htmlRefreshInterval;
     listenPort = other.listenPort;
     std::copy(std::begin(other.outputInts), std::end(other.outputInts), outputInts);
@@ -161,66 +145,6 @@ JString XServer::whereToConnect(const JString& address) {
     const std::string base = "http://" + address.str();
     return JString("Open " + base + "/h\n  or try: curl --http0.9 '" + base +
                    "/set?i0=42&r0=2.5&s0=hello'\n          curl --http0.9 " + base + "/a");
-}
-
-void XServer::writeContent(JOutputStream& out) {
-    JAddObj::writeContent(out);
-    putInteger(out, "port", port);
-    putInteger(out, "numberOutputValues", numberOutputValues);
-    putInteger(out, "htmlRefreshInterval", htmlRefreshInterval);
-    putInteger(out, "debug", debug ? 1 : 0);
-    putInteger(out, "synchOutputsWithInputs", synchOutputsWithInputs ? 1 : 0);
-    putInteger(out, "disableBrowserCaching", disableBrowserCaching ? 1 : 0);
-}
-
-void XServer::readContent(JDictionary& in) {
-    JAddObj::readContent(in);
-    // A missing key reads as 0.
-    const int loadedPort = getInteger(in, "port", 0);
-    const bool loadedDebug = getInteger(in, "debug", 0) != 0;
-    const bool loadedSynch = getInteger(in, "synchOutputsWithInputs", 0) != 0;
-    const bool loadedCaching = getInteger(in, "disableBrowserCaching", 0) != 0;
-    const int loadedTriples = getInteger(in, "numberOutputValues", 0);
-    const int loadedInterval = getInteger(in, "htmlRefreshInterval", 0);
-
-    std::lock_guard<JCriticalSection> hold(valueLock);
-    port = loadedPort;
-    debug = loadedDebug;
-    synchOutputsWithInputs = loadedSynch;
-    disableBrowserCaching = loadedCaching;
-    numberOutputValues = std::max(loadedTriples, lowestNumberOutputValues);
-    const bool intervalInRange =
-        loadedInterval >= lowestHtmlRefreshInterval && loadedInterval <= highestHtmlRefreshInterval;
-    htmlRefreshInterval = intervalInRange ? loadedInterval : lowestHtmlRefreshInterval;
-}
-
-JArray XServer::getProperties() {
-    JArray properties = JModuleObj::getProperties();
-    for (const Setting& setting : settings) {
-        if (setting.isSwitch) {
-            properties.append(JIntegerListProperty(setting.name, setting.get(*this),
-                                                   JArray(JIntegerListProperty::booleanTag)));
-        } else {
-            properties.append(
-                JIntegerProperty(setting.name, setting.get(*this), setting.lowest, setting.highest));
-        }
-    }
-    return properties;
-}
-
-bool XServer::updateProperty(JProperty& property) {
-    if (JModuleObj::updateProperty(property)) return true;
-    const JString name = property.getName();
-    const Setting* setting = std::find_if(std::begin(settings), std::end(settings),
-                                          [&](const Setting& s) { return name == s.name; });
-    int value = 0;
-    if (setting == std::end(settings) || !integerValueOf(property, value)) return false;
-    {
-        std::lock_guard<JCriticalSection> hold(valueLock);
-        setting->set(*this, value);
-    }
-    repaint();
-    return true;
 }
 
 char* XServer::duplicateString(const char* text) {

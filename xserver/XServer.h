@@ -57,20 +57,15 @@ public:
     // thread to end: that thread may be waiting for this one.
     void close() override;
     void paint(JGraphics g, double a, double b, JRegion& region, double c) override;
-    JArray getProperties() override;
-    bool updateProperty(JProperty& property) override;
-    JString inputTag(int input) override;
-    JString outputTag(int output) override;
-    int inputType(int input) override;
-    int outputType(int output) override;
+    // The settings, the pins and the inputs' rows are declared
+    // (XServer.cpp, XServerPins.cpp): the property sheet, the saved
+    // entries, the tags, the kinds and the input geometry follow from them.
     void draw(JGraphics g, int x, int y, int width, int height) override;
     void access(int output, JLinkObj& link, const JDataType& data) override;
     bool inputAllowed(int input) override;
-    JFRect inputArea(int input) override;
+    // The value outputs' row follows numberOutputValues.
     JFRect outputArea(int output) override;
-    int inputFace(int input) override;
     int outputFace(int output) override;
-    JFPoint inputPoint(int input, JLinkObj& link) override;
     JFPoint outputPoint(int output, JLinkObj& link) override;
     void engine(int input, JLinkObj& link) override;
     // requestTrigger, past the outputs that outputCount offers.
@@ -133,10 +128,6 @@ public:
     // handing it on.
     static char* duplicateString(const char* text);
 
-protected:
-    void writeContent(JOutputStream& out) override;
-    void readContent(JDictionary& in) override;
-
 public:
     // Members, in declaration order. Public so that the host's tests and
     // tools can read them; the module itself is their only writer.
@@ -165,7 +156,8 @@ public:
     std::atomic<bool> debug{false};
     std::atomic<bool> disableBrowserCaching{false};
     bool synchOutputsWithInputs;
-    int numberOutputValues;
+    // Read by the server thread for the "/json" reply.
+    std::atomic<int> numberOutputValues;
     int htmlRefreshInterval;
     // A start is under way: its listener is not open yet.
     const std::atomic<bool>& acceptPending = serverSwitch.starting();

@@ -37,18 +37,13 @@ void XServer::draw(JGraphics g, int x, int y, int width, int height) {
     drawText(g, portText, JRect(x, y + height / 2, width, height / 3));
 }
 
-JFRect XServer::inputArea(int input) { return rowArea(input, inputRun(input).row, pinSize); }
-
+// The value outputs lie in the row that numberOutputValues lays out.
 JFRect XServer::outputArea(int output) {
-    return rowArea(output, outputRow(output, numberOutputValues), pinSize);
+    return rowArea(output, valueOutputRow(output, numberOutputValues), pinSize);
 }
 
-int XServer::inputFace(int input) { return inputRun(input).row.face; }
-
-int XServer::outputFace(int output) { return outputRow(output, numberOutputValues).face; }
-
-JFPoint XServer::inputPoint(int input, JLinkObj& link) { return rowPoint(input, link, inputRun(input).row); }
+int XServer::outputFace(int output) { return valueOutputRow(output, numberOutputValues).face; }
 
 JFPoint XServer::outputPoint(int output, JLinkObj& link) {
-    return rowPoint(output, link, outputRow(output, numberOutputValues));
+    return rowPoint(output, link, valueOutputRow(output, numberOutputValues));
 }

@@ -3,7 +3,10 @@
 // The pins of the XServer module as data. Tags, kinds, faces, areas and
 // points all read these tables, so the pin operations cannot drift apart.
 
+#include <vector>
+
 #include "XServer.h"
+#include "tarnel/JPin.h"
 #include "tarnel/JPinRow.h"
 
 namespace xserverpins {
@@ -35,21 +38,16 @@ extern const ValueKind tripleKinds[tripleSize];
 // The place in a triple of the value kind given.
 int triplePosition(int kind);
 
-// A run of inputs of one kind on one row of the face. A run of one pin has
-// its tag; the pins of a longer run are named by the prefix and their index
-// in the run.
-struct InputRun {
-    int first;
-    int count;
-    const char* tag;
-    int kind;
-    const PinRow& row;
-};
+// The pins, each with its tag, kind and row: 32 inputs; the 300 value
+// outputs, which sit in the row that numberOutputValues lays out
+// (valueOutputRow), and requestTrigger.
+std::vector<JPin> inputPins();
+std::vector<JPin> outputPins();
 
-// The run that holds input; an input outside 0 to 31 counts as the nearest one.
-const InputRun& inputRun(int input);
+// The first value input: int_0, then real_0 and string_0 ten pins apart.
+constexpr int firstValueInput = 2;
 
 // The row of output for a module showing numberOutputValues triples.
-PinRow outputRow(int output, int numberOutputValues);
+PinRow valueOutputRow(int output, int numberOutputValues);
 
 }  // namespace xserverpins

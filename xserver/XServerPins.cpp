@@ -18,18 +18,10 @@ namespace {
 // The left face has one place more than it has value inputs: the last place
 // stays empty.
 constexpr PinRow controlRow{topFace, readInputPin, 2, 0.25, 0.5};
-constexpr PinRow valueInputRow{leftFace, 2, 31, 0.1, 0.8};
+constexpr PinRow valueInputRow{leftFace, firstValueInput, 31, 0.1, 0.8};
 constexpr PinRow triggerRow{bottomFace, XServer::requestTriggerOutput, 1, 0.25, 0.5};
 constexpr double valueOutputStart = 0.1;
 constexpr double valueOutputLength = 0.8;
-
-const InputRun inputRuns[] = {
-    {readInputPin, 1, "readInput", JIntegerData::id, controlRow},
-    {templateTextPin, 1, "templateText", JStringData::id, controlRow},
-    {2, XServer::inputValueCount, "int_", JIntegerData::id, valueInputRow},
-    {12, XServer::inputValueCount, "real_", JRealData::id, valueInputRow},
-    {22, XServer::inputValueCount, "string_", JStringData::id, valueInputRow},
-};
 
 }  // namespace
 
@@ -42,14 +34,25 @@ int triplePosition(int kind) {
     return position;
 }
 
-const InputRun& inputRun(int input) {
-    const int pin = std::clamp(input, 0, inputPinCount - 1);
-    const InputRun* run = inputRuns;
-    while (pin >= run->first + run->count) ++run;
-    return *run;
+std::vector<JPin> inputPins() {
+    std::vector<JPin> pins{{"readInput", JIntegerData::id, controlRow},
+                           {"templateText", JStringData::id, controlRow}};
+    for (const ValueKind& kind : tripleKinds)
+        for (int k = 0; k < XServer::inputValueCount; ++k)
+            pins.emplace_back(kind.tagPrefix + std::to_string(k), kind.kind, valueInputRow);
+    return pins;
 }
 
-PinRow outputRow(int output, int numberOutputValues) {
+std::vector<JPin> outputPins() {
+    std::vector<JPin> pins;
+    for (int k = 0; k < XServer::outputValueCount; ++k)
+        for (const ValueKind& kind : tripleKinds)
+            pins.emplace_back(kind.tagPrefix + std::to_string(k), kind.kind);
+    pins.emplace_back("requestTrigger", JIntegerData::id, triggerRow);
+    return pins;
+}
+
+PinRow valueOutputRow(int output, int numberOutputValues) {
     if (output >= valueOutputCount) return triggerRow;
     // A loaded setting has no upper bound; its places must still fit an int.
     const long long places = std::min<long long>(1LL * tripleSize * numberOutputValues, INT_MAX);
@@ -121,10 +124,10 @@ void receiveTemplate(XServer& module, JLinkObj& link) {
 
 // Value input k of a kind; its output is 3k plus the place of its kind in a triple.
 void receiveValueInput(XServer& module, int input, JLinkObj& link) {
-    const InputRun& run = inputRun(input);
-    const int k = input - run.first;
-    const int output = tripleSize * k + triplePosition(run.kind);
-    switch (run.kind) {
+    const int kind = module.inputType(input);
+    const int k = (input - firstValueInput) % XServer::inputValueCount;
+    const int output = tripleSize * k + triplePosition(kind);
+    switch (kind) {
         case JIntegerData::id:
             receiveValue(module, link, module.inputInts[k], module.outputInts[k], output);
             break;
@@ -139,29 +142,7 @@ void receiveValueInput(XServer& module, int input, JLinkObj& link) {
 
 }  // namespace
 
-JString XServer::inputTag(int input) {
-    if (input < 0 || input >= inputPinCount) return JString();
-    const InputRun& run = inputRun(input);
-    if (run.count == 1) return JString(run.tag);
-    return JString((run.tag + std::to_string(input - run.first)).c_str());
-}
-
-JString XServer::outputTag(int output) {
-    if (output == requestTriggerOutput) return JString("requestTrigger");
-    if (output < 0 || output >= valueOutputCount) return JString();
-    return JString(
-        (tripleKinds[output % tripleSize].tagPrefix + std::to_string(output / tripleSize)).c_str());
-}
-
-int XServer::inputType(int input) { return inputRun(input).kind; }
-
 std::vector<int> XServer::outputsPastCount() { return {requestTriggerOutput}; }
-
-int XServer::outputType(int output) {
-    // requestTrigger, like anything past the value outputs, is an integer output.
-    if (output < 0 || output >= valueOutputCount) return JIntegerData::id;
-    return tripleKinds[output % tripleSize].kind;
-}
 
 bool XServer::inputAllowed(int input) {
     return input >= 0 && input < inputPinCount && inputSet(input).size() == 0;

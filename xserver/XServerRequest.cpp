@@ -198,7 +198,7 @@ std::string XServer::valuesJsonReply(std::string_view path) {
         inputs.ints.assign(std::begin(inputInts), std::end(inputInts));
         inputs.reals.assign(std::begin(inputReals), std::end(inputReals));
         for (const JString& text : inputStrings) inputs.strings.push_back(text.str());
-        const int shown = std::max(0, std::min(numberOutputValues, int{outputValueCount}));
+        const int shown = std::max(0, std::min(numberOutputValues.load(), int{outputValueCount}));
         outputs.ints.assign(outputInts, outputInts + shown);
         outputs.reals.assign(outputReals, outputReals + shown);
         for (int k = 0; k < shown; ++k) outputs.strings.push_back(outputStrings[k].str());

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "fundor/JPatchLock.h"
+#include "fundor/JWaitOutsidePatch.h"
 
 XServerSwitch::XServerSwitch(std::function<void()> wakeServerThread)
     : wakeServerThread_(std::move(wakeServerThread)) {}
@@ -84,7 +84,7 @@ void XServerSwitch::reset() {
 void XServerSwitch::waitUntilStopped() {
     // Let go of before the mutex is taken and taken back after it is let
     // go: a thread that holds the patch lock may be waiting for the mutex.
-    JPatchLock::LetGo waiting;
+    JWaitOutsidePatch waiting;
     std::unique_lock<std::mutex> hold(mutex_);
     changed_.wait(hold, [this] { return !threadRuns_ || on_; });
 }
@@ -96,7 +96,7 @@ void XServerSwitch::waitUntilThreadEnded() {
         std::lock_guard<std::mutex> hold(mutex_);
         if (!threadRuns_) return;
     }
-    JPatchLock::LetGo waiting;
+    JWaitOutsidePatch waiting;
     std::unique_lock<std::mutex> hold(mutex_);
     changed_.wait(hold, [this] { return !threadRuns_; });
 }

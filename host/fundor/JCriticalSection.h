@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "fundor/JObject.h"
-#include "fundor/JPatchLock.h"
 
 // A recursive lock. Copying or assigning one leaves each object with a lock
 // of its own, so a copied module never shares its source's lock. A thread
@@ -16,11 +15,7 @@ public:
     JCriticalSection& operator=(const JCriticalSection&) { return *this; }
     JObject* clone() const override { return new JCriticalSection(*this); }
 
-    void lock() {
-        if (mutex_.try_lock()) return;
-        JPatchLock::LetGo waiting;
-        mutex_.lock();
-    }
+    void lock();
     void unlock() { mutex_.unlock(); }
 
 private:

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "fundor/JObject.h"
+#include "fundor/PluginStampReader.h"
 
 bool loadPlugin(const std::string& path, std::string& error, std::vector<std::string>& warnings) {
     // Only a file: a FIFO or a device would hold the loader's read for ever.
@@ -16,6 +17,15 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
     // A library loaded before registered its classes then.
     if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD) != nullptr) return true;
     const std::string library = std::filesystem::path(path).filename().string();
+    // Before any of its code runs: a library built for another SDK or C++
+    // library ABI may already corrupt memory in its static initialisers.
+    std::vector<JPluginStamp> stamps;
+    if (readPluginStamps(path, stamps)) {
+        if (std::string mismatch = stampMismatch(stamps); !mismatch.empty()) {
+            error = library + " " + mismatch + ": rebuild it against this host's SDK";
+            return false;
+        }
+    }
     JRegistrationRecord record;
     // Never closed once it registered: the prototypes and their code must
     // outlive every module.

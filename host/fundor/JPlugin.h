@@ -11,7 +11,9 @@
 // already is ignored, with a line in warnings ("mine.so: the class 'Print'
 // is already registered; this one is ignored"). Only a regular file (or a
 // link to one) is loaded: a FIFO or a device is refused at once, without
-// opening it. On the main thread.
+// opening it. A library stamped for another SDK version or C++ library ABI
+// (fundor/JPluginStamp.h) is refused before it is loaded, with what
+// differs. On the main thread.
 bool loadPlugin(const std::string& path, std::string& error, std::vector<std::string>& warnings);
 // The same without the warnings.
 bool loadPlugin(const std::string& path, std::string& error);

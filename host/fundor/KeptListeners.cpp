@@ -72,6 +72,9 @@ public:
                 // The one before has left watch() and is on its way out.
                 if (closer_.joinable()) closer_.join();
                 closer_ = std::thread([this] { watch(); });
+                // Named before the serving thread goes on, so that no one who
+                // counts the process's threads sees it without its name.
+                pthread_setname_np(closer_.native_handle(), keptListenerCloserName);
                 closerRunning_ = true;
             } else if (closerWakesAt_ <= until) {
                 // It looks again before this one's time is up.
@@ -143,7 +146,6 @@ private:
     // while for the next one, so that a busy server does not start a thread
     // per request, then ends, so that an idle process keeps no thread of it.
     void watch() {
-        pthread_setname_np(pthread_self(), keptListenerCloserName);
         std::unique_lock<std::mutex> lock(mutex_);
         Clock::time_point lastKept = Clock::now();
         std::vector<pollfd> polled;

@@ -15,6 +15,7 @@ const char* const usageText =
     "       patchhost save PATCH -o FILE [--plugins DIR]...\n"
     "       patchhost format PATCH [-o FILE] [--plugins DIR]...\n"
     "       patchhost classes [PATCH] [--plugins DIR]...\n"
+    "       patchhost new-plugin NAME [DIR]   (a plug-in's folder to start from: DIR, or NAME)\n"
     "       patchhost --version\n"
     "Plug-ins are looked for in every --plugins DIR, in order, then in plugins/ beside the program.\n";
 
@@ -107,6 +108,15 @@ bool parseCommandLine(const std::vector<std::string>& arguments, const std::stri
         return false;
     }
     options.command = arguments[0];
+    if (options.command == "new-plugin") {
+        if (arguments.size() < 2 || arguments.size() > 3) {
+            error = "new-plugin takes NAME and, if you like, DIR";
+            return false;
+        }
+        options.newPluginName = arguments[1];
+        if (arguments.size() == 3) options.newPluginFolder = arguments[2];
+        return true;
+    }
     if (options.command != "run" && options.command != "edit" && options.command != "draw" &&
         options.command != "save" && options.command != "format" && options.command != "classes") {
         error = "unknown command '" + options.command + "'";

@@ -12,6 +12,7 @@
 //   patchhost save PATCH -o FILE [--plugins DIR]...
 //   patchhost format PATCH [-o FILE] [--plugins DIR]...
 //   patchhost classes [PATCH] [--plugins DIR]...
+//   patchhost new-plugin NAME [DIR]
 struct PatchHostOptions {
     std::string command;
     std::string patchFile;
@@ -30,6 +31,9 @@ struct PatchHostOptions {
     // Where edit serves the canvas; port 0 picks a free one.
     std::string canvasAddress = "127.0.0.1";
     int canvasPort = 8090;
+    // The plug-in that new-plugin writes, and its folder (empty: NAME).
+    std::string newPluginName;
+    std::string newPluginFolder;
 };
 
 // Reads the arguments after the program name; false with the reason.

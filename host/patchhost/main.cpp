@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "NewPlugin.h"
 #include "fundor/JPatchLock.h"
 #include "patch/Plugins.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "patchhost: %s\n%s", error.c_str(), usageText);
         return usageError;
     }
+    if (options.command == "new-plugin")
+        return newPluginCommand(options.newPluginName, options.newPluginFolder, sdkFolderOfProgram());
     // This thread calls into modules only while it holds the patch lock; it
     // lets go of it while it waits (for input, a signal, a thread).
     JPatchLock::Hold patch;

@@ -13,7 +13,7 @@ public:
 
 class JIntegerData : public JDataType {
 public:
-    static const int id = 1;
+    static constexpr int id = 1;
     explicit JIntegerData(int& value) : value_(value) {}
     int type() const override { return id; }
     operator int&() const { return value_; }
@@ -24,7 +24,7 @@ private:
 
 class JRealData : public JDataType {
 public:
-    static const int id = 2;
+    static constexpr int id = 2;
     explicit JRealData(double& value) : value_(value) {}
     int type() const override { return id; }
     operator double&() const { return value_; }
@@ -35,7 +35,7 @@ private:
 
 class JStringData : public JDataType {
 public:
-    static const int id = 3;
+    static constexpr int id = 3;
     explicit JStringData(JString& value) : value_(value) {}
     int type() const override { return id; }
     operator JString&() const { return value_; }

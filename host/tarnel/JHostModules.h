@@ -13,16 +13,8 @@ public:
     const JValue& value() const { return value_; }
     void setValue(JValue value) { value_ = std::move(value); }
 
-    JString outputTag(int output) override;
-    int outputType(int output) override;
     void access(int output, JLinkObj& link, const JDataType& data) override;
-    JArray getProperties() override;
-    bool updateProperty(JProperty& property) override;
     void draw(JGraphics g, int x, int y, int width, int height) override;
-
-protected:
-    void writeContent(JOutputStream& out) override;
-    void readContent(JDictionary& in) override;
 
 private:
     JValue value_;
@@ -57,8 +49,6 @@ public:
     const char* className() const override { return "Print"; }
     JObject* clone() const override { return new JPrintObj(*this); }
 
-    JString inputTag(int input) override;
-    int inputType(int input) override;
     // Any number of links may feed one input of a Print.
     bool inputAllowed(int) override { return true; }
     void engine(int input, JLinkObj& link) override;

@@ -47,13 +47,17 @@ JModuleObj::JModuleObj(const JModuleObj& other)
     : JViewObj(other),
       inputCount(other.inputCount),
       outputCount(other.outputCount),
-      hostSide_(std::make_unique<JModuleHostSide>()) {}
+      hostSide_(std::make_unique<JModuleHostSide>()),
+      pins_(other.pins_),
+      settings_(other.settings_) {}
 
 JModuleObj& JModuleObj::operator=(const JModuleObj& other) {
     if (this != &other) {
         JViewObj::operator=(other);
         inputCount = other.inputCount;
         outputCount = other.outputCount;
+        pins_ = other.pins_;
+        settings_ = other.settings_;
     }
     return *this;
 }
@@ -82,6 +86,86 @@ void JModuleObj::paint(JGraphics g, double a, double b, JRegion&, double c) {
     draw(g, extent.x, extent.y, extent.width, extent.height);
 }
 
+void JModuleObj::declarePins(std::vector<JPin> inputs, std::vector<JPin> outputs) {
+    inputCount = static_cast<int>(inputs.size());
+    outputCount = static_cast<int>(outputs.size());
+    pins_ = std::make_shared<const DeclaredPins>(DeclaredPins{std::move(inputs), std::move(outputs)});
+}
+
+void JModuleObj::declareSettings(std::vector<JSetting> settings, std::vector<std::string> savedOrder) {
+    auto declared = std::make_shared<DeclaredSettings>();
+    declared->settings = std::move(settings);
+    for (const JSetting& setting : declared->settings) declared->savedOrder.push_back(&setting);
+    if (!savedOrder.empty()) {
+        declared->savedOrder.clear();
+        for (const std::string& name : savedOrder)
+            for (const JSetting& setting : declared->settings)
+                if (setting.name() == name) declared->savedOrder.push_back(&setting);
+    }
+    settings_ = std::move(declared);
+}
+
+const std::vector<JSetting>& JModuleObj::declaredSettings() const {
+    static const std::vector<JSetting> none;
+    return settings_ ? settings_->settings : none;
+}
+
+JArray JModuleObj::settingProperties() {
+    JArray properties;
+    for (const JSetting& setting : declaredSettings()) properties.append(*setting.property(*this));
+    return properties;
+}
+
+bool JModuleObj::updateSetting(JProperty& property) {
+    const JString name = property.getName();
+    for (const JSetting& setting : declaredSettings()) {
+        if (name != setting.name().c_str()) continue;
+        if (!setting.take(*this, property)) return false;
+        repaint();
+        return true;
+    }
+    return false;
+}
+
+void JModuleObj::saveSettings(JOutputStream& out) {
+    if (!settings_) return;
+    for (const JSetting* setting : settings_->savedOrder) setting->save(*this, out);
+}
+
+void JModuleObj::loadSettings(JDictionary& in) {
+    for (const JSetting& setting : declaredSettings()) setting.load(*this, in);
+}
+
+JArray JAddObj::getProperties() {
+    JArray properties = JModuleObj::getProperties();
+    for (const JSetting& setting : declaredSettings()) properties.append(*setting.property(*this));
+    return properties;
+}
+
+bool JAddObj::updateProperty(JProperty& property) {
+    return JModuleObj::updateProperty(property) || updateSetting(property);
+}
+
+void JAddObj::writeContent(JOutputStream& out) {
+    JModuleObj::writeContent(out);
+    saveSettings(out);
+}
+
+void JAddObj::readContent(JDictionary& in) {
+    JModuleObj::readContent(in);
+    loadSettings(in);
+}
+
+const JPin* JModuleObj::inputPin(int input) const {
+    if (!pins_ || input < 0 || input >= static_cast<int>(pins_->inputs.size())) return nullptr;
+    return &pins_->inputs[static_cast<size_t>(input)];
+}
+
+const JPin* JModuleObj::outputPin(int output) const {
+    if (!pins_ || output < 0 || output >= static_cast<int>(pins_->outputs.size())) return nullptr;
+    return &pins_->outputs[static_cast<size_t>(output)];
+}
+
 JArray JModuleObj::getProperties() {
     JArray properties;
     properties.append(JIntegerProperty("x", toDevice(x), -coordinateLimit, coordinateLimit));
@@ -106,27 +190,41 @@ bool JModuleObj::updateProperty(JProperty& property) {
     return true;
 }
 
-JString JModuleObj::inputTag(int) { return JString(); }
-JString JModuleObj::outputTag(int) { return JString(); }
-int JModuleObj::inputType(int) { return JIntegerData::id; }
-int JModuleObj::outputType(int) { return JIntegerData::id; }
+JString JModuleObj::inputTag(int input) {
+    const JPin* pin = inputPin(input);
+    return pin ? JString(pin->tag) : JString();
+}
+JString JModuleObj::outputTag(int output) {
+    const JPin* pin = outputPin(output);
+    return pin ? JString(pin->tag) : JString();
+}
+int JModuleObj::inputType(int input) {
+    const JPin* pin = inputPin(input);
+    return pin ? pin->kind : JIntegerData::id;
+}
+int JModuleObj::outputType(int output) {
+    const JPin* pin = outputPin(output);
+    return pin ? pin->kind : JIntegerData::id;
+}
 void JModuleObj::draw(JGraphics, int, int, int, int) {}
 void JModuleObj::access(int, JLinkObj&, const JDataType&) {}
 bool JModuleObj::inputAllowed(int) { return true; }
 bool JModuleObj::outputAllowed(int) { return true; }
-JFRect JModuleObj::inputArea(int input) {
-    return leftArea(input, 0, inputCount, defaultRowStart, defaultRowLength, defaultPinSize);
+PinRow JModuleObj::inputRow(int input) {
+    const JPin* pin = inputPin(input);
+    return pin && pin->row ? *pin->row : PinRow{leftFace, 0, inputCount, defaultRowStart, defaultRowLength};
 }
-JFRect JModuleObj::outputArea(int output) {
-    return rightArea(output, 0, outputCount, defaultRowStart, defaultRowLength, defaultPinSize);
+PinRow JModuleObj::outputRow(int output) {
+    const JPin* pin = outputPin(output);
+    return pin && pin->row ? *pin->row : PinRow{rightFace, 0, outputCount, defaultRowStart, defaultRowLength};
 }
-int JModuleObj::inputFace(int) { return leftFace; }
-int JModuleObj::outputFace(int) { return rightFace; }
-JFPoint JModuleObj::inputPoint(int input, JLinkObj& link) {
-    return leftPoint(input, link, 0, inputCount, defaultRowStart, defaultRowLength);
-}
+JFRect JModuleObj::inputArea(int input) { return rowArea(input, inputRow(input), defaultPinSize); }
+JFRect JModuleObj::outputArea(int output) { return rowArea(output, outputRow(output), defaultPinSize); }
+int JModuleObj::inputFace(int input) { return inputRow(input).face; }
+int JModuleObj::outputFace(int output) { return outputRow(output).face; }
+JFPoint JModuleObj::inputPoint(int input, JLinkObj& link) { return rowPoint(input, link, inputRow(input)); }
 JFPoint JModuleObj::outputPoint(int output, JLinkObj& link) {
-    return rightPoint(output, link, 0, outputCount, defaultRowStart, defaultRowLength);
+    return rowPoint(output, link, outputRow(output));
 }
 void JModuleObj::engine(int, JLinkObj&) {}
 std::vector<int> JModuleObj::outputsPastCount() { return {}; }

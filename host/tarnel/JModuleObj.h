@@ -4,14 +4,17 @@
 #include <vector>
 
 #include "fundor/JArray.h"
+#include "fundor/JPluginStamp.h"
 #include "fundor/JString.h"
 #include "pictel/JGraphics.h"
 #include "pictel/JRect.h"
 #include "tarnel/JDataType.h"
 #include "tarnel/JFRect.h"
 #include "tarnel/JLinkObj.h"
+#include "tarnel/JPin.h"
 #include "tarnel/JPinRow.h"
 #include "tarnel/JProperty.h"
+#include "tarnel/JSetting.h"
 
 // Anything placed on the canvas; its JFRect is its place and size there.
 class JViewObj : public JFRect {
@@ -53,6 +56,8 @@ public:
     // True when the property was one of the framework's and was taken.
     virtual bool updateProperty(JProperty& property);
 
+    // The defaults of the pin operations read the declared pins: a pin's tag
+    // (empty past them), kind (integer past them), face, area and point.
     virtual JString inputTag(int input);
     virtual JString outputTag(int output);
     virtual int inputType(int input);
@@ -72,6 +77,9 @@ public:
     // A new value waits on input through link: the module fetches it with
     // link.access() on a wrapper of its own storage, then reacts.
     virtual void engine(int input, JLinkObj& link);
+
+    // The settings the module declared, in the order of its property sheet.
+    const std::vector<JSetting>& declaredSettings() const;
 
     // Outputs past outputCount that links may start at, each with a tag and
     // a place on the face of its own (a trigger kept apart from the outputs
@@ -107,6 +115,24 @@ public:
     int outputCount = 0;
 
 protected:
+    // Declares the pins, each once; called in the constructor. inputCount
+    // and outputCount become the numbers of pins given (a module whose pins
+    // vary may change them after, and override the pin operations that
+    // differ). A copy of the module shares the declaration.
+    void declarePins(std::vector<JPin> inputs, std::vector<JPin> outputs);
+    // Declares the settings, each once, in the order of the property sheet;
+    // called in the constructor. writeContent saves them in savedOrder
+    // (names) when it is given, else in this order; readContent reads
+    // them back. A copy of the module shares the declaration.
+    void declareSettings(std::vector<JSetting> settings, std::vector<std::string> savedOrder = {});
+    // The sheet's properties of the declared settings alone, and the taking
+    // of an edited one, for a module whose sheet leaves out the framework's.
+    JArray settingProperties();
+    bool updateSetting(JProperty& property);
+    // Saves the declared settings in their saved order; reads them back.
+    void saveSettings(JOutputStream& out);
+    void loadSettings(JDictionary& in);
+
     // Pin geometry: pin n is place n - first of count places laid along the
     // side from start over length (fractions of the side). Areas are size
     // by size squares just outside the frame; a pin whose place lies outside
@@ -124,6 +150,10 @@ protected:
     // size by size square, the point where a link meets it.
     JFRect rowArea(int pin, const PinRow& row, int size);
     JFPoint rowPoint(int pin, JLinkObj& link, const PinRow& row);
+    // The row a pin sits in: its declared one, else the default row of its
+    // direction (inputs on the left face, outputs on the right).
+    PinRow inputRow(int input);
+    PinRow outputRow(int output);
 
     void drawText(JGraphics g, JString text, JRect rect);
 
@@ -133,14 +163,40 @@ private:
     friend JModuleHostSide& hostSide(JModuleObj& module);
     friend const JModuleHostSide& hostSide(const JModuleObj& module);
     std::unique_ptr<JModuleHostSide> hostSide_;
+
+    struct DeclaredPins {
+        std::vector<JPin> inputs, outputs;
+    };
+    struct DeclaredSettings {
+        std::vector<JSetting> settings;
+        std::vector<const JSetting*> savedOrder;
+    };
+    const JPin* inputPin(int input) const;
+    const JPin* outputPin(int output) const;
+    std::shared_ptr<const DeclaredPins> pins_;
+    std::shared_ptr<const DeclaredSettings> settings_;
 };
 
-// The base of every plug-in module.
+// The base of every plug-in module: it adds the declared settings to the
+// framework's properties and saves and reads them.
 class JAddObj : public JModuleObj {
 public:
     JAddObj() = default;
     JAddObj(const JAddObj&) = default;
     JAddObj& operator=(const JAddObj&) = default;
+
+    // The framework's properties, then the declared settings.
+    JArray getProperties() override;
+    // True when the property was one of the framework's or a declared
+    // setting and was taken; a taken setting repaints the module.
+    bool updateProperty(JProperty& property) override;
+
+protected:
+    // Saves the declared settings; a module that saves more calls this first.
+    void writeContent(JOutputStream& out) override;
+    // Reads the declared settings: a value beyond a setting's saved range
+    // loads as its default.
+    void readContent(JDictionary& in) override;
 };
 
 // Registers a module class when the host loads the library that holds it:
@@ -149,6 +205,11 @@ public:
 // registers a clone of itself (JObject::Register) and goes at once. Write it
 // in a source file that the plug-in itself is built from: the object file
 // of a static library that nothing references is dropped, its initialiser
-// with it.
-#define REGISTER_MODULE(ModuleClass) \
+// with it. It also stamps the library with the SDK version and the C++
+// library ABI it is built for (fundor/JPluginStamp.h), which the host
+// checks before it loads the library.
+#define REGISTER_MODULE(ModuleClass)                                                                \
+    [[maybe_unused]] __attribute__((                                                                \
+        used, section(PATCHHOST_STAMP_SECTION))) static constexpr JPluginStamp stamp##ModuleClass = \
+        JPluginStamp::ofThisBuild();                                                                \
     [[maybe_unused]] static const char* const registered##ModuleClass = ModuleClass().Register()

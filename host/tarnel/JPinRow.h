@@ -8,8 +8,8 @@ enum JFace { leftFace = 0, topFace = 1, rightFace = 2, bottomFace = 3 };
 
 // A row of pins on one face: the pin in its first place, the number of
 // places, and where the row begins and how much of the side it covers, as
-// fractions of the side. A module's pins are best declared as a table of
-// rows that the area, face and point operations all read.
+// fractions of the side. Each declared pin (tarnel/JPin.h) names its row,
+// which the area, face and point operations all read.
 struct PinRow {
     JFace face;
     int first;

@@ -9,9 +9,17 @@ class JProperty : public JObject {
 public:
     explicit JProperty(JString name) : name_(std::move(name)) {}
     JString getName() const { return name_; }
+    // What the sheet shows a person; the name unless the module gives one.
+    JString getLabel() const { return label_.length() != 0 ? label_ : name_; }
+    void setLabel(JString label) { label_ = std::move(label); }
+
+    // Why the module's updateProperty did not take the value, which the
+    // host shows beside its refusal; empty when it gave no reason.
+    JString refusal;
 
 private:
     JString name_;
+    JString label_;
 };
 
 class JIntegerProperty : public JProperty {
@@ -22,6 +30,16 @@ public:
     JObject* clone() const override { return new JIntegerProperty(*this); }
 
     int value, minimum, maximum;
+};
+
+class JRealProperty : public JProperty {
+public:
+    JRealProperty(JString name, double value, double minimum, double maximum)
+        : JProperty(std::move(name)), value(value), minimum(minimum), maximum(maximum) {}
+    const char* className() const override { return "JRealProperty"; }
+    JObject* clone() const override { return new JRealProperty(*this); }
+
+    double value, minimum, maximum;
 };
 
 // A choice among labels; value is the index of the chosen label.

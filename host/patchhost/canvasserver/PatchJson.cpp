@@ -37,6 +37,12 @@ json propertyJson(JObject& object) {
                 {"value", number->value},
                 {"min", number->minimum},
                 {"max", number->maximum}};
+    if (auto* real = dynamic_cast<JRealProperty*>(&object))
+        return {{"name", real->getName().str()},
+                {"type", "real"},
+                {"value", real->value},
+                {"min", real->minimum},
+                {"max", real->maximum}};
     if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object)) {
         json labels = json::array();
         for (int n = 0; n < choice->labels.size(); ++n) labels.push_back(labelOf(choice->labels[n]));
@@ -121,8 +127,14 @@ json patchJson(JPatch& patch) {
 json sheetJson(JModuleObj& module) {
     json properties = json::array();
     JArray all = module.getProperties();
-    for (int n = 0; n < all.size(); ++n)
-        if (json property = propertyJson(all[n]); !property.is_null()) properties.push_back(property);
+    for (int n = 0; n < all.size(); ++n) {
+        json property = propertyJson(all[n]);
+        if (property.is_null()) continue;
+        // A label of its own, where the module gives one, for the sheet to show.
+        const JString label = static_cast<JProperty&>(all[n]).getLabel();
+        if (label != static_cast<JProperty&>(all[n]).getName()) property["label"] = label.str();
+        properties.push_back(property);
+    }
     json sheet = {{"name", hostSide(module).name()}, {"properties", properties}};
     if (auto* source = dynamic_cast<JSourceObj*>(&module))
         sheet["value"] = {{"kind", valueKind(kindOf(source->value())).shortName},

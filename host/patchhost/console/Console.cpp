@@ -1,6 +1,7 @@
 #include "console/Console.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "console/Watch.h"
 #include "drawing/SvgDrawing.h"
@@ -46,6 +47,12 @@ std::string propertyLine(JObject& object) {
     if (auto* number = dynamic_cast<JIntegerProperty*>(&object))
         return number->getName().str() + " " + std::to_string(number->value) + "  # " +
                std::to_string(number->minimum) + " to " + std::to_string(number->maximum);
+    if (auto* real = dynamic_cast<JRealProperty*>(&object)) {
+        const bool anyReal = real->minimum <= std::numeric_limits<double>::lowest() &&
+                             real->maximum >= std::numeric_limits<double>::max();
+        return real->getName().str() + " " + formatReal(real->value) + "  # " +
+               (anyReal ? "any real" : formatReal(real->minimum) + " to " + formatReal(real->maximum));
+    }
     if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object)) {
         std::string labels;
         for (int n = 0; n < choice->labels.size(); ++n)
@@ -67,6 +74,10 @@ std::string beyondTheSheet(JModuleObj& module, const std::string& name, const JW
     const bool saved =
         std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
     if (!valueOfWord(word, JIntegerData::id, value) || !saved) return std::string();
+    // A declared setting's range holds for a patch file too, unless it is wider there.
+    for (const JSetting& setting : module.declaredSettings())
+        if (setting.name() == name && !setting.savedValueWarning(JInteger(std::get<int>(value))).empty())
+            return std::string();
     std::string note = ": that is the property sheet's range, a patch file's `" + name + " " + word.text +
                        "` is taken as written";
     // A server listens on the port it was started on.

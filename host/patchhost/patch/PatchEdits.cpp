@@ -7,6 +7,7 @@
 #include "hostside/JModuleHostSide.h"
 #include "patch/PatchReader.h"
 #include "patch/PropertyWords.h"
+#include "patch/Suggestions.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JProperty.h"
 
@@ -108,13 +109,24 @@ std::unique_ptr<JProperty> findProperty(JPatch& patch, const std::string& module
     found = findModule(patch, module, reason);
     if (!found) return nullptr;
     JArray properties = found->getProperties();
+    std::vector<std::string> names;
     for (int n = 0; n < properties.size(); ++n) {
         auto* property = dynamic_cast<JProperty*>(&properties[n]);
-        if (property && property->getName() == name.c_str())
+        if (!property) continue;
+        if (property->getName() == name.c_str())
             return std::unique_ptr<JProperty>(static_cast<JProperty*>(property->clone()));
+        names.push_back(property->getName().str());
     }
-    reason = "module '" + module + "' has no property '" + name + "'";
+    reason = "module '" + module + "' has no property '" + name + "'" + didYouMean(name, names);
     return nullptr;
+}
+
+// What the console and the canvas say when a module refuses a property: the
+// module's own reason where it gives one.
+std::string refusalOf(const std::string& module, const JProperty& property) {
+    std::string reason = module + " did not take " + property.getName().str();
+    if (property.refusal.length() != 0) reason += ": " + property.refusal.str();
+    return reason;
 }
 
 // Gives the module the property as it was before an edit, whatever its
@@ -131,7 +143,7 @@ public:
         if (!now) return false;
         std::unique_ptr<JProperty> given(static_cast<JProperty*>(before_->clone()));
         if (!module->updateProperty(*given)) {
-            reason = module_ + " did not take " + before_->getName().str();
+            reason = refusalOf(module_, *given);
             return false;
         }
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now));
@@ -157,7 +169,7 @@ public:
         std::unique_ptr<JProperty> before(static_cast<JProperty*>(property->clone()));
         if (!setPropertyWord(*property, value_, reason)) return false;
         if (!module->updateProperty(*property)) {
-            reason = module_ + " did not take " + property_;
+            reason = refusalOf(module_, *property);
             return false;
         }
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before));

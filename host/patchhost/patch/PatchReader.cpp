@@ -182,7 +182,7 @@ bool PatchReader::applyEntry(const PatchEntry& entry, std::string& reason, std::
                  ", not " + kindName(entry.value.get());
         return false;
     }
-    warning = settingWarning(current_->className(), currentDefaults_, entry.key, *entry.value);
+    warning = settingWarning(*current_, currentDefaults_, entry.key, *entry.value);
     document_.givenEntries[hostSide(*current_).name()].put(entry.key,
                                                            std::unique_ptr<JObject>(entry.value->clone()));
     contentPending_ = true;

@@ -38,6 +38,17 @@ bool setPropertyWord(JObject& object, const JWord& word, std::string& reason) {
         number->value = value;
         return true;
     }
+    if (auto* real = dynamic_cast<JRealProperty*>(&object)) {
+        JValue value;
+        if (!valueOfWord(word, JRealData::id, value) || !(std::get<double>(value) >= real->minimum) ||
+            !(std::get<double>(value) <= real->maximum)) {
+            reason = real->getName().str() + " takes a real from " + formatReal(real->minimum) + " to " +
+                     formatReal(real->maximum) + ", not '" + word.text + "'";
+            return false;
+        }
+        real->value = std::get<double>(value);
+        return true;
+    }
     if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object)) {
         for (int n = 0; n < choice->labels.size(); ++n)
             if (!word.quoted && labelOf(choice->labels[n]) == word.text) {

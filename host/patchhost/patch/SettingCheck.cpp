@@ -30,9 +30,14 @@ std::string portWarning(const std::string& className, int port) {
 
 }  // namespace
 
-std::string settingWarning(const std::string& className, const JDictionary& defaults, const std::string& key,
+std::string settingWarning(JModuleObj& module, const JDictionary& defaults, const std::string& key,
                            const JObject& value) {
+    const std::string className = module.className();
     if (!defaults.get(key)) return unknownKeyWarning(className, defaults, key);
+    for (const JSetting& setting : module.declaredSettings())
+        if (setting.name() == key)
+            if (std::string beyond = setting.savedValueWarning(value); !beyond.empty())
+                return className + " " + beyond;
     auto* number = dynamic_cast<const JInteger*>(&value);
     // Any module's "port" reaches a listener of the host's sockets.
     if (key == "port" && number && (number->value < lowestPort || number->value > highestPort))

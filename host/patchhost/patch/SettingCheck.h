@@ -3,11 +3,14 @@
 #include <string>
 
 #include "fundor/JPersistence.h"
+#include "tarnel/JModuleObj.h"
 
 // What is wrong with an entry that loads but will not do what it says, or an
 // empty text when nothing is: a key that the module's class does not write
 // (kept and saved back all the same), with the nearest key it does write; a
-// port that the server cannot take as written, with the one it will listen
-// on. defaults holds what a new module of the class writes.
-std::string settingWarning(const std::string& className, const JDictionary& defaults, const std::string& key,
+// value beyond the range of the module's declared setting, which loads as
+// the setting's default; a port that the server cannot take as written,
+// with the one it will listen on. defaults holds what a new module of the
+// class writes.
+std::string settingWarning(JModuleObj& module, const JDictionary& defaults, const std::string& key,
                            const JObject& value);

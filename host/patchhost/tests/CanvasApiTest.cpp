@@ -199,6 +199,23 @@ TEST(CanvasApi, thePatchHasFacesPinsValuesLinksAndClasses) {
     EXPECT_TRUE(host.get("/api/modules/nobody/sheet").is_null());
 }
 
+TEST(CanvasApi, aRealSettingHasItsRangeAndLabelOnTheSheetAndAValueBeyondItIsRefusedWithTheReason) {
+    CanvasHost host("load " SMOOTHER_PLUGIN "\nmodule sm Smoother 20 20 80 40\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    json sheet = host.get("/api/modules/sm/sheet");
+    EXPECT_EQ(sheet["properties"].back(), json::parse(R"({"name": "factor", "type": "real", "value": 0.5,
+                                                           "min": 0.0, "max": 1.0, "label": "smoothing factor"})"));
+    json reply;
+    EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 1.5}}, &reply),
+              400);
+    EXPECT_EQ(reply["error"], "factor takes a real from 0.0 to 1.0, not '1.5'");
+    EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 0}}, &reply),
+              400);
+    EXPECT_EQ(reply["error"], "sm did not take factor: a factor of 0 never moves");
+    EXPECT_EQ(host.edit({{"op", "property"}, {"module", "sm"}, {"name", "factor"}, {"value", 0.25}}), 200);
+    EXPECT_EQ(host.get("/api/modules/sm/sheet")["properties"].back()["value"], 0.25);
+}
+
 TEST(CanvasApi, servesThePageFilesAndNothingOutsideTheirFolder) {
     CanvasHost host(smallPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();

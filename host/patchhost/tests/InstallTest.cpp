@@ -36,21 +36,46 @@ TEST_F(AnInstall, findsEveryPluginOfTheProductButNoExample) {
 
 TEST_F(AnInstall, holdsThePluginHeadersAndThePackageButNotTheHostSide) {
     for (const char* path :
-         {"include/patchhost/tarnel/JModuleObj.h", "include/patchhost/pictel/JGraphics.h",
+         {"include/patchhost/patchhost/plugin.h", "include/patchhost/patchhost/testing.h",
+          "include/patchhost/tarnel/JModuleObj.h", "include/patchhost/pictel/JGraphics.h",
           "include/patchhost/fundor/JString.h", "lib/cmake/patchhost/patchhostConfig.cmake",
           "lib/cmake/patchhost/patchhostConfigVersion.cmake"})
         EXPECT_TRUE(installed(path)) << path;
     EXPECT_FALSE(installed("include/patchhost/hostside"));
     EXPECT_FALSE(installed("include/patchhost/tarnel/tests"));
+    // The host's own headers stay out of the plug-in API.
+    for (const char* path :
+         {"fundor/KeptListeners.h", "fundor/IdleConnections.h", "fundor/JLineQueue.h", "fundor/JPatchLock.h",
+          "fundor/PatchText.h", "fundor/JPlugin.h", "tarnel/JHostModules.h"})
+        EXPECT_FALSE(installed(std::string("include/patchhost/") + path)) << path;
 }
 
-TEST_F(AnInstall, buildsAPluginFromItsOwnFolderThatRunsInAPatch) {
-    const std::string build = folder.path("doubler-build");
-    ChildProcess configure(CMAKE_COMMAND, {"-S", SOURCE_DIR "/examples/doubler", "-B", build,
-                                           "-DCMAKE_PREFIX_PATH=" + folder.root()});
+// Configures and builds the plug-in's folder into build, then runs its tests.
+// Under a sanitizer the plug-in's test program is built with it as well: the
+// host libraries it links need the sanitizer's runtime first.
+void buildAndTest(const std::string& source, const std::string& build,
+                  const std::vector<std::string>& more = {}) {
+    std::vector<std::string> arguments = {"-S", source, "-B", build};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    const std::string sanitize = HOST_SANITIZE;
+    if (!sanitize.empty())
+        for (const char* flags :
+             {"-DCMAKE_CXX_FLAGS=", "-DCMAKE_EXE_LINKER_FLAGS=", "-DCMAKE_MODULE_LINKER_FLAGS="})
+            arguments.push_back(flags + ("-fsanitize=" + sanitize));
+    ChildProcess configure(CMAKE_COMMAND, arguments);
     ASSERT_TRUE(exitedCleanly(configure.waitForExit(patienceTimeout))) << configure.errors();
     ChildProcess compile(CMAKE_COMMAND, {"--build", build});
     ASSERT_TRUE(exitedCleanly(compile.waitForExit(patienceTimeout))) << compile.output() << compile.errors();
+    ChildProcess test(CTEST_COMMAND, {"--test-dir", build, "--output-on-failure"});
+    ASSERT_TRUE(exitedCleanly(test.waitForExit(patienceTimeout))) << test.output() << test.errors();
+    EXPECT_NE(test.output().find("100% tests passed"), std::string::npos) << test.output();
+}
+
+TEST_F(AnInstall, buildsTheExamplePluginInstalledBesideTheSdkThatPassesItsTestAndRunsInAPatch) {
+    const std::string build = folder.path("doubler-build");
+    buildAndTest(folder.path("share/patchhost/examples/doubler"), build,
+                 {"-DCMAKE_PREFIX_PATH=" + folder.root()});
+    ASSERT_FALSE(HasFatalFailure());
 
     // The patch loads doubler, which only the folder given has.
     ChildProcess run(folder.path("bin/patchhost"),
@@ -59,6 +84,33 @@ TEST_F(AnInstall, buildsAPluginFromItsOwnFolderThatRunsInAPatch) {
     run.writeInput("send double.in 5\nget double.out\nquit\n");
     EXPECT_TRUE(exitedCleanly(run.waitForExit(patienceTimeout))) << run.errors();
     EXPECT_EQ(run.output(), "twice.int 42\ntwice.int 10\ndouble.out 10\n") << run.errors();
+}
+
+TEST_F(AnInstall, newPluginWritesAFolderThatBuildsPassesItsTestAndLoadsFirstTime) {
+    ChildProcess scaffold(folder.path("bin/patchhost"), {"new-plugin", "scaled", "plugins/scaled"},
+                          folder.root());
+    ASSERT_TRUE(exitedCleanly(scaffold.waitForExit(patienceTimeout))) << scaffold.errors();
+    for (const char* file : {"CMakeLists.txt", "Scaled.cpp", "ScaledTest.cpp"})
+        EXPECT_TRUE(installed(std::string("plugins/scaled/") + file)) << file;
+    // The CMake file finds the SDK it came with: no prefix to give.
+    const std::string build = folder.path("plugins/scaled/build");
+    buildAndTest(folder.path("plugins/scaled"), build);
+    ASSERT_FALSE(HasFatalFailure());
+
+    std::string patch =
+        folder.write("scaled.patch", "load scaled\nmodule m Scaled\nmodule p Print\nlink m.out p.int\n");
+    ChildProcess run(folder.path("bin/patchhost"), {"run", patch, "--console", "--plugins", build},
+                     folder.root());
+    run.writeInput("send m.in 5\nprops m\nquit\n");
+    EXPECT_TRUE(exitedCleanly(run.waitForExit(patienceTimeout))) << run.errors();
+    EXPECT_NE(run.output().find("p.int 10\n"), std::string::npos) << run.output() << run.errors();
+    EXPECT_NE(run.output().find("factor 2  # -1000 to 1000\n"), std::string::npos) << run.output();
+
+    // A second scaffold never writes over the first.
+    ChildProcess again(folder.path("bin/patchhost"), {"new-plugin", "scaled", "plugins/scaled"},
+                       folder.root());
+    EXPECT_EQ(exitCode(again.waitForExit(patienceTimeout)), 1);
+    EXPECT_NE(again.errors().find("is not empty"), std::string::npos) << again.errors();
 }
 
 TEST_F(AnInstall, servesTheCanvasPageFromItsOwnFolder) {

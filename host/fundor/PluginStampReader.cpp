@@ -1,0 +1,85 @@
+#include "fundor/PluginStampReader.h"
+
+#include <elf.h>
+
+#include <cstring>
+#include <fstream>
+#include <string_view>
+
+namespace {
+
+// A section name is at most this long, as far as a stamp's section goes.
+constexpr size_t sectionNameSize = sizeof(PATCHHOST_STAMP_SECTION);
+
+template <typename Value>
+bool readAt(std::ifstream& file, std::streamoff offset, Value& value) {
+    file.seekg(offset);
+    return static_cast<bool>(file.read(reinterpret_cast<char*>(&value), sizeof value));
+}
+
+bool isElf64(const Elf64_Ehdr& header) {
+    return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
+           header.e_shentsize == sizeof(Elf64_Shdr);
+}
+
+// The stamps among the bytes of their section, found by their mark: the
+// compiler may pad between them.
+void takeStamps(const std::string& bytes, std::vector<JPluginStamp>& stamps) {
+    const std::string_view mark(JPluginStamp::mark, sizeof JPluginStamp::mark);
+    for (size_t at = bytes.find(mark); at != std::string::npos && at + sizeof(JPluginStamp) <= bytes.size();
+         at = bytes.find(mark, at + sizeof(JPluginStamp))) {
+        JPluginStamp stamp;
+        std::memcpy(&stamp, bytes.data() + at, sizeof stamp);
+        stamps.push_back(stamp);
+    }
+}
+
+// The C++ standard library of a stamp as a message names it.
+std::string libraryName(int cxx11Abi) {
+    if (cxx11Abi < 0) return "a C++ standard library other than libstdc++";
+    return "libstdc++ (_GLIBCXX_USE_CXX11_ABI=" + std::to_string(cxx11Abi) + ")";
+}
+
+}  // namespace
+
+bool readPluginStamps(const std::string& path, std::vector<JPluginStamp>& stamps) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    Elf64_Ehdr header;
+    if (!readAt(file, 0, header) || !isElf64(header)) return true;
+    Elf64_Shdr names;
+    if (!readAt(file, header.e_shoff + std::streamoff(header.e_shstrndx) * sizeof(Elf64_Shdr), names))
+        return true;
+    for (unsigned n = 0; n < header.e_shnum; ++n) {
+        Elf64_Shdr section;
+        if (!readAt(file, header.e_shoff + std::streamoff(n) * sizeof(Elf64_Shdr), section)) return true;
+        char name[sectionNameSize] = {};
+        file.seekg(names.sh_offset + section.sh_name);
+        file.read(name, sectionNameSize);
+        if (!file || std::memcmp(name, PATCHHOST_STAMP_SECTION, sectionNameSize) != 0) {
+            file.clear();
+            continue;
+        }
+        std::string bytes(section.sh_size, '\0');
+        file.seekg(section.sh_offset);
+        if (file.read(bytes.data(), std::streamsize(bytes.size()))) takeStamps(bytes, stamps);
+        return true;
+    }
+    return true;
+}
+
+std::string stampMismatch(const std::vector<JPluginStamp>& stamps) {
+    const JPluginStamp host = JPluginStamp::ofThisBuild();
+    for (const JPluginStamp& stamp : stamps) {
+        if (stamp.sdkMajor != host.sdkMajor)
+            return "was built for version " + std::to_string(stamp.sdkMajor) +
+                   " of the SDK; this host is version " + std::to_string(host.sdkMajor);
+        if (stamp.cxx11Abi != host.cxx11Abi && stamp.cxx11Abi >= 0 && host.cxx11Abi >= 0)
+            return "was built for the C++ library ABI _GLIBCXX_USE_CXX11_ABI=" +
+                   std::to_string(stamp.cxx11Abi) + "; this host uses " + std::to_string(host.cxx11Abi);
+        if (stamp.cxx11Abi != host.cxx11Abi)
+            return "was built with " + libraryName(stamp.cxx11Abi) + "; this host with " +
+                   libraryName(host.cxx11Abi);
+    }
+    return std::string();
+}

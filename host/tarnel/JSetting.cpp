@@ -1,0 +1,151 @@
+#include "tarnel/JSetting.h"
+
+#include "fundor/JPersistence.h"
+#include "fundor/PatchFormat.h"
+#include "tarnel/JValue.h"
+
+namespace {
+
+bool takesInteger(JSettingKind kind) { return kind != JSettingKind::real && kind != JSettingKind::text; }
+
+// A bound of a range as a message writes it: 80, 0.5.
+std::string boundText(JSettingKind kind, double bound) {
+    return kind == JSettingKind::real ? formatReal(bound) : std::to_string(static_cast<long long>(bound));
+}
+
+}  // namespace
+
+JSetting::JSetting(JSettingKind kind, std::string name, JValue defaultValue, double minimum, double maximum,
+                   Getter get, Setter set)
+    : kind_(kind),
+      name_(std::move(name)),
+      default_(std::move(defaultValue)),
+      minimum_(minimum),
+      maximum_(maximum),
+      savedMinimum_(minimum),
+      savedMaximum_(maximum),
+      get_(std::move(get)),
+      set_(std::move(set)) {}
+
+JSetting& JSetting::label(std::string text) {
+    label_ = std::move(text);
+    return *this;
+}
+
+JSetting& JSetting::savedWithin(double minimum, double maximum) {
+    savedMinimum_ = minimum;
+    savedMaximum_ = maximum;
+    return *this;
+}
+
+JSetting& JSetting::whenMissing(JValue value) {
+    missing_ = std::move(value);
+    return *this;
+}
+
+std::unique_ptr<JProperty> JSetting::property(JModuleObj& module) const {
+    const JValue value = valueOf(module);
+    std::unique_ptr<JProperty> property;
+    switch (kind_) {
+        case JSettingKind::integer:
+            property = std::make_unique<JIntegerProperty>(JString(name_), std::get<int>(value), int(minimum_),
+                                                          int(maximum_));
+            break;
+        case JSettingKind::real:
+            property =
+                std::make_unique<JRealProperty>(JString(name_), std::get<double>(value), minimum_, maximum_);
+            break;
+        case JSettingKind::text:
+            property =
+                std::make_unique<JStringProperty>(JString(name_), JString(std::get<std::string>(value)));
+            break;
+        case JSettingKind::yesNo:
+            property = std::make_unique<JIntegerListProperty>(JString(name_), std::get<int>(value),
+                                                              JArray(JIntegerListProperty::booleanTag));
+            break;
+        case JSettingKind::list: {
+            JArray labels;
+            for (const std::string& label : labels_) labels.append(JString(label));
+            property = std::make_unique<JIntegerListProperty>(JString(name_), std::get<int>(value), labels);
+            break;
+        }
+    }
+    if (!label_.empty()) property->setLabel(JString(label_));
+    return property;
+}
+
+bool JSetting::take(JModuleObj& module, JProperty& property) const {
+    std::optional<JValue> value;
+    if (takesInteger(kind_)) {
+        if (auto* number = dynamic_cast<JIntegerProperty*>(&property)) value = number->value;
+        if (auto* choice = dynamic_cast<JIntegerListProperty*>(&property)) value = choice->value;
+    } else if (kind_ == JSettingKind::real) {
+        if (auto* real = dynamic_cast<JRealProperty*>(&property)) value = real->value;
+        if (auto* number = dynamic_cast<JIntegerProperty*>(&property)) value = double(number->value);
+    } else if (auto* text = dynamic_cast<JStringProperty*>(&property)) {
+        value = text->value.str();
+    }
+    if (!value) {
+        property.refusal = JString(name_ + " is a setting of another kind");
+        return false;
+    }
+    set_(module, *value);
+    return true;
+}
+
+void JSetting::save(JModuleObj& module, JOutputStream& out) const {
+    const JValue value = valueOf(module);
+    if (kind_ == JSettingKind::real) {
+        JObject::putReal(out, name_.c_str(), std::get<double>(value));
+    } else if (kind_ == JSettingKind::text) {
+        JString text(std::get<std::string>(value));
+        JObject::putObject(out, name_.c_str(), text);
+    } else {
+        JObject::putInteger(out, name_.c_str(), std::get<int>(value));
+    }
+}
+
+std::optional<JValue> JSetting::savedValue(const JObject& saved) const {
+    auto* integer = dynamic_cast<const JInteger*>(&saved);
+    if (takesInteger(kind_)) return integer ? std::optional<JValue>(integer->value) : std::nullopt;
+    if (kind_ == JSettingKind::real) {
+        if (auto* real = dynamic_cast<const JReal*>(&saved)) return real->value;
+        return integer ? std::optional<JValue>(double(integer->value)) : std::nullopt;
+    }
+    auto* text = dynamic_cast<const JString*>(&saved);
+    return text ? std::optional<JValue>(text->str()) : std::nullopt;
+}
+
+bool JSetting::loadsAsWritten(const JValue& value) const {
+    if (kind_ == JSettingKind::integer)
+        return std::get<int>(value) >= savedMinimum_ && std::get<int>(value) <= savedMaximum_;
+    if (kind_ == JSettingKind::real)
+        return std::get<double>(value) >= savedMinimum_ && std::get<double>(value) <= savedMaximum_;
+    if (kind_ == JSettingKind::list)
+        return std::get<int>(value) >= 0 && std::get<int>(value) < int(labels_.size());
+    return true;
+}
+
+void JSetting::load(JModuleObj& module, JDictionary& in) const {
+    JObject* saved = JObject::getObject(in, name_.c_str());
+    std::optional<JValue> value = saved ? savedValue(*saved) : missing_;
+    if (!value) return;
+    set_(module, loadsAsWritten(*value) ? *value : default_);
+}
+
+std::string JSetting::savedValueWarning(const JObject& saved) const {
+    std::optional<JValue> value = savedValue(saved);
+    if (!value || loadsAsWritten(*value)) return std::string();
+    // A bound that is the whole range of an int is no bound to name.
+    std::string range;
+    if (kind_ == JSettingKind::list)
+        range = "outside 0 to " + std::to_string(labels_.size() - 1);
+    else if (kind_ == JSettingKind::integer && savedMaximum_ >= INT_MAX)
+        range = "below " + boundText(kind_, savedMinimum_);
+    else if (kind_ == JSettingKind::integer && savedMinimum_ <= INT_MIN)
+        range = "above " + boundText(kind_, savedMaximum_);
+    else
+        range = "outside " + boundText(kind_, savedMinimum_) + " to " + boundText(kind_, savedMaximum_);
+    return name_ + " " + formatValue(saved) + " is " + range + ": it takes its default " +
+           formatJValue(default_);
+}
