@@ -2,7 +2,9 @@
 # make run      build the program and the plug-ins, then run the demo patch
 #               (PORT=N: its server on port N instead of 8080)
 # make demo     run the demo (PORT=N as well) with the program already built
-# make edit     build the program and the plug-ins, then the demo on its canvas: http://127.0.0.1:8090/
+# make edit     build the program and the plug-ins, then a copy of the demo on its canvas:
+#               http://127.0.0.1:8090/ (PORT=N: its server on port N; CANVAS=N: the canvas on port N)
+# make edit-demo  the same with the program already built
 # make test     build, then run every test
 # make test-asan / make test-tsan   the same under the sanitizers, in their own folders
 # make bench    build and run the benchmarks: one report of figures and ratios, no verdict
@@ -20,11 +22,16 @@ FUZZ_SECONDS ?= 60
 PATCHHOST := build/patchhost
 # The demo's server port; empty for the patch's own 8080.
 PORT :=
+# The canvas's port for make edit.
+CANVAS := 8090
+# What make edit edits and saves: a copy of the demo, made afresh each time,
+# so that the project's own demo stays as it is.
+EDITED_DEMO = $(dir $(PATCHHOST))edit-demo.patch
 # The fuzzers' build: clang's libFuzzer, with everything else under ASan and UBSan.
 FUZZ_CMAKE_FLAGS := -DCMAKE_CXX_COMPILER=clang++ -DFUZZING=ON -DBUILD_TESTING=OFF \
   -DSANITIZE=fuzzer-no-link,address,undefined
 
-.PHONY: all build configure program run demo edit test test-asan test-tsan bench fuzz picture screenshot install clean
+.PHONY: all build configure program run demo edit edit-demo test test-asan test-tsan bench fuzz picture screenshot install clean
 
 all: build
 
@@ -51,7 +58,16 @@ else
 endif
 
 edit: program
-	build/patchhost edit examples/demo.patch
+	@$(MAKE) --no-print-directory edit-demo PORT=$(PORT) CANVAS=$(CANVAS)
+
+# Run from the project's root, where the page's relative file name is found.
+edit-demo:
+ifeq ($(PORT),)
+	cp examples/demo.patch $(EDITED_DEMO)
+else
+	sed 's/^  port 8080$$/  port $(PORT)/' examples/demo.patch > $(EDITED_DEMO)
+endif
+	exec $(PATCHHOST) edit $(EDITED_DEMO) --canvas 127.0.0.1:$(CANVAS)
 
 test: build
 	ctest --test-dir build --no-tests=error --output-on-failure -j $(JOBS)

@@ -70,6 +70,10 @@ def main(patchhost, out):
                                     {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0},
                                     {"type": "pointerMove", "origin": "viewport", "x": 900, "y": 600}]})
         wait_for(driver, "return !!document.querySelector('[data-sheet=\"srv\"]')")
+        # The sheet takes room from the canvas: the patch is fitted again to what is left.
+        driver.perform({"type": "key", "id": "keyboard", "actions": [{"type": "keyDown", "value": "f"},
+                                                                    {"type": "keyUp", "value": "f"}]})
+        driver.execute_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
         with open(out, "wb") as picture:
             picture.write(base64.b64decode(driver.session_call("GET", "/screenshot")))
     return 0

@@ -3,15 +3,23 @@
     canvas-benchmark.py PATCHHOST
 
 - "/set?" to pin: the time from a "/set?" request that the page itself
-  sends to the XServer of the demo until the value is on the pin
-  srv.int_0 of the canvas (its data-value), both read on the page's clock;
-- 1,000 modules (500 Integer modules, each linked to a Print): the time from
-  the page's start to the patch drawn in the page (the mark
-  "canvas-drawn") and to the end of the frame that shows it ("canvas-shown"),
-  and how much of it the fetch of /api/patch took;
-  then a drag of one module: per pointer move, the work until the moved
-  module and its links are laid out, and the time between frames.
+  sends to an XServer until the value is on its pin srv.int_0 on the canvas
+  (its data-value), both read on the page's clock: in the demo, and in a
+  patch of 5,000 modules more;
+- for patches of 1,000 and 5,000 modules (Integer modules, each linked to a
+  Print): the time from the page's start to the patch drawn in the page
+  (the mark "canvas-drawn") and to the end of the frame that shows it
+  ("canvas-shown"), and how much of it the fetch of /api/patch took;
+- a structural edit (add, link, remove) that the API is asked for, until
+  the page shows it (the page shows an edit when the host's event of it
+  comes, whichever tab or client made it), with the longest task of the
+  page's main thread meanwhile;
+- a drag of one module at zoom 1, a pan at the least zoom that draws the
+  faces, and a pan at the smallest zoom: per
+  pointer move, the work until the scene is laid out again, and the time
+  between frames.
 """
+import math
 import os
 import shutil
 import sys
@@ -23,8 +31,12 @@ from webdriver import browser  # noqa: E402
 
 SET_REQUESTS = 300
 DRAG_MOVES = 240
-PAIRS = 500
+EDIT_ROUNDS = 20
 COLUMNS = 20
+SIZES = [1000, 5000]
+WHEEL_STEP = 1.0015
+# The least zoom at which the page draws the faces.
+FACES_ZOOM = 0.31
 
 
 def percentile(values, share):
@@ -32,15 +44,46 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
-def large_patch():
+def large_patch(modules, server_port=None):
     lines = []
-    for index in range(PAIRS):
+    if server_port:
+        lines += ["load xserver", "module srv XServer 40 -420 120 360", f"  port {server_port}",
+                  "module on Integer -120 -420 80 40", "  value 1"]
+    pairs = modules // 2
+    for index in range(pairs):
         x = 20 + (index % COLUMNS) * 250
         y = 20 + (index // COLUMNS) * 80
         lines += [f"module integer{index} Integer {x} {y} 80 40", f"  value {index}",
                   f"module print{index} Print {x + 120} {y} 90 60"]
-    lines += [f"link integer{index}.out print{index}.int" for index in range(PAIRS)]
+    lines += [f"link integer{index}.out print{index}.int" for index in range(pairs)]
+    if server_port:
+        lines += ["link on.out srv.readInput"]
     return "\n".join(lines) + "\n"
+
+
+def zoom_of(driver):
+    return driver.execute("return +document.getElementById('view').getAttribute('transform')"
+                          ".match(/scale\\(([^)]+)\\)/)[1]")
+
+
+def zoom_on(driver, x, y, zoom):
+    """Wheel events over the patch point x, y until the view's zoom is about zoom."""
+    for _ in range(4):
+        factor = zoom / zoom_of(driver)
+        if abs(factor - 1) < 0.01:
+            return
+        driver.execute("const [x, y, deltaY] = arguments;"
+                       "const s = document.getElementById('canvas').getBoundingClientRect();"
+                       "const m = document.getElementById('view').transform.baseVal.consolidate().matrix;"
+                       "document.getElementById('canvas').dispatchEvent(new WheelEvent('wheel', {deltaY,"
+                       " clientX: s.left + x * m.a + m.e, clientY: s.top + y * m.d + m.f, bubbles: true,"
+                       " cancelable: true}));", x, y, -math.log(factor) / math.log(WHEEL_STEP))
+        driver.execute_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+
+
+def wait_for(driver, script):
+    driver.execute_async("const [script, done] = arguments; const f = new Function(script);"
+                         "const wait = () => f() ? done() : setTimeout(wait, 10); wait();", script)
 
 
 SET_TO_PIN = """
@@ -80,15 +123,57 @@ const wait = () => {
 wait();
 """
 
+# Each edit through the API until the page shows it; the longest task of
+# the main thread over all of them.
+EDITS = """
+const [rounds, done] = arguments;
+const longest = {value: 0};
+new PerformanceObserver((list) => {
+  for (const entry of list.getEntries()) longest.value = Math.max(longest.value, entry.duration);
+}).observe({type: "longtask"});
+const svg = document.getElementById("canvas").getBoundingClientRect();
+const view = document.getElementById("view").transform.baseVal.consolidate().matrix;
+const x = Math.round((svg.width / 2 - view.e) / view.a), y = Math.round((svg.height / 2 - view.f) / view.d);
+const edit = (body) => fetch("/api/edit", {method: "POST", headers: {"Content-Type": "application/json"},
+                                           body: JSON.stringify(body)});
+const shown = (test) => new Promise((resolve) => {
+  if (test()) return resolve(performance.now());
+  const observer = new MutationObserver(() => {
+    if (test()) { observer.disconnect(); resolve(performance.now()); }
+  });
+  observer.observe(document.getElementById("view"), {childList: true, subtree: true});
+});
+const times = {add: [], link: [], remove: []};
+const has = (selector) => () => !!document.querySelector(selector);
+const hasNo = (selector) => () => !document.querySelector(selector);
+for (let i = 0; i < rounds; i++) {
+  const a = `bencha${i}`, p = `benchp${i}`;
+  let start = performance.now();
+  edit({op: "add", class: "Integer", name: a, x, y});
+  times.add.push((await shown(has(`[data-module="${a}"]`))) - start);
+  await edit({op: "add", class: "Print", name: p, x: x + 150, y});
+  await shown(has(`[data-module="${p}"]`));
+  start = performance.now();
+  edit({op: "link", from: `${a}.out`, to: `${p}.int`});
+  times.link.push((await shown(has(`[data-link="${a}.out ${p}.int"]`))) - start);
+  start = performance.now();
+  edit({op: "remove", module: p});
+  times.remove.push((await shown(hasNo(`[data-module="${p}"]`))) - start);
+  await edit({op: "remove", module: a});
+  await shown(hasNo(`[data-module="${a}"]`));
+}
+setTimeout(() => done([times, longest.value]), 100);
+"""
+
 # Pointer events as the mouse sends them, one move a frame; the work of a
-# move ends once the moved module's box is laid out again.
-DRAG = """
-const [moves, done] = arguments;
-const frame = document.querySelector('[data-module="integer210"] .frame');
-const box = frame.getBoundingClientRect();
-const at = (dx) => ({clientX: box.left + 10 + dx, clientY: box.top + 10, pointerId: 1, pointerType: "mouse",
-                     isPrimary: true, bubbles: true, button: 0, buttons: 1});
-frame.dispatchEvent(new PointerEvent("pointerdown", at(0)));
+# move ends once the scene is laid out again.
+GESTURE = """
+const [selector, moves, done] = arguments;
+const target = document.querySelector(selector);
+const box = target.getBoundingClientRect();
+const at = (step) => ({clientX: box.left + 10 + step, clientY: box.top + 10 + step / 2, pointerId: 1,
+                       pointerType: "mouse", isPrimary: true, bubbles: true, button: 0, buttons: 1});
+target.dispatchEvent(new PointerEvent("pointerdown", at(0)));
 const work = [];
 const intervals = [];
 let last = null;
@@ -98,43 +183,72 @@ const tick = (now) => {
   last = now;
   step += 1;
   const start = performance.now();
-  frame.dispatchEvent(new PointerEvent("pointermove", at(step)));
-  frame.getBoundingClientRect();
+  target.dispatchEvent(new PointerEvent("pointermove", at(step)));
+  target.getBoundingClientRect();
   work.push(performance.now() - start);
   if (step < moves) requestAnimationFrame(tick);
-  else done([work, intervals]);
+  else {
+    target.dispatchEvent(new PointerEvent("pointerup", at(step)));
+    done([work, intervals]);
+  }
 };
 requestAnimationFrame(tick);
 """
 
 
-def measure_set_to_pin(patchhost, driver):
+def row(name, values, unit="ms"):
+    print(f"{name:34} {percentile(values, 0.5):8.2f} {percentile(values, 0.95):8.2f} "
+          f"{percentile(values, 0.99):8.2f} {max(values):8.2f}")
+
+
+def header(title):
+    print(f"{title:34} {'p50 ms':>8} {'p95 ms':>8} {'p99 ms':>8} {'max ms':>8}")
+
+
+def measure_set_to_pin(patchhost, driver, modules):
     server_port = free_port()
-    with EditedPatch(patchhost, demo_patch(server_port)) as edited:
+    text = demo_patch(server_port) if not modules else large_patch(modules, server_port)
+    with EditedPatch(patchhost, text) as edited:
         driver.open(edited.url)
-        driver.execute_async("const done = arguments[0]; const wait = () => "
-                             "document.querySelector('[data-pin=\"srv.int_0\"][data-value]') ? done() : "
-                             "setTimeout(wait, 10); wait();")
-        times = driver.execute_async(SET_TO_PIN, f"http://127.0.0.1:{server_port}/set?i0=", SET_REQUESTS)
-    print(f'"/set?" to its value on a canvas pin, {SET_REQUESTS} requests one after the other; target p50 under 20 ms')
-    print(f"{'':28} {'p50 ms':>8} {'p90 ms':>8} {'p99 ms':>8} {'max ms':>8}")
-    print(f"{'srv.int_0 of the demo':28} {percentile(times, 0.5):8.2f} {percentile(times, 0.9):8.2f} "
-          f"{percentile(times, 0.99):8.2f} {max(times):8.2f}")
+        wait_for(driver, "return !!document.querySelector('[data-module=\"srv\"], #overview:not([hidden])')")
+        if modules:
+            zoom_on(driver, 100, -240, 1)
+        wait_for(driver, "return !!document.querySelector('[data-pin=\"srv.int_0\"][data-value]')")
+        return driver.execute_async(SET_TO_PIN, f"http://127.0.0.1:{server_port}/set?i0=", SET_REQUESTS)
 
 
-def measure_large_patch(patchhost, driver):
-    with EditedPatch(patchhost, large_patch()) as edited:
+def measure_large_patch(patchhost, driver, modules):
+    with EditedPatch(patchhost, large_patch(modules)) as edited:
         driver.open(edited.url)
         drawn, shown, fetched, encoded, decoded, count = driver.execute_async(FIRST_DRAW)
-        work, intervals = driver.execute_async(DRAG, DRAG_MOVES)
+        # A drag at zoom 1 of a module in the middle of the patch.
+        middle = f"integer{modules // 4 + COLUMNS // 2}"
+        index = modules // 4 + COLUMNS // 2
+        zoom_on(driver, 20 + (index % COLUMNS) * 250 + 40, 20 + (index // COLUMNS) * 80 + 20, 1)
+        wait_for(driver, f"return !!document.querySelector('[data-module=\"{middle}\"]')")
+        drag = driver.execute_async(GESTURE, f'[data-module="{middle}"] .frame', DRAG_MOVES)
+        edits, longest = driver.execute_async(EDITS, EDIT_ROUNDS)
+        zoom_on(driver, 2500, 1000, FACES_ZOOM)
+        faces_pan = driver.execute_async(GESTURE, "#canvas", DRAG_MOVES)
+        zoom_on(driver, 0, 0, 0.0001)
+        pan = driver.execute_async(GESTURE, "#canvas", DRAG_MOVES)
+        zoom = zoom_of(driver)
     print()
-    print(f"The canvas with {count} modules and {PAIRS} links; target under 16 ms a frame of a drag")
-    print(f"first draw: in the page {drawn:.1f} ms, shown {shown:.1f} ms after the page's start;"
+    drawing = f"{count} module elements in the page" if count else "drawn as the overview"
+    print(f"The canvas with {modules} modules and {modules // 2} links, fitted to the view at first ({drawing})")
+    print(f"first shown: in the page {drawn:.1f} ms, shown {shown:.1f} ms after the page's start (target under 1 s);"
           f" of that, GET /api/patch {fetched:.1f} ms ({decoded / 1024:.0f} KiB, {encoded / 1024:.0f} KiB as sent)")
-    print(f"{'drag, ' + str(DRAG_MOVES) + ' moves, one a frame':28} {'p50 ms':>8} {'p90 ms':>8} {'p99 ms':>8} {'max ms':>8}")
-    for name, values in [("work of a move", work), ("time between frames", intervals)]:
-        print(f"{name:28} {percentile(values, 0.5):8.2f} {percentile(values, 0.9):8.2f} "
-              f"{percentile(values, 0.99):8.2f} {max(values):8.2f}")
+    header(f"an edit shown, {EDIT_ROUNDS} of each")
+    for name, values in edits.items():
+        row(name, values)
+    tasks = f"{longest:.1f} ms" if longest else "none over 50 ms"
+    print(f"longest task of the main thread meanwhile: {tasks} (target p50 under 50 ms, no task over 50 ms)")
+    header(f"{DRAG_MOVES} moves, one a frame")
+    for name, (work, intervals) in [("drag of a module at zoom 1", drag), (f"pan at zoom {FACES_ZOOM}", faces_pan),
+                                    (f"pan at the least zoom ({zoom:.3f})", pan)]:
+        row(f"{name}: work", work)
+        row(f"{name}: frames", intervals)
+    print("target p95 between frames at most 17 ms")
 
 
 def main(patchhost):
@@ -146,8 +260,13 @@ def main(patchhost):
         with browser(chromedriver, chromium, profile) as driver:
             driver.session_call("POST", "/timeouts", {"script": 300000})
             driver.session_call("POST", "/window/rect", {"width": 1400, "height": 1000})
-            measure_set_to_pin(patchhost, driver)
-            measure_large_patch(patchhost, driver)
+            print(f'"/set?" to its value on a canvas pin, {SET_REQUESTS} requests one after the other;'
+                  " target p50 under 20 ms")
+            header("")
+            row("srv.int_0 of the demo", measure_set_to_pin(patchhost, driver, 0))
+            row(f"srv.int_0 beside {SIZES[-1]} modules", measure_set_to_pin(patchhost, driver, SIZES[-1]))
+            for modules in SIZES:
+                measure_large_patch(patchhost, driver, modules)
     return 0
 
 

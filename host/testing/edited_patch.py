@@ -25,14 +25,15 @@ def demo_patch(server_port, page_from_anywhere=True):
 
 class EditedPatch:
     """The canvas's address is url once the program has printed it on stderr.
-    The program runs in the patch's folder unless run_in names another."""
+    The program runs in the patch's folder unless run_in names another; the
+    canvas listens on canvas_port, or on a free port."""
 
-    def __init__(self, patchhost, text, run_in=None):
+    def __init__(self, patchhost, text, run_in=None, canvas_port=0):
         self.folder = tempfile.TemporaryDirectory(prefix="edited-patch-")
         self.path = os.path.join(self.folder.name, "edited.patch")
         with open(self.path, "w") as patch:
             patch.write(text)
-        self.process = subprocess.Popen([os.path.abspath(patchhost), "edit", self.path, "--canvas", "127.0.0.1:0"],
+        self.process = subprocess.Popen([os.path.abspath(patchhost), "edit", self.path, "--canvas", f"127.0.0.1:{canvas_port}"],
                                         cwd=run_in or self.folder.name, stdin=subprocess.PIPE,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.url = None

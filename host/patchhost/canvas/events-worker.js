@@ -6,14 +6,23 @@ import {connectEvents} from './event-connection.js';
 
 const ports = new Set();
 let state = {open: false};
+// The log's lines since the stream opened, the last logLinesKept of them,
+// for a tab that comes later: the host gives the run's lines so far to a
+// stream as it opens, and a stream that opens again has them anew.
+const logLinesKept = 500;
+let logLines = [];
 
 function toEveryTab(message) {
     for (const port of ports) port.postMessage(message);
 }
 
 connectEvents(
-    (name, data) => toEveryTab({name, data}),
+    (name, data) => {
+        if (name === 'log') logLines = [...logLines.slice(1 - logLinesKept), data];
+        toEveryTab({name, data});
+    },
     (now) => {
+        if (now.open) logLines = [];
         state = now;
         toEveryTab({state});
     });
@@ -26,4 +35,5 @@ self.addEventListener('connect', (event) => {
     });
     port.start();
     port.postMessage({state});
+    for (const data of logLines) port.postMessage({name: 'log', data});
 });

@@ -1,5 +1,6 @@
-// The log panel: the host's debug log and messages, newest last, the
-// oldest dropped beyond a bound so that a long run does not grow the page.
+// The log panel: the host's debug log and messages (those of the run so far
+// first), newest last, the oldest dropped beyond a bound so that a long run
+// does not grow the page. It is a live region: a screen reader reads new lines.
 const log = document.getElementById('log');
 const keptLines = 2000;
 
@@ -11,3 +12,6 @@ export function appendLog(line) {
     while (log.childElementCount > keptLines) log.firstElementChild.remove();
     if (following) log.scrollTop = log.scrollHeight;
 }
+
+// A stream that opens again replays the run's lines: the panel starts over.
+export function clearLog() { log.replaceChildren(); }

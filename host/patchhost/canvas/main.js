@@ -1,20 +1,36 @@
-// The canvas page: fetches the patch, draws it, and ties the gestures, the
-// palette, the sheet, the toolbar and the log to the host's API and its
-// stream of events.
+// The canvas page: reads the patch into its model, draws it, keeps it in
+// step with the host's events (each change applied in place; the whole
+// patch read again only when the page fell behind or was cut off), and ties
+// the pointer, the keys, the palette, the sheet, the toolbar and the log to
+// the host's API.
 import * as api from './api.js';
-import * as canvas from './canvas.js';
+import {copyText, parsePatchText, pasteOffset, pasteOperations} from './clipboard.js';
+import {connectionLost, showConnection} from './connection.js';
+import {deleteOperations, gridSize, moveOperations, oneStep, relinkOperations} from './edits.js';
 import {listen} from './events.js';
-import {attachGestures} from './gestures.js';
-import {appendLog} from './log.js';
+import {appendLog, clearLog} from './log.js';
+import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
 import {showClasses} from './palette.js';
-import {openSheet, refreshSheet} from './sheet.js';
-import {attachToolbar} from './toolbar.js';
+import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
+import {attachPointer, cancelGesture, pointerPoint} from './pointer.js';
+import * as scene from './scene.js';
+import {Selection, moduleItem} from './selection.js';
+import {applyPending, openSheet, refreshSheet} from './sheet.js';
+import {attachToolbar, snapOn} from './toolbar.js';
+import {showUnsaved} from './unsaved.js';
+import * as view from './view.js';
 
-// One fetch of the patch at a time; a change meanwhile asks for one more.
+const model = new PatchModel();
+const selection = new Selection();
+scene.attach(model, selection);
+
+// One read of the patch at a time; a change meanwhile asks for one more.
 let fetching = null;
 let again = false;
 let drawnOnce = false;
+// Changes that came while the patch was being read, applied after it.
+let waiting = [];
 
 function refresh() {
     if (fetching) {
@@ -24,19 +40,30 @@ function refresh() {
     fetching = (async () => {
         do {
             again = false;
+            waiting = [];
             try {
-                const patch = await api.fetchPatch();
-                canvas.drawPatch(patch);
-                showClasses(patch.classes, add);
-                markFirstDraw();
-                refreshSheet(canvas.hasModule);
+                model.load(await api.fetchPatch());
+                for (const change of waiting) if (model.apply(change) === 'behind') again = true;
+                afterLoad();
             } catch (failure) {
                 refuse(`cannot read the patch: ${failure.message}`);
             }
         } while (again);
+        waiting = [];
         fetching = null;
     })();
     return fetching;
+}
+
+function afterLoad() {
+    selection.prune(model);
+    view.setPatchBox(model.bounds());
+    if (!drawnOnce) view.fit(model.bounds());
+    scene.redrawAll();
+    showClasses(model.classes, add);
+    showUnsaved(model.unsaved);
+    markFirstDraw();
+    refreshSheet((name) => model.modules.has(name));
 }
 
 // The first draw is marked for the benchmarks (performance.getEntriesByName):
@@ -49,89 +76,208 @@ function markFirstDraw() {
     requestAnimationFrame(() => setTimeout(() => performance.mark('canvas-shown')));
 }
 
-// Sends an edit; a refusal is said on the page with the host's reason. The
-// canvas shows the edit when its event comes back, as every other tab does.
+function changed(change) {
+    if (fetching) {
+        waiting.push(change);
+        return;
+    }
+    const result = model.apply(change);
+    if (result === 'behind') {
+        refresh();
+        return;
+    }
+    if (result !== 'applied') return;
+    selection.prune(model);
+    scene.changed(change);
+    view.setPatchBox(model.bounds());
+    showUnsaved(model.unsaved);
+    refreshSheet((name) => model.modules.has(name));
+}
+
+// Sends a request; a refusal is said on the page with the host's reason. The
+// canvas shows an edit when its change comes back, as every other tab does.
 async function send(request, done) {
     try {
         const reply = await request();
         if (done) say(done(reply));
         return reply;
     } catch (failure) {
-        refuse(failure.message);
-        await refresh();
+        refuse(connectionLost() ? `the host is not reachable: ${failure.message}` : failure.message);
         throw failure;
     }
 }
 
-// Says when the stream of events is refused or cut, and when it is back.
+const edit = (operation, done) => send(() => api.edit(operation), done);
+
+function editAll(operations, done) {
+    const step = oneStep(operations);
+    return step ? edit(step, done) : Promise.resolve(null);
+}
+
+// Says when the stream of events is refused or cut, and when it is back; the
+// toolbar shows whether the host is reachable.
 let streamLost = false;
 function connectionChanged(state) {
+    if (state.open || state.reason) showConnection(state.open ? 'open' : 'lost');
     if (!state.open && state.reason) refuse(state.reason);
     if (state.open && streamLost) say('the stream of events is back');
     streamLost = !state.open && Boolean(state.reason);
 }
 
-// A patch event that names one module that the canvas has spares the refetch.
-function patchChanged(data) {
-    if (data.module && !fetching && canvas.replaceModule(data.module)) {
-        refreshSheet(canvas.hasModule);
-        return;
-    }
-    refresh();
-}
-
 function add(className, x, y) {
-    send(() => api.edit({op: 'add', class: className, x, y}), (reply) => `added ${reply.name}`)
-        .then((reply) => canvas.select('module', reply.name))
+    edit({op: 'add', class: className, x, y}, (reply) => `added ${reply.name}`)
+        .then((reply) => select([moduleItem(reply.name)]))
         .catch(() => {});
 }
 
-const gestureActions = {
-    move(module, x, y) {
-        // Drawn at its new place when the host's event comes; a refused
-        // move puts it back.
-        send(() => api.edit({op: 'move', module, x, y})).catch(() => {
-            canvas.endMove();
-            refresh();
-        });
-    },
-    link(from, to) {
-        const linked = () => `linked ${from} ${to}`;
-        send(() => api.edit({op: 'link', from, to}), linked).catch(() => {});
-    },
-    remove(selection) {
-        const operation = selection.kind === 'module' ?
-            {op: 'remove', module: selection.key} :
-            {op: 'unlink', from: selection.key.split(' ')[0], to: selection.key.split(' ')[1]};
-        send(() => api.edit(operation), () => `removed ${selection.key}`)
-            .then(() => canvas.select(null))
-            .catch(() => {});
-    },
-    openSheet(name) { openSheet(name, sheetActions).catch((failure) => refuse(failure.message)); },
-};
+function select(items) {
+    selection.items = new Set(items);
+    scene.selectionChanged();
+}
+
+// The modules stay where they were dropped until the host's change moves
+// them there; a refused move puts them back.
+function move(names, dx, dy) {
+    const operations = moveOperations(model, names, dx, dy, snapOn());
+    const moving = new Set(operations.map((operation) => operation.module));
+    scene.displace(names.filter((name) => !moving.has(name)), null, null);
+    editAll(operations).catch(() => scene.displace([...moving], null, null));
+}
+
+function removeSelection(done = (count) => `removed ${count}`) {
+    const operations = deleteOperations(model, selection.modules(), selection.links());
+    const count = operations.length === 1 ? (operations[0].module ?? `${operations[0].from} ${operations[0].to}`) :
+        `${operations.length} items`;
+    return editAll(operations, () => done(count)).then(() => select([])).catch(() => {});
+}
+
+// Copy goes through the system clipboard as patch text.
+async function copySelection() {
+    const names = selection.modules();
+    if (!names.length) return false;
+    try {
+        await navigator.clipboard.writeText(copyText(model, names));
+        say(`copied ${names.length === 1 ? names[0] : `${names.length} modules`}`);
+        return true;
+    } catch (failure) {
+        refuse(`cannot copy: ${failure.message}`);
+        return false;
+    }
+}
+
+function pasteText(text, at) {
+    const parsed = parsePatchText(text);
+    if (!parsed.modules.length) {
+        refuse('nothing to paste: the clipboard holds no module');
+        return;
+    }
+    const {operations, names} = pasteOperations(parsed, new Set(model.modules.keys()), at);
+    editAll(operations, () => `pasted ${names.length === 1 ? names[0] : `${names.length} modules`}`)
+        .then(() => select(names.map(moduleItem)))
+        .catch(() => {});
+}
+
+async function paste() {
+    try {
+        pasteText(await navigator.clipboard.readText(), pointerPoint() ?? view.middle());
+    } catch (failure) {
+        refuse(`cannot paste: ${failure.message}`);
+    }
+}
+
+function duplicate() {
+    const names = selection.modules();
+    if (!names.length) return;
+    const first = model.modules.get(names[0]);
+    pasteText(copyText(model, names), {x: first.x + pasteOffset, y: first.y + pasteOffset});
+}
 
 const sheetActions = {
-    property: (module, name, value) =>
-        send(() => api.edit({op: 'property', module, name, value}), () => `${module}.${name} = ${value}`),
-    value: (module, value) =>
-        send(() => api.edit({op: 'value', module, value}), () => `${module} sent ${value}`),
+    property: (module, name, value) => edit({op: 'property', module, name, value}, () => `${module}.${name} = ${value}`),
+    value: (module, value) => edit({op: 'value', module, value}, () => `${module} sent ${value}`),
+    rename: (module, name) => edit({op: 'rename', module, name}, () => `renamed ${module} to ${name}`)
+        .then(() => showSheet(name)),
     refused: refuse,
 };
 
-const toolbarActions = {
+function showSheet(name) { openSheet(name, sheetActions).catch((failure) => refuse(failure.message)); }
+
+attachPointer(model, {
+    movedWith: (name) => (selection.has(moduleItem(name)) ? selection.modules() : [name]),
+    move,
+    link: ({from, to}) => edit({op: 'link', from, to}, () => `linked ${from} ${to}`).catch(() => {}),
+    relink: ({link, to}) => editAll(relinkOperations(link, to), () => (to ? `linked ${link.from} ${to}` : `removed ${link.key}`))
+        .catch(() => {}),
+    select: ({item, additive}) => {
+        selection.click(item, additive);
+        scene.selectionChanged();
+    },
+    clear: () => select([]),
+    band: ({box, additive}) => {
+        selection.band(box, model, additive);
+        scene.selectionChanged();
+    },
+    openSheet: showSheet,
+});
+
+attachKeys({
+    remove: () => removeSelection(),
+    escape: () => {
+        if (!cancelGesture()) select([]);
+    },
+    selectAll: () => {
+        selection.all(model);
+        scene.selectionChanged();
+    },
+    nudge: (dx, dy, far) => {
+        const names = selection.modules();
+        const step = snapOn() ? gridSize : far ? nudgeFarStep : nudgeStep;
+        if (names.length) move(names, dx * step, dy * step);
+    },
+    copy: copySelection,
+    cut: async () => {
+        if (await copySelection()) removeSelection((count) => `cut ${count}`);
+    },
+    paste,
+    duplicate,
+    fit: () => view.fit(model.bounds()),
+    zoom: (factor) => view.zoomAtMiddle(factor),
+    focused: (item) => select([item]),
+    openSheet: showSheet,
+    modulesSelected: () => selection.modules().length > 0,
+});
+
+// A save applies the fields being edited first; one refused stops it.
+async function save() {
+    if (!(await applyPending())) return;
+    send(api.save, () => 'saved').catch(() => {});
+}
+
+attachToolbar({
     undo: () => send(api.undo, () => 'undone').catch(() => {}),
     redo: () => send(api.redo, () => 'redone').catch(() => {}),
-    save: () => send(api.save, () => 'saved').catch(() => {}),
-};
+    save,
+    fit: () => view.fit(model.bounds()),
+});
 
-attachGestures(gestureActions);
-attachToolbar(toolbarActions);
 listen({
-    patch: patchChanged,
-    face: (data) => canvas.setFace(data.module, data.face),
-    value: (data) => canvas.setValue(data.pin, data.value),
+    patch: refresh,
+    change: changed,
+    unsaved: (data) => {
+        model.unsaved = data.unsaved;
+        showUnsaved(data.unsaved);
+    },
+    face: (data) => {
+        if (model.setFace(data.module, data.face)) scene.faceChanged(data.module);
+    },
+    value: (data) => {
+        if (model.setValue(data.pin, data.value)) scene.valueChanged(data.pin, data.value);
+    },
     log: (data) => appendLog(data.line),
-    reconnected: refresh,
     connection: connectionChanged,
+    reconnected: () => {
+        clearLog();
+        refresh();
+    },
 });
 refresh();

@@ -3,11 +3,15 @@
 // for a choice of more), a text field otherwise, each named after its
 // property. A field applies when it changes (Enter, or leaving it). An
 // Integer, Real or Text module's value is the field "value", and applying
-// it sends the value into the patch.
+// it sends the value into the patch. The heading names the module's class
+// and holds its name, which a module is renamed by.
 import {fetchSheet} from './api.js';
 
 const panel = document.getElementById('sheet-panel');
 let openName = null;
+// The open sheet's fields, each {pending(), apply()}: a save applies those
+// being edited first.
+let fields = [];
 
 function numberField(property, step) {
     const input = document.createElement('input');
@@ -93,12 +97,13 @@ function field(name, property, actions) {
     const input = fieldFor(property);
     input.name = property.name;
     let applied = fieldValue(input, property);
+    // True once the field's value is the module's, false with the reason said.
     const apply = async () => {
         const value = fieldValue(input, property);
-        if (value === applied) return;
+        if (value === applied) return true;
         if (!input.checkValidity() || Number.isNaN(value)) {
             actions.refused(reason(input, property));
-            return;
+            return false;
         }
         // Taken at once, so that the change event after an Enter sends nothing more.
         const before = applied;
@@ -111,8 +116,11 @@ function field(name, property, actions) {
         } catch (failure) {
             applied = before;
             actions.refused(`${property.name}: ${failure.message}`);
+            return false;
         }
+        return true;
     };
+    fields.push({pending: () => fieldValue(input, property) !== applied, apply});
     input.addEventListener('change', apply);
     input.addEventListener('keydown', (event) => {
         if (event.key === 'Enter') {
@@ -136,7 +144,7 @@ function build(sheet, actions) {
     form.addEventListener('submit', (event) => event.preventDefault());
     const heading = document.createElement('h2');
     heading.className = 'sheet-heading';
-    heading.textContent = sheet.name;
+    heading.textContent = sheet.class ?? '';
     const close = document.createElement('button');
     close.type = 'button';
     close.className = 'sheet-close';
@@ -144,8 +152,56 @@ function build(sheet, actions) {
     close.title = 'Close';
     close.addEventListener('click', closeSheet);
     heading.append(close);
-    form.append(heading, ...sheetProperties(sheet).map((property) => field(sheet.name, property, actions)));
+    fields = [];
+    form.append(heading, nameField(sheet.name, actions),
+                ...sheetProperties(sheet).map((property) => field(sheet.name, property, actions)));
     return form;
+}
+
+// The module's name: Enter or leaving the field renames it.
+function nameField(name, actions) {
+    const label = document.createElement('label');
+    const caption = document.createElement('span');
+    caption.textContent = 'name';
+    const input = document.createElement('input');
+    input.type = 'text';
+    input.value = name;
+    input.setAttribute('data-rename', name);
+    input.required = true;
+    input.pattern = '[^.\\s"]+';
+    const apply = async () => {
+        const wanted = input.value.trim();
+        if (wanted === name) return true;
+        if (!input.checkValidity()) {
+            actions.refused(`name: ${input.validationMessage}`);
+            return false;
+        }
+        try {
+            await actions.rename(name, wanted);
+            return true;
+        } catch (failure) {
+            actions.refused(`name: ${failure.message}`);
+            return false;
+        }
+    };
+    input.addEventListener('change', apply);
+    input.addEventListener('keydown', (event) => {
+        if (event.key === 'Enter') {
+            event.preventDefault();
+            apply();
+        }
+    });
+    fields.push({pending: () => input.value.trim() !== name, apply});
+    label.append(caption, input);
+    return label;
+}
+
+// Applies every field that differs from the module's value; false when one
+// was refused (its reason is said).
+export async function applyPending() {
+    for (const each of fields.filter((one) => one.pending()))
+        if (!(await each.apply())) return false;
+    return true;
 }
 
 export async function openSheet(name, actions) {
@@ -157,6 +213,7 @@ export async function openSheet(name, actions) {
 
 export function closeSheet() {
     openName = null;
+    fields = [];
     panel.hidden = true;
     panel.replaceChildren();
 }

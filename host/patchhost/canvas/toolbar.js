@@ -1,8 +1,10 @@
-// Undo, redo and save: the toolbar's buttons and their keys (Ctrl+Z,
-// Ctrl+Shift+Z or Ctrl+Y, Ctrl+S). In a text field Ctrl+Z stays the field's.
-const buttons = document.querySelectorAll('[data-action]');
+// The toolbar's buttons and their keys: undo (Ctrl+Z), redo (Ctrl+Shift+Z
+// or Ctrl+Y), save (Ctrl+S), fit to view; and the switch of the grid that
+// moves snap to. In a text field Ctrl+Z stays the field's.
+const buttons = document.querySelectorAll('button[data-action]');
+const snapSwitch = document.getElementById('snap');
 
-// actions: {undo(), redo(), save()}
+// actions: {undo(), redo(), save(), fit()}
 export function attachToolbar(actions) {
     for (const button of buttons) {
         button.addEventListener('click', () => actions[button.getAttribute('data-action')]());
@@ -23,3 +25,5 @@ export function attachToolbar(actions) {
         }
     });
 }
+
+export const snapOn = () => snapSwitch.checked;

@@ -3,6 +3,10 @@
 void CanvasEvents::post(std::string name, std::string data) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (name == "log") {
+            logLines_.push_back(Event{name, data});
+            if (logLines_.size() > logLinesReplayed) logLines_.pop_front();
+        }
         keptBytes_ += name.size() + data.size();
         kept_.push_back(Event{std::move(name), std::move(data)});
         while (kept_.size() > eventsKept || (keptBytes_ > bytesKept && kept_.size() > 1)) {
@@ -16,6 +20,12 @@ void CanvasEvents::post(std::string name, std::string data) {
 
 uint64_t CanvasEvents::next() const {
     std::lock_guard<std::mutex> lock(mutex_);
+    return first_ + kept_.size();
+}
+
+uint64_t CanvasEvents::open(std::vector<Event>& replay) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replay.assign(logLines_.begin(), logLines_.end());
     return first_ + kept_.size();
 }
 

@@ -13,7 +13,8 @@
 // last eventsKept events, and no more of them than bytesKept bytes of names
 // and data (always the newest one); a stream that falls further behind
 // skips what it missed and gets a "patch" event instead, which makes its
-// page fetch the whole patch again. Never blocks a poster beyond its own
+// page fetch the whole patch again. "log" events are kept apart as well,
+// for the streams that open later. Never blocks a poster beyond its own
 // short lock.
 class CanvasEvents {
 public:
@@ -24,12 +25,19 @@ public:
     };
 
     static constexpr size_t eventsKept = 4096;
+    // The last lines of the log that a new stream is given first, so that a
+    // tab opened late shows what the run said so far.
+    static constexpr size_t logLinesReplayed = 500;
     static constexpr size_t bytesKept = 8 * 1024 * 1024;
 
     // Any thread.
     void post(std::string name, std::string data);
     // The number of the next event to be posted: where a new stream starts.
     uint64_t next() const;
+    // Where a new stream starts, with the log lines so far (the last
+    // logLinesReplayed) as "log" events in replay, taken at one moment so
+    // that no line is lost or given twice.
+    uint64_t open(std::vector<Event>& replay) const;
     // Waits up to timeout for events from number next on, moves them into
     // events and next past them. False once closed.
     bool waitFrom(uint64_t& next, std::vector<Event>& events, std::chrono::milliseconds timeout);
@@ -40,6 +48,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<Event> kept_;
+    std::deque<Event> logLines_;
     // The bytes of names and data in kept_.
     size_t keptBytes_ = 0;
     // The number of kept_.front().

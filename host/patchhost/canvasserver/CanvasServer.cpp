@@ -112,14 +112,23 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
     server_->set_read_timeout(idleConnectionSeconds, 0);
     server_->set_write_timeout(stalledWriteSeconds, 0);
     route();
-    history_.setListener([this](const std::string& changedModule) {
-        JModuleObj* module = changedModule.empty() ? nullptr : document_.patch.find(changedModule);
-        events_->post("patch", module ? jsonText({{"module", moduleJson(*module)}}) : "{}");
-    });
     faces_ = std::make_unique<FaceWatch>(document_.patch, *events_);
+    history_.setListener([this](const PatchChange& change) { postChange(change); });
+}
+
+void CanvasServer::postChange(const PatchChange& change) {
+    ++revision_;
+    if (change.whole) return events_->post("patch", "{}");
+    json body = changeJson(document_.patch, change);
+    for (const json& module : body["modules"])
+        faces_->sent(module["name"].get<std::string>(), module["face"].get<std::string>());
+    body["revision"] = revision_;
+    body["unsaved"] = history_.unsaved();
+    events_->post("change", jsonText(body));
 }
 
 CanvasServer::~CanvasServer() {
+    JLineQueue::standardOutput().setCopy(nullptr);
     JLineQueue::standardError().setCopy(nullptr);
     history_.setListener(nullptr);
     faces_.reset();
@@ -148,6 +157,7 @@ bool CanvasServer::start(const std::string& address, int port, std::string& erro
     server_->widenBacklog();
     JLineQueue& messages = JLineQueue::standardError();
     messages.setCopy(logLines());
+    JLineQueue::standardOutput().setCopy(logLines());
     if (!server_->set_mount_point("/", pageFolder_))
         messages.writeLine("canvas: the page's files are missing: no folder " + pageFolder_);
     listening_ = std::thread([this] { server_->listen_after_bind(); });
@@ -183,7 +193,11 @@ void CanvasServer::route() {
                                       std::exception_ptr) { refuse(response, 500, "the request failed"); });
     server_->Get("/api/patch", [this](const httplib::Request&, httplib::Response& response) {
         JPatchLock::Hold patch;
-        reply(response, patchJson(document_.patch));
+        json body = patchJson(document_.patch);
+        body["plugins"] = document_.plugins;
+        body["revision"] = revision_;
+        body["unsaved"] = history_.unsaved();
+        reply(response, body);
     });
     // The library decodes the path before it routes: a name may hold "/".
     server_->Get(
@@ -223,6 +237,8 @@ void CanvasServer::routeEdits() {
         JPatchLock::Hold patch;
         std::string reason;
         if (!writePatchFile(document_, patchFile_, reason)) return refuse(response, 409, reason);
+        history_.saved();
+        events_->post("unsaved", jsonText({{"unsaved", false}}));
         reply(response, {{"ok", true}});
     });
 }
@@ -234,18 +250,21 @@ void CanvasServer::routeEvents() {
             --*streams;
             return refuse(response, 503, "too many streams of events");
         }
-        // Where this stream is in the events; the first call opens it at once.
-        auto next = std::make_shared<uint64_t>(events_->next());
+        // Where this stream is in the events; the first call opens it at
+        // once, with the log so far.
+        auto replay = std::make_shared<std::vector<CanvasEvents::Event>>();
+        auto next = std::make_shared<uint64_t>(events_->open(*replay));
         auto opened = std::make_shared<bool>(false);
         response.set_header("Cache-Control", "no-cache");
         response.set_chunked_content_provider(
             "text/event-stream",
-            [this, next, opened](size_t, httplib::DataSink& sink) {
+            [this, next, opened, replay](size_t, httplib::DataSink& sink) {
                 std::string text;
                 std::vector<CanvasEvents::Event> events;
                 if (!*opened) {
                     *opened = true;
                     text = "retry: " + std::to_string(reconnectMilliseconds) + "\n: open\n\n";
+                    events.swap(*replay);
                 } else if (!waitForEvents(*events_, *next, events, sink)) {
                     // The server stops or the tab has gone: the stream is
                     // cut rather than ended with sink.done(), whose first

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,8 @@ private:
     void route();
     void routeEdits();
     void routeEvents();
+    // Posts what an edit changed; holding the patch lock.
+    void postChange(const PatchChange& change);
 
     PatchDocument& document_;
     EditHistory& history_;
@@ -58,6 +61,10 @@ private:
     std::unique_ptr<CanvasHttpServer> server_;
     std::unique_ptr<FaceWatch> faces_;
     std::thread listening_;
+    // The number of changes told so far, under the patch lock: a tab that
+    // sees a change whose number does not follow the last it applied has
+    // missed one, and reads the patch again.
+    uint64_t revision_ = 0;
 };
 
 // The folder "canvas" beside the running program, links resolved: where the

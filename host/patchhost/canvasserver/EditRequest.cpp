@@ -4,7 +4,13 @@
 
 using json = nlohmann::ordered_json;
 
+std::unique_ptr<PatchEdit> editOfRequest(const json& body, const JPatch& patch, std::string& name,
+                                         std::string& reason);
+
 namespace {
+
+// Bounded so that one request cannot hold the patch lock for long.
+constexpr size_t mostEditsInGroup = 10000;
 
 // The field as the type asked for; false with the reason when it is
 // missing or of another type.
@@ -77,6 +83,52 @@ bool valueField(const json& body, JValue& value, std::string& reason) {
     return false;
 }
 
+// An add may name the module, give its size and its settings as a patch
+// file's "KEY VALUE" lines, as a paste does.
+std::unique_ptr<PatchEdit> addOfRequest(const json& body, const JPatch& patch, const std::string& className,
+                                        double x, double y, std::string& name, std::string& reason) {
+    name = body.contains("name") ? std::string() : freeModuleName(patch, className);
+    if (name.empty() && !textField(body, "name", name, reason)) return nullptr;
+    double width = 0, height = 0;
+    if (body.contains("width") &&
+        !(numberField(body, "width", width, reason) && numberField(body, "height", height, reason)))
+        return nullptr;
+    JDictionary settings;
+    auto lines = body.find("settings");
+    if (lines != body.end()) {
+        if (!lines->is_array()) {
+            reason = "\"settings\" must be a list of lines";
+            return nullptr;
+        }
+        for (const json& line : *lines)
+            if (!line.is_string() || !settings.putLine(line.get<std::string>(), reason)) {
+                if (reason.empty()) reason = "\"settings\" must be a list of lines";
+                return nullptr;
+            }
+    }
+    return addModuleEdit(className, name, JFRect(x, y, width, height), std::move(settings));
+}
+
+std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const JPatch& patch, std::string& reason) {
+    auto found = body.find("edits");
+    if (found == body.end() || !found->is_array() || found->empty() || found->size() > mostEditsInGroup) {
+        reason = "\"edits\" must be a list of 1 to " + std::to_string(mostEditsInGroup) + " operations";
+        return nullptr;
+    }
+    std::vector<std::unique_ptr<PatchEdit>> edits;
+    for (const json& each : *found) {
+        std::string ignored;
+        if (each.is_object() && each.value("op", "") == "group") {
+            reason = "a group holds no group";
+            return nullptr;
+        }
+        std::unique_ptr<PatchEdit> edit = editOfRequest(each, patch, ignored, reason);
+        if (!edit) return nullptr;
+        edits.push_back(std::move(edit));
+    }
+    return groupEdit(std::move(edits));
+}
+
 }  // namespace
 
 std::unique_ptr<PatchEdit> editOfRequest(const json& body, const JPatch& patch, std::string& name,
@@ -93,10 +145,8 @@ std::unique_ptr<PatchEdit> editOfRequest(const json& body, const JPatch& patch, 
         numberField(body, "y", y, reason))
         return moveEdit(module, x, y);
     if (op == "add" && textField(body, "class", text, reason) && numberField(body, "x", x, reason) &&
-        numberField(body, "y", y, reason)) {
-        name = freeModuleName(patch, text);
-        return addModuleEdit(text, name, x, y);
-    }
+        numberField(body, "y", y, reason))
+        return addOfRequest(body, patch, text, x, y, name, reason);
     if (op == "remove" && textField(body, "module", module, reason)) return removeModuleEdit(module);
     if ((op == "link" || op == "unlink") && textField(body, "from", from.text, reason) &&
         textField(body, "to", to.text, reason))
@@ -106,6 +156,9 @@ std::unique_ptr<PatchEdit> editOfRequest(const json& body, const JPatch& patch, 
         return propertyEdit(module, text, word);
     if (op == "value" && textField(body, "module", module, reason) && valueField(body, value, reason))
         return valueEdit(module, value);
+    if (op == "rename" && textField(body, "module", module, reason) && textField(body, "name", text, reason))
+        return renameEdit(module, text);
+    if (op == "group") return groupOfRequest(body, patch, reason);
     if (reason.empty()) reason = "unknown operation '" + op + "'";
     return nullptr;
 }

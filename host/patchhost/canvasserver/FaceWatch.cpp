@@ -4,6 +4,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
 
 #include "canvasserver/PatchJson.h"
 #include "drawing/SvgDrawing.h"
@@ -17,7 +18,19 @@ struct FaceWatch::Repaints {
     std::mutex mutex;
     std::condition_variable asked;
     std::set<std::string> names;
+    // The hash of the face last sent, by module.
+    std::unordered_map<std::string, size_t> lastSent;
     bool stopping = false;
+
+    // Whether the face differs from the one sent last; it is the last from now.
+    bool isNew(const std::string& name, const std::string& face) {
+        size_t hash = std::hash<std::string>()(face);
+        std::lock_guard<std::mutex> lock(mutex);
+        auto [last, added] = lastSent.emplace(name, hash);
+        if (!added && last->second == hash) return false;
+        last->second = hash;
+        return true;
+    }
 };
 
 namespace {
@@ -74,6 +87,8 @@ FaceWatch::~FaceWatch() {
     painter_.join();
 }
 
+void FaceWatch::sent(const std::string& module, const std::string& face) { repaints_->isNew(module, face); }
+
 void FaceWatch::paintUntilStopped() {
     Repaints& repaints = *repaints_;
     for (;;) {
@@ -86,9 +101,13 @@ void FaceWatch::paintUntilStopped() {
         }
         {
             JPatchLock::Hold patch;
-            for (const std::string& name : names)
-                if (JModuleObj* module = patch_.find(name))
-                    events_.post("face", jsonText({{"module", name}, {"face", moduleSvg(*module)}}));
+            for (const std::string& name : names) {
+                JModuleObj* module = patch_.find(name);
+                if (!module) continue;
+                std::string face = moduleSvg(*module);
+                if (repaints.isNew(name, face))
+                    events_.post("face", jsonText({{"module", name}, {"face", face}}));
+            }
         }
         std::unique_lock<std::mutex> lock(repaints.mutex);
         repaints.asked.wait_for(lock, paintInterval, [&] { return repaints.stopping; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "canvasserver/CanvasEvents.h"
@@ -9,11 +10,12 @@
 // Turns what the modules do into the canvas's events while it lives: a
 // module that asks to be repainted gets its face drawn again and posted as
 // "face" (repaints of one module close together are drawn once, at most
-// every paintInterval), and every broadcast posts its output's value as
-// "value" (a text longer than longestValue shortened, as the page shows
-// it, with "shortened": true; the whole is in the patch). It takes the
-// host's observers (hostside/JModuleHostSide.h). Made and destroyed on the
-// main thread holding the patch lock; its painter thread draws holding it.
+// every paintInterval; a face the same as the one sent last is not sent
+// again), and every broadcast posts its output's value as "value" (a text
+// longer than longestValue shortened, as the page shows it, with
+// "shortened": true; the whole is in the patch). It takes the host's
+// observers (hostside/JModuleHostSide.h). Made and destroyed on the main
+// thread holding the patch lock; its painter thread draws holding it.
 class FaceWatch {
 public:
     static constexpr std::chrono::milliseconds paintInterval{10};
@@ -21,6 +23,10 @@ public:
 
     FaceWatch(JPatch& patch, CanvasEvents& events);
     ~FaceWatch();
+    // A face the canvas sent in another event: a repaint that draws the
+    // same again sends nothing. Any thread.
+    void sent(const std::string& module, const std::string& face);
+
     FaceWatch(const FaceWatch&) = delete;
     FaceWatch& operator=(const FaceWatch&) = delete;
 

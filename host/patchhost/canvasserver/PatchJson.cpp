@@ -21,8 +21,13 @@ json valueJson(const JValue& value) {
     return std::get<std::string>(value);
 }
 
-json pinJson(const std::string& tag, int kind, const JFPoint& centre) {
-    return {{"tag", tag}, {"kind", valueKind(kind).shortName}, {"x", centre.x}, {"y", centre.y}};
+// square: the face draws the pin's square, which a pointer may take.
+json pinJson(const std::string& tag, int kind, const JFPoint& centre, const JFRect& area) {
+    return {{"tag", tag},
+            {"kind", valueKind(kind).shortName},
+            {"x", centre.x},
+            {"y", centre.y},
+            {"square", area.width > 0}};
 }
 
 std::string labelOf(JObject& label) {
@@ -56,6 +61,15 @@ json propertyJson(JObject& object) {
     if (auto* text = dynamic_cast<JStringProperty*>(&object))
         return {{"name", text->getName().str()}, {"type", "text"}, {"value", text->value.str()}};
     return nullptr;
+}
+
+// The module's own settings as a patch file's "KEY VALUE" lines, for a copy.
+json settingsJson(JModuleObj& module) {
+    JOutputStream content;
+    saveContent(module, content);
+    json lines = json::array();
+    for (const auto& [key, value] : content.entries()) lines.push_back(key + " " + value);
+    return lines;
 }
 
 // Whether each registered class makes modules, found once per class: a
@@ -92,14 +106,18 @@ json moduleJson(JModuleObj& module) {
     // The pins' centres need a link only for a pin without a square.
     JLinkObj noLink(nullptr, 0, nullptr, 0);
     json inputs = json::array(), outputs = json::array();
-    for (int n = 0; n < module.inputCount; ++n)
-        inputs.push_back(
-            pinJson(pinTag(module, n, false), module.inputType(n), inputCentre(module, n, noLink)));
+    for (int n = 0; n < module.inputCount; ++n) {
+        json pin = pinJson(pinTag(module, n, false), module.inputType(n), inputCentre(module, n, noLink),
+                           module.inputArea(n));
+        pin["open"] = module.inputAllowed(n);
+        inputs.push_back(pin);
+    }
     std::vector<int> outputNumbers;
     for (int n = 0; n < module.outputCount; ++n) outputNumbers.push_back(n);
     for (int n : module.outputsPastCount()) outputNumbers.push_back(n);
     for (int n : outputNumbers) {
-        json pin = pinJson(pinTag(module, n, true), module.outputType(n), outputCentre(module, n, noLink));
+        json pin = pinJson(pinTag(module, n, true), module.outputType(n), outputCentre(module, n, noLink),
+                           module.outputArea(n));
         pin["value"] = formatJValue(readOutput(module, n));
         outputs.push_back(pin);
     }
@@ -110,18 +128,40 @@ json moduleJson(JModuleObj& module) {
             {"width", module.width},
             {"height", module.height},
             {"face", moduleSvg(module)},
+            {"settings", settingsJson(module)},
             {"inputs", inputs},
             {"outputs", outputs}};
+}
+
+json linkJson(JLinkObj& link) {
+    return {{"from", pinName(*link.from, link.output, true)},
+            {"to", pinName(*link.to, link.input, false)},
+            {"value", formatJValue(readOutput(*link.from, link.output))}};
 }
 
 json patchJson(JPatch& patch) {
     json modules = json::array(), links = json::array();
     for (JModuleObj* module : patch.modules()) modules.push_back(moduleJson(*module));
-    for (const auto& link : patch.links())
-        links.push_back({{"from", pinName(*link->from, link->output, true)},
-                         {"to", pinName(*link->to, link->input, false)},
-                         {"value", formatJValue(readOutput(*link->from, link->output))}});
+    for (const auto& link : patch.links()) links.push_back(linkJson(*link));
     return {{"modules", modules}, {"links", links}, {"classes", classesJson()}};
+}
+
+json changeJson(JPatch& patch, const PatchChange& change) {
+    json modules = json::array(), removed = json::array(), linked = json::array(), unlinked = json::array();
+    for (const std::string& name : change.modules) {
+        if (JModuleObj* module = patch.find(name))
+            modules.push_back(moduleJson(*module));
+        else
+            removed.push_back(name);
+    }
+    for (const LinkName& link : change.linked)
+        for (const auto& made : patch.links())
+            if (pinName(*made->from, made->output, true) == link.first &&
+                pinName(*made->to, made->input, false) == link.second)
+                linked.push_back(linkJson(*made));
+    for (const LinkName& link : change.unlinked)
+        unlinked.push_back({{"from", link.first}, {"to", link.second}});
+    return {{"modules", modules}, {"removed", removed}, {"linked", linked}, {"unlinked", unlinked}};
 }
 
 json sheetJson(JModuleObj& module) {
@@ -135,7 +175,8 @@ json sheetJson(JModuleObj& module) {
         if (label != static_cast<JProperty&>(all[n]).getName()) property["label"] = label.str();
         properties.push_back(property);
     }
-    json sheet = {{"name", hostSide(module).name()}, {"properties", properties}};
+    json sheet = {
+        {"name", hostSide(module).name()}, {"class", module.className()}, {"properties", properties}};
     if (auto* source = dynamic_cast<JSourceObj*>(&module))
         sheet["value"] = {{"kind", valueKind(kindOf(source->value())).shortName},
                           {"value", valueJson(source->value())}};

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "patch/PatchChange.h"
 #include "patch/PatchDocument.h"
 
 // The patch as the canvas's JSON API gives it (README, "The canvas"). Called
@@ -16,3 +17,7 @@ nlohmann::ordered_json sheetJson(JModuleObj& module);
 // JSON as the canvas sends it: on one line, every byte that is not UTF-8 (a
 // module's text may hold any) replaced, so that no value makes it fail.
 std::string jsonText(const nlohmann::ordered_json& value);
+// What an edit changed, as the "change" event carries it: {"modules": [each
+// changed module as in "modules"], "removed": [names], "linked": [links as in
+// "links"], "unlinked": [{"from", "to"}]}.
+nlohmann::ordered_json changeJson(JPatch& patch, const PatchChange& change);

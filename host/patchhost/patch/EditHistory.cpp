@@ -1,15 +1,21 @@
 #include "patch/EditHistory.h"
 
+#include <algorithm>
+
 #include "fundor/JPatchLock.h"
 
 bool EditHistory::perform(std::unique_ptr<PatchEdit> edit, std::string& reason) {
     JPatchLock::Hold patch;
     std::unique_ptr<PatchEdit> undo;
-    if (!edit->apply(document_, undo, reason)) return false;
+    uint64_t before = state_;
+    state_ = ++lastState_;
+    if (!applyAndTell(*edit, undo, reason)) {
+        state_ = before;
+        return false;
+    }
     redoable_.clear();
-    undoable_.push_back(std::move(undo));
+    undoable_.push_back(Kept{std::move(undo), before});
     if (undoable_.size() > editsKept) undoable_.erase(undoable_.begin());
-    tell(edit->changedModule());
     return true;
 }
 
@@ -21,10 +27,14 @@ bool EditHistory::redo(std::string& reason) {
     return replay(redoable_, undoable_, "nothing to redo", reason);
 }
 
-void EditHistory::changed() const { tell(std::string()); }
+void EditHistory::changed() {
+    state_ = ++lastState_;
+    PatchChange change;
+    change.whole = true;
+    tell(change);
+}
 
-bool EditHistory::replay(std::vector<std::unique_ptr<PatchEdit>>& from,
-                         std::vector<std::unique_ptr<PatchEdit>>& to, const char* nothing,
+bool EditHistory::replay(std::vector<Kept>& from, std::vector<Kept>& to, const char* nothing,
                          std::string& reason) {
     JPatchLock::Hold patch;
     if (from.empty()) {
@@ -32,15 +42,36 @@ bool EditHistory::replay(std::vector<std::unique_ptr<PatchEdit>>& from,
         return false;
     }
     // Taken off first: the edit may let go of the patch lock while it runs.
-    std::unique_ptr<PatchEdit> edit = std::move(from.back());
+    Kept kept = std::move(from.back());
     from.pop_back();
     std::unique_ptr<PatchEdit> inverse;
-    if (!edit->apply(document_, inverse, reason)) return false;
-    to.push_back(std::move(inverse));
-    tell(edit->changedModule());
+    uint64_t before = state_;
+    state_ = kept.state;
+    if (!applyAndTell(*kept.edit, inverse, reason)) {
+        state_ = before;
+        return false;
+    }
+    to.push_back(Kept{std::move(inverse), before});
     return true;
 }
 
-void EditHistory::tell(const std::string& changedModule) const {
-    if (listener_) listener_(changedModule);
+bool EditHistory::applyAndTell(PatchEdit& edit, std::unique_ptr<PatchEdit>& inverse, std::string& reason) {
+    PatchEdit::Scope scope = edit.scope();
+    std::set<LinkName> before = linksAt(document_.patch, scope.linkEnds);
+    if (!edit.apply(document_, inverse, reason)) return false;
+    std::set<LinkName> after = linksAt(document_.patch, scope.linkEnds);
+    PatchChange change;
+    for (const std::string& name : scope.modules)
+        if (std::find(change.modules.begin(), change.modules.end(), name) == change.modules.end())
+            change.modules.push_back(name);
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(change.linked));
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(change.unlinked));
+    tell(change);
+    return true;
+}
+
+void EditHistory::tell(const PatchChange& change) const {
+    if (listener_) listener_(change);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "patch/PatchChange.h"
 #include "patch/PatchEdits.h"
 
 // The edits made to a document, for undo and redo, and who hears of them.
@@ -13,9 +15,9 @@
 // patch lock guards it: call it holding the lock (it is taken here too).
 class EditHistory {
 public:
-    // Hears of every change to the patch, after it was made: the edit's
-    // changedModule(), or empty when more than one module may have changed.
-    using Listener = std::function<void(const std::string& changedModule)>;
+    // Hears of every change to the patch, after it was made, holding the
+    // patch lock: what changed.
+    using Listener = std::function<void(const PatchChange& change)>;
 
     static constexpr size_t editsKept = 1000;
 
@@ -33,15 +35,35 @@ public:
     bool redo(std::string& reason);
     // Tells the listener of a change made without an edit (a patch
     // statement at the console).
-    void changed() const;
+    void changed();
+
+    // Whether the patch differs from what was last saved (or read), by the
+    // history: undoing back to the saved state makes it the same again. A
+    // change made without an edit leaves it differing.
+    bool unsaved() const { return state_ != savedState_; }
+    // The patch was written out as it is now.
+    void saved() { savedState_ = state_; }
 
 private:
-    bool replay(std::vector<std::unique_ptr<PatchEdit>>& from, std::vector<std::unique_ptr<PatchEdit>>& to,
-                const char* nothing, std::string& reason);
-    void tell(const std::string& changedModule) const;
+    struct Kept;
+    bool replay(std::vector<Kept>& from, std::vector<Kept>& to, const char* nothing, std::string& reason);
+    // Applies the edit, telling the listener what it changed.
+    bool applyAndTell(PatchEdit& edit, std::unique_ptr<PatchEdit>& inverse, std::string& reason);
+    void tell(const PatchChange& change) const;
+
+    // An edit in a list with the state of the patch it takes back to.
+    struct Kept {
+        std::unique_ptr<PatchEdit> edit;
+        uint64_t state;
+    };
 
     PatchDocument& document_;
     Listener listener_;
-    std::vector<std::unique_ptr<PatchEdit>> undoable_;
-    std::vector<std::unique_ptr<PatchEdit>> redoable_;
+    std::vector<Kept> undoable_;
+    std::vector<Kept> redoable_;
+    // Each state of the patch has a number of its own; a new edit, or a
+    // change made without one, gives a new one.
+    uint64_t state_ = 0;
+    uint64_t savedState_ = 0;
+    uint64_t lastState_ = 0;
 };

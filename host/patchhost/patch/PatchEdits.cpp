@@ -1,5 +1,6 @@
 #include "patch/PatchEdits.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -38,6 +39,9 @@ bool linkByEnds(JPatch& patch, const LinkEnds& ends, std::string& reason) {
     return to && patch.link(*from, ends.output, *to, ends.input, reason);
 }
 
+// The module's name in a pin's name "MODULE.PIN".
+std::string moduleOfPin(const JWord& pin) { return pin.text.substr(0, pin.text.rfind('.')); }
+
 class LinkEdit : public PatchEdit {
 public:
     LinkEdit(JWord from, JWord to, bool linking)
@@ -58,6 +62,7 @@ public:
         undo = std::make_unique<LinkEdit>(from_, to_, !linking_);
         return true;
     }
+    Scope scope() const override { return {{}, {moduleOfPin(from_), moduleOfPin(to_)}}; }
 
 private:
     JWord from_, to_;
@@ -79,7 +84,7 @@ public:
         module->repaint();
         return true;
     }
-    std::string changedModule() const override { return name_; }
+    Scope scope() const override { return {{name_}, {}}; }
 
 private:
     // The range that the module's x and y properties offer.
@@ -149,7 +154,7 @@ public:
         undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now));
         return true;
     }
-    std::string changedModule() const override { return module_; }
+    Scope scope() const override { return {{module_}, {}}; }
 
 private:
     std::string module_;
@@ -181,7 +186,7 @@ public:
         undo.reset();
         return false;
     }
-    std::string changedModule() const override { return module_; }
+    Scope scope() const override { return {{module_}, {}}; }
 
 private:
     std::string module_, property_;
@@ -216,7 +221,7 @@ public:
         source->send();
         return true;
     }
-    std::string changedModule() const override { return module_; }
+    Scope scope() const override { return {{module_}, {}}; }
 
 private:
     std::string module_;
@@ -235,6 +240,7 @@ class RemoveModuleEdit : public PatchEdit {
 public:
     explicit RemoveModuleEdit(std::string name) : name_(std::move(name)) {}
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override;
+    Scope scope() const override { return {{name_}, {name_}}; }
 
 private:
     std::string name_;
@@ -270,6 +276,17 @@ public:
         undo = std::make_unique<RemoveModuleEdit>(name_);
         return true;
     }
+    Scope scope() const override { return {{name_}, {name_}}; }
+
+    // The same module under another name, its links at that name too.
+    std::unique_ptr<PatchEdit> renamed(const std::string& from, const std::string& to) const {
+        RemovedModule state = state_;
+        for (LinkEnds& ends : state.links) {
+            if (ends.from == from) ends.from = to;
+            if (ends.to == from) ends.to = to;
+        }
+        return std::make_unique<AddModuleEdit>(className_, to, std::move(state));
+    }
 
 private:
     std::string className_, name_;
@@ -296,11 +313,99 @@ bool RemoveModuleEdit::apply(PatchDocument& document, std::unique_ptr<PatchEdit>
     return true;
 }
 
+class GroupEdit : public PatchEdit {
+public:
+    explicit GroupEdit(std::vector<std::unique_ptr<PatchEdit>> edits) : edits_(std::move(edits)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        std::vector<std::unique_ptr<PatchEdit>> inverses;
+        for (auto& edit : edits_) {
+            std::unique_ptr<PatchEdit> inverse;
+            if (!edit->apply(document, inverse, reason)) {
+                takeBack(document, inverses);
+                return false;
+            }
+            inverses.push_back(std::move(inverse));
+        }
+        std::reverse(inverses.begin(), inverses.end());
+        undo = std::make_unique<GroupEdit>(std::move(inverses));
+        return true;
+    }
+    Scope scope() const override {
+        Scope all;
+        for (const auto& edit : edits_) {
+            Scope one = edit->scope();
+            all.modules.insert(all.modules.end(), one.modules.begin(), one.modules.end());
+            all.linkEnds.insert(all.linkEnds.end(), one.linkEnds.begin(), one.linkEnds.end());
+        }
+        return all;
+    }
+
+private:
+    static void takeBack(PatchDocument& document, std::vector<std::unique_ptr<PatchEdit>>& inverses) {
+        for (auto inverse = inverses.rbegin(); inverse != inverses.rend(); ++inverse) {
+            std::unique_ptr<PatchEdit> again;
+            std::string ignored;
+            (*inverse)->apply(document, again, ignored);
+        }
+    }
+
+    std::vector<std::unique_ptr<PatchEdit>> edits_;
+};
+
+// The module goes and comes back under the new name with its place,
+// settings and links, and starts as a module that an undo brings back does:
+// its name may be read by deliveries under way, so it is never changed in
+// place.
+class RenameEdit : public PatchEdit {
+public:
+    RenameEdit(std::string name, std::string newName)
+        : name_(std::move(name)), newName_(std::move(newName)) {}
+
+    bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
+        if (document.patch.find(newName_)) {
+            reason = "a module named '" + newName_ + "' exists already";
+            return false;
+        }
+        std::unique_ptr<PatchEdit> restore, removeRenamed;
+        if (!RemoveModuleEdit(name_).apply(document, restore, reason)) return false;
+        std::unique_ptr<PatchEdit> renamed = static_cast<AddModuleEdit&>(*restore).renamed(name_, newName_);
+        if (!renamed->apply(document, removeRenamed, reason)) {
+            std::string ignored;
+            restore->apply(document, removeRenamed, ignored);
+            return false;
+        }
+        undo = std::make_unique<RenameEdit>(newName_, name_);
+        return true;
+    }
+    Scope scope() const override { return {{name_, newName_}, {name_, newName_}}; }
+
+private:
+    std::string name_, newName_;
+};
+
 }  // namespace
+
+std::unique_ptr<PatchEdit> groupEdit(std::vector<std::unique_ptr<PatchEdit>> edits) {
+    return std::make_unique<GroupEdit>(std::move(edits));
+}
+
+std::unique_ptr<PatchEdit> renameEdit(std::string name, std::string newName) {
+    return std::make_unique<RenameEdit>(std::move(name), std::move(newName));
+}
 
 std::unique_ptr<PatchEdit> addModuleEdit(std::string className, std::string name, double x, double y) {
     RemovedModule state;
     state.place = JFRect(x, y, 0, 0);
+    return std::make_unique<AddModuleEdit>(std::move(className), std::move(name), std::move(state));
+}
+
+std::unique_ptr<PatchEdit> addModuleEdit(std::string className, std::string name, JFRect place,
+                                         JDictionary settings) {
+    RemovedModule state;
+    state.place = place;
+    state.content = settings;
+    state.givenEntries = std::move(settings);
     return std::make_unique<AddModuleEdit>(std::move(className), std::move(name), std::move(state));
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fundor/PatchFormat.h"
 #include "patch/PatchDocument.h"
@@ -19,13 +20,22 @@ public:
     // Makes the change and puts the edit that takes it back in undo; false
     // with the reason, the document as it was.
     virtual bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) = 0;
-    // The one module the edit changes when it changes no other part of the
-    // patch (a move, a property, a value); empty otherwise.
-    virtual std::string changedModule() const { return std::string(); }
+    // What the edit may change, named before it is applied: the modules
+    // whose own state it changes (or that it adds or removes), and the
+    // modules whose links it may make or take away.
+    struct Scope {
+        std::vector<std::string> modules;
+        std::vector<std::string> linkEnds;
+    };
+    virtual Scope scope() const = 0;
 };
 
 // A new module of the class at x, y, under the name.
 std::unique_ptr<PatchEdit> addModuleEdit(std::string className, std::string name, double x, double y);
+// The same with the size (0 for the class's own) and the settings as a
+// patch file gives them (a pasted module).
+std::unique_ptr<PatchEdit> addModuleEdit(std::string className, std::string name, JFRect place,
+                                         JDictionary settings);
 // The module and its links go; its undo brings back the module with its
 // place, its settings and its links.
 std::unique_ptr<PatchEdit> removeModuleEdit(std::string name);
@@ -39,6 +49,12 @@ std::unique_ptr<PatchEdit> propertyEdit(std::string module, std::string property
 // the patch; the value must be of the module's kind (an integer does for a
 // real).
 std::unique_ptr<PatchEdit> valueEdit(std::string module, JValue value);
+
+// The edits in order as one, undone as one: the first that fails takes back
+// those before it.
+std::unique_ptr<PatchEdit> groupEdit(std::vector<std::unique_ptr<PatchEdit>> edits);
+// The module gets another name; its links and settings stay with it.
+std::unique_ptr<PatchEdit> renameEdit(std::string name, std::string newName);
 
 // The name that the host gives a new module of the class: the class's name
 // in lower case with the first number that no module has ("integer1").

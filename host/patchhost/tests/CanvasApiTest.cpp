@@ -271,11 +271,11 @@ TEST(CanvasEvents, everyStreamGetsTheRepaintedFaceTheValueAndTheEdit) {
     for (EventStream* stream : {&first, &second}) {
         EXPECT_TRUE(stream->waitFor("value", R"(data: {"pin":"n.out","value":"42"})", patienceTimeout))
             << stream->text();
-        EXPECT_TRUE(stream->waitFor("face", "Integer 42</text>", patienceTimeout)) << stream->text();
-        EXPECT_TRUE(stream->waitFor("patch", R"("name":"n")", patienceTimeout)) << stream->text();
+        // The edit's change carries the new face; the repaint sends it no more.
+        EXPECT_TRUE(stream->waitFor("change", "Integer 42</text>", patienceTimeout)) << stream->text();
     }
     ASSERT_EQ(host.edit({{"op", "remove"}, {"module", "t"}}), 200);
-    EXPECT_TRUE(first.waitFor("patch", "data: {}", patienceTimeout)) << first.text();
+    EXPECT_TRUE(first.waitFor("change", R"("removed":["t"])", patienceTimeout)) << first.text();
 }
 
 TEST(CanvasEvents, theConsolesEditsAndTheDebugLogReachTheStream) {
@@ -284,7 +284,7 @@ TEST(CanvasEvents, theConsolesEditsAndTheDebugLogReachTheStream) {
     EventStream stream(host.port());
     ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
     host.process().writeInput("move n 70 80\n");
-    EXPECT_TRUE(stream.waitFor("patch", R"("x":70.0,"y":80.0)", patienceTimeout)) << stream.text();
+    EXPECT_TRUE(stream.waitFor("change", R"("x":70.0,"y":80.0)", patienceTimeout)) << stream.text();
     host.process().writeInput("module q Print\n");
     EXPECT_TRUE(stream.waitFor("patch", "data: {}", patienceTimeout)) << stream.text();
     // The console's edits are in the canvas's history: the move goes back.

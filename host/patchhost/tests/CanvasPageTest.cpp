@@ -1,8 +1,8 @@
 // The canvas of `patchhost edit` in headless Chromium, driven through
 // chromedriver by canvas_checks.py as a person uses it (pointer drags,
-// clicks, keys, the wheel, a second tab), on the demo patch; then what the
-// host did with it: the values through the new link, the saved patch, and
-// the API's refusals of garbage.
+// clicks, keys, the wheel, the clipboard, a second tab), on the demo patch,
+// one scenario a test; then what the host did with it: the values through
+// the new link, the saved patch, and the API's refusals of garbage.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -48,29 +48,28 @@ protected:
         requireProgram("chromium", chromium);
         requireProgram("chromedriver", chromedriver);
     }
+
+    // Runs the checks of the scenario on the host's canvas; each that
+    // passes says "ok NAME".
+    ClientRun scenario(const std::string& name, CanvasHost* host, int serverPort) {
+        std::string url = host ? "http://127.0.0.1:" + std::to_string(host->port()) + "/" : "";
+        return runClient(
+            python,
+            {SOURCE_DIR "/host/patchhost/tests/canvas_checks.py", name, chromedriver, chromium,
+             profile.root(), url, std::to_string(serverPort), host ? host->patchFile() : "", PATCHHOST},
+            browserTimeout);
+    }
+
     std::string python, chromium, chromedriver;
     TempFolder profile;
 };
 
-TEST_F(CanvasPage, theDemoIsDrawnEditedFollowedInASecondTabSavedAndLoadsAgain) {
+TEST_F(CanvasPage, theDemoIsDrawnEditedAndFollowedInASecondTab) {
     int serverPort = freePort();
     CanvasHost host(demoOn(serverPort));
     ASSERT_TRUE(host.started()) << host.process().errors();
-    std::string url = "http://127.0.0.1:" + std::to_string(host.port()) + "/";
-
-    ClientRun run = runClient(python,
-                              {SOURCE_DIR "/host/patchhost/tests/canvas_checks.py", chromedriver, chromium,
-                               profile.root(), url, std::to_string(serverPort), host.patchFile()},
-                              browserTimeout);
+    ClientRun run = scenario("editing", &host, serverPort);
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
-    for (const char* check :
-         {"drawn", "palette_adds_a_module", "string_onto_integer_is_refused", "drag_links_output_to_input",
-          "second_tab_follows", "set_request_shows_on_its_pin", "dragged_module_moves_in_both_tabs",
-          "delete_removes_a_link_and_undo_brings_it_back", "delete_removes_a_module_and_undo_brings_it_back",
-          "sheet_value_stops_and_starts_the_server", "save_writes_the_patch",
-          "wheel_zooms_and_a_drag_of_the_background_pans"})
-        EXPECT_NE(run.output.find(std::string("ok ") + check + "\n"), std::string::npos) << check << "\n"
-                                                                                         << run.output;
 
     // The "/set?" value reached the Print that the palette added, through the link the drag made.
     std::string added = addedModule(run.output);
@@ -95,17 +94,61 @@ TEST_F(CanvasPage, theDemoIsDrawnEditedFollowedInASecondTabSavedAndLoadsAgain) {
     for (const Garbage& each : garbage)
         EXPECT_EQ(host.post("/api/edit", each.body), each.status) << each.body.substr(0, 80);
     EXPECT_TRUE(host.get("/api/patch").is_object());
+}
+
+TEST_F(CanvasPage, aSelectedLinkOrModuleIsRemovedAndBroughtBack) {
+    int serverPort = freePort();
+    CanvasHost host(demoOn(serverPort));
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("removing", &host, serverPort);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+}
+
+TEST_F(CanvasPage, theSheetRenamesAndASaveTakesTheFieldsBeingEditedAndLoadsAgain) {
+    int serverPort = freePort();
+    CanvasHost host(demoOn(serverPort));
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("sheet_and_save", &host, serverPort);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
 
     host.process().signal(SIGINT);
     EXPECT_TRUE(exitedCleanly(host.process().waitForExit(patienceTimeout))) << host.process().errors();
-
     // What the canvas saved is a patch that the host reads and draws again.
     auto draw = startPatchHost({"draw", host.patchFile(), "-o", host.folder().path("again.svg")},
                                host.folder().root());
     EXPECT_TRUE(exitedCleanly(draw->waitForExit(patienceTimeout))) << draw->errors();
     std::string picture = host.folder().read("again.svg");
-    for (const std::string& module : {std::string("on"), std::string("srv"), std::string("shown"), added})
-        EXPECT_NE(picture.find("<g id=\"" + module + "\">"), std::string::npos) << module;
+    for (const char* module : {"on", "srv", "shown", "greeting"})
+        EXPECT_NE(picture.find("<g id=\"" + std::string(module) + "\">"), std::string::npos) << module;
+}
+
+TEST_F(CanvasPage, linksShowTheirEndsAndPinsTheirNamesAndLinksAreDrawnAndMovedFromEitherEnd) {
+    int serverPort = freePort();
+    CanvasHost host(demoOn(serverPort));
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("links_and_pins", &host, serverPort);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+}
+
+TEST_F(CanvasPage, selectionsMoveAndGoAsOneStepAndCopiesPasteThroughTheClipboard) {
+    int serverPort = freePort();
+    CanvasHost host(demoOn(serverPort));
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("selection_and_clipboard", &host, serverPort);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+}
+
+TEST_F(CanvasPage, theWheelAndAPinchZoomTheBackgroundPansFitShowsAllAndDarkModeIsDark) {
+    int serverPort = freePort();
+    CanvasHost host(demoOn(serverPort));
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("view", &host, serverPort);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+}
+
+TEST_F(CanvasPage, aLostHostShowsAtOnceAndOneBackIsShownAnewWithTheLogOfItsRun) {
+    ClientRun run = scenario("connection", nullptr, 0);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
 }
 
 TEST_F(CanvasPage, tenTabsOfABrowserShareOneStreamAndAnotherSitesPageTakesNone) {

@@ -74,4 +74,33 @@ TEST(TheDemo, runsWithItsServerOnThePortThatMakeRunIsGiven) {
     EXPECT_TRUE(exitedCleanly(demo.waitForExit(patienceTimeout))) << demo.errors();
 }
 
+TEST(TheDemo, makeEditSavesACopyBesideTheProgramOnThePortsItIsGiven) {
+    const std::string port = std::to_string(freePort());
+    const std::string canvas = std::to_string(freePort());
+    ChildProcess recipe(MAKE_COMMAND,
+                        {"-n", "-s", "--no-print-directory", "-C", SOURCE_DIR, "edit-demo", "PORT=" + port,
+                         "CANVAS=" + canvas, std::string("PATCHHOST=") + PATCHHOST});
+    ASSERT_TRUE(exitedCleanly(recipe.waitForExit(patienceTimeout))) << recipe.errors();
+    ChildProcess edit("/bin/sh", {"-c", recipe.output()}, SOURCE_DIR);
+    ASSERT_TRUE(edit.waitForErrorText("canvas: http://127.0.0.1:" + canvas + "/\n", patienceTimeout))
+        << recipe.output() << edit.errors();
+    EXPECT_TRUE(edit.waitForErrorText("srv (XServer) listens on 127.0.0.1:" + port + ".", patienceTimeout))
+        << edit.errors();
+    auto saved = exchange(std::stoi(canvas),
+                          "POST /api/save HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Length: 0\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_NE(saved->find("{\"ok\":true}"), std::string::npos) << *saved;
+    edit.signal(SIGINT);
+    EXPECT_TRUE(exitedCleanly(edit.waitForExit(patienceTimeout))) << edit.errors();
+
+    // The save went to the copy beside the program; the project's demo is as it was.
+    std::ifstream copy(std::string(PATCHHOST).substr(0, std::string(PATCHHOST).rfind('/')) +
+                       "/edit-demo.patch");
+    std::ostringstream text;
+    text << copy.rdbuf();
+    EXPECT_NE(text.str().find("  port " + port + "\n"), std::string::npos) << text.str();
+    EXPECT_NE(demoPatch().find("  port 8080\n"), std::string::npos);
+}
+
 }  // namespace

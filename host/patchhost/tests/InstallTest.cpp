@@ -120,7 +120,7 @@ TEST_F(AnInstall, servesTheCanvasPageFromItsOwnFolder) {
     const std::string mark = "canvas: http://127.0.0.1:";
     ASSERT_TRUE(edit.waitForErrorText(mark, patienceTimeout)) << edit.errors();
     int port = std::atoi(edit.errors().c_str() + edit.errors().find(mark) + mark.size());
-    for (const char* path : {"/", "/main.js", "/canvas.js", "/canvas.css"}) {
+    for (const char* path : {"/", "/main.js", "/scene.js", "/canvas.css"}) {
         std::optional<std::string> reply = ::exchange(
             port, std::string("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
         ASSERT_TRUE(reply) << path;

@@ -1,12 +1,14 @@
 """The canvas of a running `patchhost edit` of the demo patch, used in
-headless Chromium as a person would: pointer drags, clicks, keys and the
-wheel.
+headless Chromium as a person would: pointer drags, clicks, keys, the wheel
+and the clipboard. Each scenario runs in a browser of its own, on a host of
+its own, so that one that fails leaves the others be.
 
-    canvas_checks.py CHROMEDRIVER CHROMIUM PROFILE_FOLDER CANVAS_URL SERVER_PORT PATCH_FILE
+    canvas_checks.py SCENARIO CHROMEDRIVER CHROMIUM PROFILE_FOLDER CANVAS_URL SERVER_PORT PATCH_FILE PATCHHOST
 
-Prints "ok CHECK" or "FAIL CHECK: what went wrong" for each check, in the
-order below (a later check builds on what the earlier ones did), and
+Prints "ok CHECK" or "FAIL CHECK: what went wrong" for each check of the
+scenario, in order (a later check builds on what the earlier ones did), and
 "added NAME" for the module that the palette added. Exits 1 if any failed.
+The scenario "connection" starts hosts of its own with PATCHHOST.
 """
 import os
 import socket
@@ -14,14 +16,19 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from edited_patch import EditedPatch, demo_patch  # noqa: E402
 from webdriver import ELEMENT_KEY, browser  # noqa: E402
 
 WAIT = 10.0
 RED = "#dc2828"
 GREEN = "#28aa3c"
 CONTROL = "\ue009"
+SHIFT = "\ue008"
 DELETE = "\ue017"
 ENTER = "\ue007"
+ESCAPE = "\ue00c"
+RIGHT = "\ue014"
+DOWN = "\ue015"
 
 
 class CheckFailed(Exception):
@@ -48,6 +55,12 @@ class Canvas:
                 raise CheckFailed(f"waited in vain for {what}")
             time.sleep(0.03)
 
+    def wait_for_element(self, selector):
+        self.wait(selector, "return !!document.querySelector(arguments[0])", selector)
+
+    def wait_for_no_element(self, selector):
+        self.wait(f"no {selector}", "return !document.querySelector(arguments[0])", selector)
+
     def count(self, selector):
         return self.js("return document.querySelectorAll(arguments[0]).length", selector)
 
@@ -59,23 +72,49 @@ class Canvas:
             raise CheckFailed(f"no element {selector}")
         return round(box[0]), round(box[1])
 
+    def on_path(self, selector, share=0.5):
+        """A point of the path, share of the way along it, in the viewport."""
+        point = self.js("const p = document.querySelector(arguments[0]);"
+                        "if (!p) return null;"
+                        "const at = p.getPointAtLength(p.getTotalLength() * arguments[1]);"
+                        "const m = p.getScreenCTM();"
+                        "return [at.x * m.a + at.y * m.c + m.e, at.x * m.b + at.y * m.d + m.f];", selector, share)
+        if not point:
+            raise CheckFailed(f"no path {selector}")
+        return round(point[0]), round(point[1])
+
     def pointer(self, *actions):
         self.driver.perform({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
                              "actions": list(actions)})
 
-    def drag(self, start, end):
-        self.pointer({"type": "pointerMove", "origin": "viewport", "x": start[0], "y": start[1]},
-                     {"type": "pointerDown", "button": 0},
-                     {"type": "pointerMove", "origin": "viewport", "duration": 60,
-                      "x": (start[0] + end[0]) // 2, "y": (start[1] + end[1]) // 2},
-                     {"type": "pointerMove", "origin": "viewport", "duration": 60, "x": end[0], "y": end[1]},
-                     {"type": "pointerUp", "button": 0})
+    def drag_steps(self, start, end):
+        return [{"type": "pointerMove", "origin": "viewport", "x": start[0], "y": start[1]},
+                {"type": "pointerDown", "button": 0},
+                {"type": "pointerMove", "origin": "viewport", "duration": 60,
+                 "x": (start[0] + end[0]) // 2, "y": (start[1] + end[1]) // 2},
+                {"type": "pointerMove", "origin": "viewport", "duration": 60, "x": end[0], "y": end[1]},
+                {"type": "pointerUp", "button": 0}]
 
-    def click(self, point, times=1):
+    def drag(self, start, end):
+        self.pointer(*self.drag_steps(start, end))
+
+    def click_steps(self, point, times=1):
         steps = [{"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]}]
         for _ in range(times):
             steps += [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
-        self.pointer(*steps)
+        return steps
+
+    def click(self, point, times=1):
+        self.pointer(*self.click_steps(point, times))
+
+    def with_shift(self, steps):
+        """The pointer's steps with Shift held from before the first to after the last."""
+        pointer = [{"type": "pause", "duration": 0}] + steps + [{"type": "pause", "duration": 0}]
+        keys = ([{"type": "keyDown", "value": SHIFT}] + [{"type": "pause", "duration": 0}] * len(steps) +
+                [{"type": "keyUp", "value": SHIFT}])
+        self.driver.perform({"type": "key", "id": "keyboard", "actions": keys},
+                            {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                             "actions": pointer})
 
     def keys(self, *chords):
         """Each chord a string of keys pressed together, released in reverse."""
@@ -85,9 +124,10 @@ class Canvas:
             steps += [{"type": "keyUp", "value": key} for key in reversed(chord)]
         self.driver.perform({"type": "key", "id": "keyboard", "actions": steps})
 
-    def type_into(self, selector, text):
+    def type_into(self, selector, text, clear=True):
         field = self.driver.find(selector)[ELEMENT_KEY]
-        self.driver.session_call("POST", f"/element/{field}/clear", {})
+        if clear:
+            self.driver.session_call("POST", f"/element/{field}/clear", {})
         self.driver.session_call("POST", f"/element/{field}/value", {"text": text})
 
     def face_holds(self, module, text):
@@ -98,6 +138,20 @@ class Canvas:
         return self.js("return document.querySelector(`[data-module=\"${arguments[0]}\"] .frame`)"
                        "?.getAttribute('x')", module)
 
+    def frame_place(self, module):
+        return self.js("const f = document.querySelector(`[data-module=\"${arguments[0]}\"] .frame`);"
+                       "return f && [f.getAttribute('x'), f.getAttribute('y')]", module)
+
+    def selected(self):
+        return sorted(self.js("return [...document.querySelectorAll('[data-selected]')]"
+                              ".map(n => n.dataset.module ?? n.dataset.link)"))
+
+    def modules(self):
+        return sorted(self.js("return [...document.querySelectorAll('[data-module]')].map(m => m.dataset.module)"))
+
+    def notice(self):
+        return self.js("return document.getElementById('notice').textContent")
+
     def new_tab(self):
         handle = self.driver.session_call("POST", "/window/new", {"type": "tab"})["handle"]
         self.switch(handle)
@@ -106,6 +160,19 @@ class Canvas:
 
     def switch(self, handle):
         self.driver.session_call("POST", "/window", {"handle": handle})
+
+    def edit(self, operation):
+        """An edit through the API, as another client would make it."""
+        return self.driver.execute_async(
+            "const [body, done] = arguments;"
+            "fetch('/api/edit', {method: 'POST', headers: {'Content-Type': 'application/json'},"
+            " body: JSON.stringify(body)}).then(r => r.json()).then(done, (e) => done({error: String(e)}));",
+            operation)
+
+    def drawn(self, modules=5, links=7):
+        self.wait(f"{modules} modules and {links} links",
+                  "return document.querySelectorAll('[data-module]').length === arguments[0] &&"
+                  " document.querySelectorAll('[data-link]').length === arguments[1]", modules, links)
 
 
 def server_accepts(port):
@@ -141,13 +208,16 @@ def link(words):
     return f'[data-link="{words}"]'
 
 
-def run_checks(canvas, server_port, patch_file):
-    state = {}
+def background_point(canvas):
+    box = canvas.js("const b = document.getElementById('canvas').getBoundingClientRect(); return [b.left, b.bottom]")
+    return round(box[0]) + 20, round(box[1]) - 20
+
+
+def editing(canvas, context):
+    state = context
 
     def drawn():
-        canvas.wait("5 modules and 7 links",
-                    "return document.querySelectorAll('[data-module]').length === 5 &&"
-                    " document.querySelectorAll('[data-link]').length === 7")
+        canvas.drawn()
         for key, side in [("on.out", "output"), ("srv.int_0", "output"), ("srv.int_0", "input"),
                           ("srv.readInput", "input"), ("shown.int", "input"), ("page.text", "output")]:
             if canvas.count(pin(key, side)) != 1:
@@ -159,13 +229,11 @@ def run_checks(canvas, server_port, patch_file):
         state["first tab"] = canvas.driver.session_call("GET", "/window")
 
     def palette_adds_a_module():
-        before = set(canvas.js("return [...document.querySelectorAll('[data-module]')]"
-                               ".map(m => m.dataset.module)"))
+        before = set(canvas.modules())
         frame = canvas.centre('[data-module="shown"] .frame')
         canvas.drag(canvas.centre('[data-palette="Print"]'), (frame[0], frame[1] + 150))
         canvas.wait("a sixth module", "return document.querySelectorAll('[data-module]').length === 6")
-        names = canvas.js("return [...document.querySelectorAll('[data-module]')].map(m => m.dataset.module)")
-        added = [name for name in names if name not in before]
+        added = [name for name in canvas.modules() if name not in before]
         state["added"] = added[0]
         print(f"added {added[0]}")
 
@@ -183,7 +251,7 @@ def run_checks(canvas, server_port, patch_file):
     def drag_links_output_to_input():
         added = state["added"]
         canvas.drag(canvas.centre(pin("srv.int_0", "output")), canvas.centre(pin(f"{added}.int", "input")))
-        canvas.wait("the new link", "return !!document.querySelector(arguments[0])", link(f"srv.int_0 {added}.int"))
+        canvas.wait_for_element(link(f"srv.int_0 {added}.int"))
 
     def second_tab_follows():
         state["second tab"] = canvas.new_tab()
@@ -191,7 +259,7 @@ def run_checks(canvas, server_port, patch_file):
         canvas.switch(state["first tab"])
 
     def set_request_shows_on_its_pin():
-        send_request(server_port, "GET /set?i0=42 HTTP/1.1\r\n\r\n")
+        send_request(context["server port"], "GET /set?i0=42 HTTP/1.1\r\n\r\n")
         canvas.wait("42 on srv.int_0", "return document.querySelector(arguments[0]).dataset.value === '42'",
                     pin("srv.int_0", "output"))
         canvas.wait("42 on the new link",
@@ -210,35 +278,51 @@ def run_checks(canvas, server_port, patch_file):
         wait_for("shown at x 617 in the second tab", lambda: canvas.frame_x("shown") == "617")
         canvas.switch(state["first tab"])
 
+    def a_structural_edit_is_applied_in_place_in_the_other_tab():
+        canvas.switch(state["second tab"])
+        canvas.js("document.querySelector('[data-module=\"srv\"]').kept = true;"
+                  "performance.clearResourceTimings();")
+        canvas.switch(state["first tab"])
+        canvas.click(canvas.centre('[data-palette="Integer"]'))
+        canvas.wait("a seventh module", "return document.querySelectorAll('[data-module]').length === 7")
+        canvas.switch(state["second tab"])
+        canvas.wait("a seventh module in the second tab",
+                    "return document.querySelectorAll('[data-module]').length === 7")
+        if not canvas.js("return document.querySelector('[data-module=\"srv\"]').kept === true"):
+            raise CheckFailed("the second tab drew the whole patch again")
+        fetched = canvas.js("return performance.getEntriesByType('resource')"
+                            ".filter(e => e.name.endsWith('/api/patch')).length")
+        if fetched:
+            raise CheckFailed(f"the second tab read the patch {fetched} times for one edit")
+        canvas.switch(state["first tab"])
+
+    return [drawn, palette_adds_a_module, string_onto_integer_is_refused, drag_links_output_to_input,
+            second_tab_follows, set_request_shows_on_its_pin, dragged_module_moves_in_both_tabs,
+            a_structural_edit_is_applied_in_place_in_the_other_tab]
+
+
+def removing(canvas, context):
     def delete_removes_a_link_and_undo_brings_it_back():
+        canvas.drawn()
         # Ctrl+Z, then the buttons: redo takes it again, undo brings it back.
         words = "on.out srv.readInput"
-        canvas.click(canvas.centre(link(words) + " .link-hit"))
-        canvas.wait("the link selected", "return document.querySelector(arguments[0]).classList.contains('selected')",
+        canvas.click(canvas.on_path(link(words) + " .link-hit"))
+        canvas.wait("the link selected", "return document.querySelector(arguments[0]).hasAttribute('data-selected')",
                     link(words))
         canvas.keys(DELETE)
-        canvas.wait("the link gone", "return !document.querySelector(arguments[0])", link(words))
+        canvas.wait_for_no_element(link(words))
         canvas.keys(CONTROL + "z")
-        canvas.wait("the link back", "return !!document.querySelector(arguments[0])", link(words))
+        canvas.wait_for_element(link(words))
         canvas.click(canvas.centre('[data-action="redo"]'))
-        canvas.wait("the link gone again", "return !document.querySelector(arguments[0])", link(words))
+        canvas.wait_for_no_element(link(words))
         canvas.click(canvas.centre('[data-action="undo"]'))
-        canvas.wait("the link back again", "return !!document.querySelector(arguments[0])", link(words))
-
-    def sheet_value_stops_and_starts_the_server():
-        canvas.click(canvas.centre('[data-module="on"] .frame'), times=2)
-        field = '[data-sheet="on"] [name="value"]'
-        canvas.wait("the sheet of on", "return !!document.querySelector(arguments[0])", field)
-        canvas.type_into(field, "0" + ENTER)
-        wait_for("the server to stop", lambda: not server_accepts(server_port))
-        canvas.type_into(field, "1" + ENTER)
-        wait_for("the server to start again", lambda: server_accepts(server_port))
+        canvas.wait_for_element(link(words))
 
     def delete_removes_a_module_and_undo_brings_it_back():
         greeting = '[data-module="greeting"]'
         its_link = link("greeting.out srv.string_0")
         canvas.click(canvas.centre(greeting + " .frame"))
-        canvas.wait("greeting selected", "return document.querySelector(arguments[0]).classList.contains('selected')",
+        canvas.wait("greeting selected", "return document.querySelector(arguments[0]).hasAttribute('data-selected')",
                     greeting)
         canvas.keys(DELETE)
         canvas.wait("greeting and its link gone",
@@ -249,10 +333,301 @@ def run_checks(canvas, server_port, patch_file):
                     "return !!document.querySelector(arguments[0]) && !!document.querySelector(arguments[1])",
                     greeting, its_link)
 
+    return [delete_removes_a_link_and_undo_brings_it_back, delete_removes_a_module_and_undo_brings_it_back]
+
+
+def sheet_and_save(canvas, context):
+    patch_file = context["patch file"]
+
+    def saved_text():
+        with open(patch_file) as saved:
+            return saved.read()
+
+    def sheet_names_the_class_and_its_value_stops_and_starts_the_server():
+        canvas.drawn()
+        canvas.click(canvas.centre('[data-module="on"] .frame'), times=2)
+        field = '[data-sheet="on"] [name="value"]'
+        canvas.wait_for_element(field)
+        heading = canvas.js("return document.querySelector('[data-sheet=\"on\"] .sheet-heading').textContent")
+        if "Integer" not in heading:
+            raise CheckFailed(f"the sheet's heading {heading!r} names no class")
+        canvas.type_into(field, "0" + ENTER)
+        wait_for("the server to stop", lambda: not server_accepts(context["server port"]))
+        canvas.type_into(field, "1" + ENTER)
+        wait_for("the server to start again", lambda: server_accepts(context["server port"]))
+
+    def edits_mark_the_patch_unsaved_until_saved_or_undone():
+        canvas.wait("the unsaved mark", "return document.getElementById('toolbar').hasAttribute('data-dirty')")
+        if not canvas.js("return document.title.startsWith('*')"):
+            raise CheckFailed("the title has no mark")
+        if not canvas.js("const e = new Event('beforeunload', {cancelable: true}); window.dispatchEvent(e);"
+                         "return e.defaultPrevented"):
+            raise CheckFailed("closing the tab would not ask")
+        canvas.js("document.activeElement.blur()")
+        canvas.keys(CONTROL + "z", CONTROL + "z")
+        canvas.wait("no mark once undone to the state read",
+                    "return !document.getElementById('toolbar').hasAttribute('data-dirty')")
+        canvas.keys(CONTROL + "y")
+        canvas.wait("the mark again", "return document.getElementById('toolbar').hasAttribute('data-dirty')")
+
+    def ctrl_s_applies_the_field_being_edited_then_saves():
+        canvas.click(canvas.centre('[data-module="greeting"] .frame'), times=2)
+        field = '[data-sheet="greeting"] [name="value"]'
+        canvas.wait_for_element(field)
+        canvas.type_into(field, "typed, not entered")
+        canvas.keys(CONTROL + "s")
+        canvas.wait("saved", "return document.getElementById('notice').textContent === 'saved'")
+        if 'value "typed, not entered"' not in saved_text():
+            raise CheckFailed(f"the saved patch has not the field's value:\n{saved_text()}")
+        canvas.wait("no mark once saved", "return !document.getElementById('toolbar').hasAttribute('data-dirty')")
+
+    def a_refused_field_stops_the_save():
+        canvas.click(canvas.centre('[data-module="srv"] .frame'), times=2)
+        field = '[data-sheet="srv"] [name="port"]'
+        canvas.wait_for_element(field)
+        before = saved_text()
+        canvas.type_into(field, "99999")
+        canvas.keys(CONTROL + "s")
+        reason = canvas.wait("the field's reason", "const n = document.getElementById('notice');"
+                             "return n.classList.contains('refused') && n.textContent")
+        if not reason.startswith("port"):
+            raise CheckFailed(f"the page says {reason!r}")
+        if saved_text() != before:
+            raise CheckFailed("the patch was saved all the same")
+
+    def a_module_is_renamed_with_its_links_and_undone():
+        canvas.click(canvas.centre('[data-module="greeting"] .frame'), times=2)
+        field = '[data-sheet="greeting"] [data-rename]'
+        canvas.wait_for_element(field)
+        canvas.type_into(field, "welcome" + ENTER)
+        canvas.wait_for_element(link("welcome.out srv.string_0"))
+        canvas.wait_for_element('[data-sheet="welcome"]')
+        canvas.click(canvas.centre('[data-action="undo"]'))
+        canvas.wait_for_element(link("greeting.out srv.string_0"))
+
+    return [sheet_names_the_class_and_its_value_stops_and_starts_the_server,
+            edits_mark_the_patch_unsaved_until_saved_or_undone, ctrl_s_applies_the_field_being_edited_then_saves,
+            a_refused_field_stops_the_save, a_module_is_renamed_with_its_links_and_undone]
+
+
+def links_and_pins(canvas, context):
+    def an_integer_right_of_the_server_linked_to_its_left_input():
+        canvas.drawn()
+        place = canvas.js("const f = document.querySelector('[data-module=\"srv\"] .frame');"
+                          "return [+f.getAttribute('x') + +f.getAttribute('width'), +f.getAttribute('y')]")
+        reply = canvas.edit({"op": "add", "class": "Integer", "name": "right", "x": place[0] + 60, "y": place[1] + 40})
+        if not reply.get("ok"):
+            raise CheckFailed(f"add: {reply}")
+        canvas.edit({"op": "link", "from": "right.out", "to": "srv.int_4"})
+        canvas.wait_for_element(link("right.out srv.int_4"))
+
+    def the_link_runs_over_the_faces_from_its_output_into_its_input():
+        path = link("right.out srv.int_4") + " .link-line"
+        ends = canvas.js(
+            "const d = document.querySelector(arguments[0]).getAttribute('d').match(/-?[\\d.]+/g).map(Number);"
+            "const centre = (s) => { const b = document.querySelector(s).getBBox();"
+            "  return [b.x + b.width / 2, b.y + b.height / 2]; };"
+            "return {d, from: centre(arguments[1]), to: centre(arguments[2])};",
+            path, pin("right.out", "output"), pin("srv.int_4", "input"))
+        d = ends["d"]
+        if abs(d[0] - ends["from"][0]) > 0.5 or abs(d[-2] - ends["to"][0]) > 0.5 or abs(d[-1] - ends["to"][1]) > 0.5:
+            raise CheckFailed(f"the link's curve {d} does not run from {ends['from']} to {ends['to']}")
+        if not d[2] > d[0] or not d[4] < d[6]:
+            raise CheckFailed(f"the curve {d} leaves or enters on the wrong side")
+        # Somewhere over the server's face the link is what the pointer finds.
+        over = canvas.js(
+            "const p = document.querySelector(arguments[0]); const f = document.querySelector(arguments[1])"
+            ".getBoundingClientRect(); const m = p.getScreenCTM();"
+            "for (let s = 0.05; s < 1; s += 0.05) { const a = p.getPointAtLength(p.getTotalLength() * s);"
+            "  const x = a.x * m.a + m.e, y = a.y * m.d + m.f;"
+            "  if (x > f.left + 4 && x < f.right - 4 && y > f.top + 4 && y < f.bottom - 4)"
+            "    return document.elementFromPoint(x, y)?.closest('[data-link]')?.dataset.link ?? 'nothing'; }"
+            "return 'never over the face';", path, '[data-module="srv"] .frame')
+        if over != "right.out srv.int_4":
+            raise CheckFailed(f"over the server's face the pointer finds {over!r}, not the link")
+
+    def hovering_names_the_nearest_pin_at_once():
+        a = canvas.centre(pin("srv.int_4", "input"))
+        b = canvas.centre(pin("srv.int_5", "input"))
+        nearer_b = (round(a[0] + (b[0] - a[0]) * 0.7), round(a[1] + (b[1] - a[1]) * 0.7))
+        for point, name in [(a, "srv.int_4 (int input)"), (nearer_b, "srv.int_5 (int input)"),
+                            (canvas.centre(pin("right.out", "output")), "right.out (int output): ")]:
+            canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]})
+            shown = canvas.wait(f"the tip of {name}", "const t = document.getElementById('pin-tip');"
+                                "return !t.hidden && t.textContent")
+            if not shown.startswith(name):
+                raise CheckFailed(f"the tip says {shown!r}, not {name!r}")
+
+    def a_dragged_link_marks_the_inputs_it_can_reach_and_esc_ends_it():
+        # The marks as they are when the pointer is let go, before the page ends the drag.
+        canvas.js("document.addEventListener('pointerup', () => { window.marks = [arguments[0], arguments[1]]"
+                  ".map((s, i) => document.querySelector(s).classList.contains(i ? 'cannot-link' : 'can-link')); },"
+                  " {capture: true, once: true})", pin("srv.int_6", "input"), pin("srv.string_0", "input"))
+        start = canvas.centre(pin("right.out", "output"))
+        end = background_point(canvas)
+        canvas.drag(start, end)
+        marks = canvas.js("return window.marks")
+        if marks != [True, True]:
+            raise CheckFailed(f"int_6 marked, string_0 dimmed: {marks}")
+        if canvas.count("#canvas.linking"):
+            raise CheckFailed("the marks stay after the drag")
+        # Esc in the middle of a drag onto an input: no link.
+        target = canvas.centre(pin("srv.int_6", "input"))
+        pause = {"type": "pause", "duration": 0}
+        canvas.driver.perform(
+            {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+                {"type": "pointerMove", "origin": "viewport", "x": start[0], "y": start[1]},
+                {"type": "pointerDown", "button": 0},
+                {"type": "pointerMove", "origin": "viewport", "duration": 60, "x": target[0], "y": target[1] - 30},
+                pause, pause, {"type": "pointerMove", "origin": "viewport", "x": target[0], "y": target[1]},
+                {"type": "pointerUp", "button": 0}]},
+            {"type": "key", "id": "keyboard", "actions": [pause, pause, pause, {"type": "keyDown", "value": ESCAPE},
+                                                          {"type": "keyUp", "value": ESCAPE}, pause, pause]})
+        if canvas.count(link("right.out srv.int_6")):
+            raise CheckFailed("the link was made after Esc")
+
+    def a_drag_from_an_input_links_it_and_moves_nothing():
+        before = canvas.frame_place("srv")
+        canvas.drag(canvas.centre(pin("srv.int_6", "input")), canvas.centre(pin("right.out", "output")))
+        canvas.wait_for_element(link("right.out srv.int_6"))
+        if canvas.frame_place("srv") != before:
+            raise CheckFailed(f"the server moved from {before} to {canvas.frame_place('srv')}")
+
+    def a_link_end_moves_to_another_input():
+        canvas.drag(canvas.centre(pin("srv.int_6", "input")), canvas.centre(pin("srv.int_7", "input")))
+        canvas.wait_for_element(link("right.out srv.int_7"))
+        canvas.wait_for_no_element(link("right.out srv.int_6"))
+
+    def a_link_end_dropped_on_nothing_takes_the_link_away():
+        canvas.drag(canvas.centre(pin("srv.int_7", "input")), background_point(canvas))
+        canvas.wait_for_no_element(link("right.out srv.int_7"))
+
+    return [an_integer_right_of_the_server_linked_to_its_left_input,
+            the_link_runs_over_the_faces_from_its_output_into_its_input, hovering_names_the_nearest_pin_at_once,
+            a_dragged_link_marks_the_inputs_it_can_reach_and_esc_ends_it, a_drag_from_an_input_links_it_and_moves_nothing,
+            a_link_end_moves_to_another_input, a_link_end_dropped_on_nothing_takes_the_link_away]
+
+
+def selection_and_clipboard(canvas, context):
+    state = {}
+
+    def clicks_select_shift_adds_and_esc_clears():
+        canvas.drawn()
+        canvas.driver.session_call("POST", "/permissions", {"descriptor": {"name": "clipboard-read"}, "state": "granted"})
+        canvas.driver.session_call("POST", "/permissions", {"descriptor": {"name": "clipboard-write"}, "state": "granted"})
+        state["first tab"] = canvas.driver.session_call("GET", "/window")
+        canvas.click(canvas.centre('[data-module="on"] .frame'))
+        canvas.with_shift(canvas.click_steps(canvas.centre('[data-module="greeting"] .frame')))
+        canvas.wait("on and greeting selected", "return document.querySelectorAll('[data-selected]').length === 2")
+        if canvas.selected() != ["greeting", "on"]:
+            raise CheckFailed(f"selected: {canvas.selected()}")
+        canvas.keys(ESCAPE)
+        canvas.wait("nothing selected", "return !document.querySelector('[data-selected]')")
+
+    def a_band_with_shift_selects_what_it_touches():
+        on = canvas.js("return document.querySelector('[data-module=\"on\"] .frame').getBoundingClientRect().toJSON()")
+        greeting = canvas.js("return document.querySelector('[data-module=\"greeting\"] .frame')"
+                             ".getBoundingClientRect().toJSON()")
+        left = round(min(on["left"], greeting["left"])) - 10
+        top = round(min(on["top"], greeting["top"])) - 10
+        canvas.with_shift(canvas.drag_steps((left, top), (left + 30, round(max(on["bottom"], greeting["bottom"])) - 5)))
+        canvas.wait("a band's selection", "return document.querySelectorAll('[data-module][data-selected]').length >= 2")
+        if not {"on", "greeting"} <= set(canvas.selected()):
+            raise CheckFailed(f"selected: {canvas.selected()}")
+
+    def ctrl_a_selects_all():
+        canvas.keys(CONTROL + "a")
+        canvas.wait("all selected", "return document.querySelectorAll('[data-selected]').length === 12")
+        canvas.keys(ESCAPE)
+
+    def the_selection_moves_as_one_and_one_undo_takes_it_back():
+        canvas.click(canvas.centre('[data-module="on"] .frame'))
+        canvas.with_shift(canvas.click_steps(canvas.centre('[data-module="greeting"] .frame')))
+        before = {name: canvas.frame_place(name) for name in ["on", "greeting"]}
+        start = canvas.centre('[data-module="on"] .frame')
+        canvas.drag(start, (start[0] + 30, start[1] + 20))
+        wait_for("both moved", lambda: all(canvas.frame_place(name) != before[name] for name in before))
+        canvas.keys(CONTROL + "z")
+        wait_for("both back after one undo", lambda: all(canvas.frame_place(name) == before[name] for name in before))
+
+    def arrows_nudge_the_selection():
+        canvas.click(canvas.centre('[data-module="on"] .frame'))
+        x, y = map(float, canvas.frame_place("on"))
+        canvas.keys(RIGHT)
+        wait_for("on 1 to the right", lambda: float(canvas.frame_place("on")[0]) == x + 1)
+        canvas.keys(SHIFT + DOWN)
+        wait_for("on 10 down", lambda: float(canvas.frame_place("on")[1]) == y + 10)
+
+    def a_copy_pastes_into_another_tab_with_its_link_and_new_names():
+        canvas.click(canvas.centre('[data-module="on"] .frame'))
+        canvas.with_shift(canvas.click_steps(canvas.centre('[data-module="page"] .frame')))
+        canvas.keys(CONTROL + "c")
+        canvas.wait("copied", "return document.getElementById('notice').textContent.startsWith('copied')")
+        state["second tab"] = canvas.new_tab()
+        canvas.drawn()
+        canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": background_point(canvas)[0],
+                        "y": background_point(canvas)[1] - 100})
+        canvas.keys(CONTROL + "v")
+        canvas.wait_for_element(link("on1.out page1.enabled"))
+        if canvas.selected() != ["on1", "page1"]:
+            raise CheckFailed(f"the pasted modules are not the selection: {canvas.selected()}")
+
+    def patch_text_from_a_file_pastes_in():
+        canvas.js("navigator.clipboard.writeText(arguments[0])", "module extra Print 10 10 90 60\n")
+        canvas.wait("the text in the clipboard",
+                    "return navigator.clipboard.readText().then(t => t.startsWith('module extra'))")
+        # Pasted where the pointer is: away from the last paste.
+        top_left = canvas.js("const b = document.getElementById('canvas').getBoundingClientRect(); return [b.left, b.top]")
+        canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": round(top_left[0]) + 60,
+                        "y": round(top_left[1]) + 60})
+        canvas.keys(CONTROL + "v")
+        canvas.wait_for_element('[data-module="extra"]')
+
+    def ctrl_d_duplicates_and_delete_removes_the_selection_as_one_step():
+        canvas.click(canvas.centre('[data-module="extra"] .frame'))
+        canvas.keys(CONTROL + "d")
+        canvas.wait_for_element('[data-module="extra1"]')
+        canvas.click(canvas.centre('[data-module="on1"] .frame'))
+        canvas.with_shift(canvas.click_steps(canvas.centre('[data-module="extra1"] .frame')))
+        if canvas.selected() != ["extra1", "on1"]:
+            raise CheckFailed(f"selected: {canvas.selected()}")
+        canvas.keys(DELETE)
+        canvas.wait("both gone", "return !document.querySelector('[data-module=\"on1\"]') &&"
+                    " !document.querySelector('[data-module=\"extra1\"]')")
+        canvas.keys(CONTROL + "z")
+        canvas.wait("both back after one undo", "return !!document.querySelector('[data-module=\"on1\"]') &&"
+                    " !!document.querySelector('[data-module=\"extra1\"]')")
+
+    def the_palette_filters_and_enter_adds():
+        canvas.type_into("[data-palette-filter]", "pri")
+        shown = canvas.js("return [...document.querySelectorAll('[data-palette]')].filter(e => !e.hidden)"
+                          ".map(e => e.dataset.palette)")
+        if shown != ["Print"]:
+            raise CheckFailed(f"the filter shows {shown}")
+        canvas.type_into("[data-palette-filter]", ENTER, clear=False)
+        canvas.wait_for_element('[data-module="print1"]')
+
+    def tab_reaches_the_modules_and_shows_focus():
+        canvas.js("document.getElementById('canvas').focus()")
+        canvas.keys("\ue004")
+        focused = canvas.js("const f = document.activeElement;"
+                            "return f?.dataset.module ?? f?.dataset.link ?? f?.id")
+        if not canvas.js("return !!document.activeElement.closest('[data-module], [data-link]')"):
+            raise CheckFailed(f"Tab took the focus to {focused!r}")
+        if focused not in canvas.selected():
+            raise CheckFailed(f"the focused {focused!r} is not selected: {canvas.selected()}")
+
+    return [clicks_select_shift_adds_and_esc_clears, a_band_with_shift_selects_what_it_touches, ctrl_a_selects_all,
+            the_selection_moves_as_one_and_one_undo_takes_it_back, arrows_nudge_the_selection,
+            a_copy_pastes_into_another_tab_with_its_link_and_new_names, patch_text_from_a_file_pastes_in,
+            ctrl_d_duplicates_and_delete_removes_the_selection_as_one_step, the_palette_filters_and_enter_adds,
+            tab_reaches_the_modules_and_shows_focus]
+
+
+def view(canvas, context):
     def wheel_zooms_and_a_drag_of_the_background_pans():
-        box = canvas.js("const b = document.getElementById('canvas').getBoundingClientRect();"
-                        "return [b.left, b.bottom]")
-        background = (round(box[0]) + 20, round(box[1]) - 20)
+        canvas.drawn()
+        background = background_point(canvas)
         frame = '[data-module="on"] .frame'
         before = canvas.js("return document.querySelector(arguments[0]).getBoundingClientRect().toJSON()", frame)
         canvas.driver.perform({"type": "wheel", "id": "wheel", "actions": [
@@ -266,20 +641,117 @@ def run_checks(canvas, server_port, patch_file):
                     "return Math.abs(b.left - arguments[1] - 40) < 1.5 && Math.abs(b.top - arguments[2] + 30) < 1.5",
                     frame, zoomed["left"], zoomed["top"])
 
-    def save_writes_the_patch():
-        canvas.click(canvas.centre('[data-action="save"]'))
-        canvas.wait("saved", "return document.getElementById('notice').textContent === 'saved'")
-        with open(patch_file) as saved:
-            text = saved.read()
-        for line in ["module shown Print 617 203 90 60", f"link srv.int_0 {state['added']}.int"]:
-            if line not in text:
-                raise CheckFailed(f"the saved patch lacks {line!r}:\n{text}")
+    def fit_shows_the_whole_patch():
+        canvas.driver.perform({"type": "wheel", "id": "wheel", "actions": [
+            {"type": "scroll", "origin": "viewport", "x": 400, "y": 400, "deltaX": 0, "deltaY": -1500}]})
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        canvas.wait("every module in view",
+                    "const s = document.getElementById('canvas').getBoundingClientRect();"
+                    "const frames = [...document.querySelectorAll('[data-module] .frame')];"
+                    "return frames.length === 5 && frames.every(f => {"
+                    " const b = f.getBoundingClientRect();"
+                    " return b.left >= s.left && b.right <= s.right && b.top >= s.top && b.bottom <= s.bottom; })")
 
-    checks = [drawn, palette_adds_a_module, string_onto_integer_is_refused, drag_links_output_to_input,
-              second_tab_follows, set_request_shows_on_its_pin, dragged_module_moves_in_both_tabs,
-              delete_removes_a_link_and_undo_brings_it_back, delete_removes_a_module_and_undo_brings_it_back,
-              sheet_value_stops_and_starts_the_server, save_writes_the_patch,
-              wheel_zooms_and_a_drag_of_the_background_pans]
+    def touch_pinches_to_zoom_and_a_double_tap_opens_the_sheet():
+        zoom = "return +document.getElementById('view').getAttribute('transform').match(/scale\\(([^)]+)\\)/)[1]"
+        before = canvas.js(zoom)
+        # About a point of the background, which stays where it is.
+        x, y = background_point(canvas)
+        x += 120
+        y -= 40
+
+        def finger(name, start, end):
+            return {"type": "pointer", "id": name, "parameters": {"pointerType": "touch"}, "actions": [
+                {"type": "pointerMove", "origin": "viewport", "x": start, "y": y}, {"type": "pointerDown", "button": 0},
+                {"type": "pointerMove", "origin": "viewport", "duration": 100, "x": end, "y": y},
+                {"type": "pointerUp", "button": 0}]}
+
+        canvas.driver.perform(finger("one", x - 20, x - 60), finger("two", x + 20, x + 60))
+        canvas.wait("a greater zoom after the pinch", zoom + " > arguments[0] * 1.5",
+                    before)
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        canvas.wait_for_element('[data-module="on"]')
+        point = canvas.centre('[data-module="on"] .frame')
+        canvas.driver.perform({"type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"}, "actions": [
+            {"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]},
+            {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0},
+            {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]})
+        canvas.wait_for_element('[data-sheet="on"]')
+
+    def the_page_is_dark_when_the_system_asks():
+        light = canvas.js("return getComputedStyle(document.getElementById('canvas')).backgroundColor")
+        canvas.driver.session_call("POST", "/goog/cdp/execute", {
+            "cmd": "Emulation.setEmulatedMedia",
+            "params": {"features": [{"name": "prefers-color-scheme", "value": "dark"}]}})
+        dark = canvas.js("return getComputedStyle(document.getElementById('canvas')).backgroundColor")
+        channels = [int(part) for part in dark[dark.index("(") + 1:dark.index(")")].split(",")[:3]]
+        if dark == light or max(channels) > 90:
+            raise CheckFailed(f"the canvas is {dark} in dark mode, {light} in light")
+
+    return [wheel_zooms_and_a_drag_of_the_background_pans, fit_shows_the_whole_patch,
+            touch_pinches_to_zoom_and_a_double_tap_opens_the_sheet, the_page_is_dark_when_the_system_asks]
+
+
+def connection(canvas, context):
+    """Hosts of its own on one canvas port: one stops, another starts there."""
+    patchhost = context["patchhost"]
+    state = context  # the host that runs is closed at the end, whatever failed
+
+    def start(text):
+        return EditedPatch(patchhost, text, canvas_port=state["canvas port"])
+
+    def a_tab_opened_late_shows_the_runs_lines_and_a_server_that_cannot_listen():
+        # The demo's XServer port is taken: the reason is in the log.
+        with socket.socket() as blocker:
+            blocker.bind(("127.0.0.1", 0))
+            blocker.listen()
+            taken = blocker.getsockname()[1]
+            probe = socket.socket()
+            probe.bind(("127.0.0.1", 0))
+            state["canvas port"] = probe.getsockname()[1]
+            probe.close()
+            state["host"] = start(demo_patch(taken))
+            canvas.url = state["host"].url
+            canvas.driver.open(canvas.url)
+            canvas.drawn()
+            canvas.wait("the open connection",
+                        "return document.getElementById('connection').dataset.connection === 'open'")
+            canvas.wait("the reason in the log", "return [...document.querySelectorAll('#log li')]"
+                        ".some(l => l.textContent.startsWith(arguments[0]))", f"srv: cannot listen on 127.0.0.1:{taken}")
+            canvas.wait("the canvas's own line", "return [...document.querySelectorAll('#log li')]"
+                        ".some(l => l.textContent.startsWith('canvas: http://'))")
+            # A second tab shares the stream that opened before it, and has the lines all the same.
+            first = canvas.driver.session_call("GET", "/window")
+            canvas.new_tab()
+            canvas.wait("the reason in the second tab's log", "return [...document.querySelectorAll('#log li')]"
+                        ".some(l => l.textContent.startsWith(arguments[0]))", f"srv: cannot listen on 127.0.0.1:{taken}")
+            canvas.driver.session_call("DELETE", "/window")
+            canvas.switch(first)
+
+    def a_stopped_host_shows_at_once_and_one_that_is_back_is_shown_anew():
+        state["host"].close()
+        canvas.wait("the lost connection",
+                    "return document.getElementById('connection').dataset.connection === 'lost'")
+        state["host"] = start(demo_patch(taken_port()) + "module later Print 40 500 90 60\n")
+        canvas.wait("the open connection",
+                    "return document.getElementById('connection').dataset.connection === 'open'")
+        canvas.wait_for_element('[data-module="later"]')
+        state["host"].close()
+
+    def taken_port():
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            return probe.getsockname()[1]
+
+    return [a_tab_opened_late_shows_the_runs_lines_and_a_server_that_cannot_listen,
+            a_stopped_host_shows_at_once_and_one_that_is_back_is_shown_anew]
+
+
+SCENARIOS = {scenario.__name__: scenario for scenario in
+             [editing, removing, sheet_and_save, links_and_pins, selection_and_clipboard, view, connection]}
+
+
+def run_checks(checks):
     failed = False
     for check in checks:
         try:
@@ -291,11 +763,19 @@ def run_checks(canvas, server_port, patch_file):
     return 1 if failed else 0
 
 
-def main(chromedriver, chromium, profile, url, server_port, patch_file):
+def main(scenario, chromedriver, chromium, profile, url, server_port, patch_file, patchhost):
+    context = {"server port": int(server_port), "patch file": patch_file, "patchhost": patchhost}
     with browser(chromedriver, chromium, profile) as driver:
         driver.session_call("POST", "/window/rect", {"width": 1400, "height": 1000})
-        driver.open(url)
-        return run_checks(Canvas(driver, url), int(server_port), patch_file)
+        driver.session_call("POST", "/timeouts", {"script": int(WAIT * 1000)})
+        canvas = Canvas(driver, url)
+        if scenario != "connection":
+            driver.open(url)
+        try:
+            return run_checks(SCENARIOS[scenario](canvas, context))
+        finally:
+            if "host" in context:
+                context["host"].close()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,332 @@
+// The SVG scene: the modules in view, each as its face (the host's own
+// drawing, in patch units) with an element per pin and the last value on
+// each output, and over them the links in view as curves from pin to pin
+// with their values. Only what is in view (and a margin about it) is in the
+// page, so that a patch of thousands of modules stays quick; below
+// overviewZoom the overview draws the whole patch instead.
+import {grown, linkBox, linkMiddle, linkPath, moduleBox, pinSide} from './geometry.js';
+import {splitPin} from './model.js';
+import {drawOverview, overviewZoom, showOverview} from './overview.js';
+import {boxesTouch, linkItem, moduleItem} from './selection.js';
+import * as view from './view.js';
+
+const svgNamespace = 'http://www.w3.org/2000/svg';
+const svg = document.getElementById('canvas');
+const moduleLayer = document.getElementById('modules');
+const linkLayer = document.getElementById('links');
+const preview = document.getElementById('link-preview');
+const band = document.getElementById('band');
+
+const pinValueChars = 14;
+const characterWidth = 5.5;  // of the 9px value text, in patch units
+const pinBox = 9;  // the pin element's square, in patch units
+const marginShare = 0.5;  // of the screen drawn beyond each of its edges
+
+let model = null;
+let selection = null;
+const moduleNodes = new Map();  // name -> {node, module} as drawn
+const linkNodes = new Map();    // key -> {node, link}
+const offsets = new Map();      // name -> {dx, dy}: shown moved while dragged or until the host moves it
+let drawScheduled = false;
+let linkTargets = null;         // while a link is dragged: the pins it may end at, as "KEY side"
+
+export function attach(patchModel, patchSelection) {
+    model = patchModel;
+    selection = patchSelection;
+    view.onViewChange(schedule);
+    new ResizeObserver(schedule).observe(svg);
+}
+
+function element(tag, attributes = {}) {
+    const node = document.createElementNS(svgNamespace, tag);
+    for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
+    return node;
+}
+
+function shortened(text, chars) {
+    if (chars < 2) return '';
+    return text.length <= chars ? text : text.slice(0, Math.max(chars - 1, 1)) + '\u2026';
+}
+
+// The face as the host draws it, without the titles that would raise the
+// browser's slow tooltips (the page shows a pin's at once) and without an
+// id, which could meet one of the page's own.
+function showFace(node, face) {
+    node.innerHTML = face;
+    const group = node.firstElementChild;
+    group?.removeAttribute('id');
+    for (const title of node.querySelectorAll('title')) title.remove();
+}
+
+function valuePlacement(module, pin) {
+    const side = pinSide(module, pin);
+    if (side.dx > 0) return {x: pin.x + 6, y: pin.y + 3, anchor: 'start'};
+    if (side.dx < 0) return {x: pin.x - 6, y: pin.y + 3, anchor: 'end'};
+    if (side.dy > 0) return {x: pin.x, y: pin.y + 14, anchor: 'middle'};
+    return {x: pin.x, y: pin.y - 8, anchor: 'middle'};
+}
+
+function pinElement(module, pin, side) {
+    const key = `${module.name}.${pin.tag}`;
+    const node = element('rect', {
+        'data-pin': key, class: side, x: pin.x - pinBox / 2, y: pin.y - pinBox / 2, width: pinBox, height: pinBox,
+    });
+    if (side === 'output') node.setAttribute('data-value', pin.value ?? '');
+    if (!pin.square) node.classList.add('bare');
+    if (linkTargets) node.classList.add(linkTargets.has(`${key} ${side}`) ? 'can-link' : 'cannot-link');
+    return node;
+}
+
+function pinValueElement(module, pin) {
+    const place = valuePlacement(module, pin);
+    const text = element('text', {class: 'pin-value', x: place.x, y: place.y, 'text-anchor': place.anchor});
+    text.textContent = shortened(pin.value ?? '', pinValueChars);
+    return text;
+}
+
+function moduleElement(module) {
+    const node = element('g', {
+        'data-module': module.name, class: 'module', tabindex: '0', role: 'button',
+        'aria-label': `${module.name} (${module.class})`,
+    });
+    const face = element('g', {class: 'face'});
+    showFace(face, module.face);
+    const pins = element('g', {class: 'pins'});
+    for (const pin of module.inputs) pins.append(pinElement(module, pin, 'input'));
+    for (const pin of module.outputs) {
+        if (pin.square) pins.append(pinValueElement(module, pin));
+        pins.append(pinElement(module, pin, 'output'));
+    }
+    node.append(face, pins);
+    markSelected(node, selection.has(moduleItem(module.name)));
+    const offset = offsets.get(module.name);
+    if (offset) node.setAttribute('transform', `translate(${offset.dx} ${offset.dy})`);
+    return node;
+}
+
+function markSelected(node, selected) {
+    node.classList.toggle('selected', selected);
+    if (selected) node.setAttribute('data-selected', '');
+    else node.removeAttribute('data-selected');
+}
+
+// Where a link's end is, with the module's displacement while it is dragged.
+function linkEnd(key, side) {
+    const pin = model.pin(key, side);
+    if (!pin) return null;
+    const name = splitPin(key)[0];
+    const module = model.modules.get(name);
+    const offset = offsets.get(name) ?? {dx: 0, dy: 0};
+    return {point: {x: pin.x + offset.dx, y: pin.y + offset.dy}, side: pinSide(module, pin)};
+}
+
+function linkGeometry(link) {
+    const from = linkEnd(link.from, 'output');
+    const to = linkEnd(link.to, 'input');
+    return from && to && {from, to};
+}
+
+function linkElement(link) {
+    const node = element('g', {'data-link': link.key, class: 'link', tabindex: '0', role: 'button',
+                               'aria-label': `link from ${link.from} to ${link.to}`});
+    const text = element('text', {class: 'link-value', 'text-anchor': 'middle'});
+    text.append(document.createTextNode(''), element('title'));
+    node.append(element('path', {class: 'link-line'}), element('path', {class: 'link-hit'}), text);
+    placeLink(node, link);
+    markSelected(node, selection.has(linkItem(link.key)));
+    return node;
+}
+
+function placeLink(node, link) {
+    const ends = linkGeometry(link);
+    if (!ends) return;
+    const {from, to} = ends;
+    const path = linkPath(from.point, from.side, to.point, to.side);
+    const [line, hit, text] = node.children;
+    line.setAttribute('d', path);
+    hit.setAttribute('d', path);
+    const middle = linkMiddle(from.point, from.side, to.point, to.side);
+    const length = Math.hypot(to.point.x - from.point.x, to.point.y - from.point.y);
+    text.setAttribute('x', middle.x);
+    text.setAttribute('y', middle.y - 3);
+    text.firstChild.textContent = shortened(link.value, Math.floor((length - 16) / characterWidth));
+    text.lastChild.textContent = link.value;
+}
+
+export function schedule() {
+    if (drawScheduled) return;
+    drawScheduled = true;
+    requestAnimationFrame(() => {
+        drawScheduled = false;
+        draw();
+    });
+}
+
+// Draws what is in view now: adds what came into it, takes away what left.
+export function draw() {
+    if (!model) return;
+    const state = view.current();
+    const {width, height} = view.size();
+    const overview = state.zoom < overviewZoom;
+    showOverview(overview);
+    svg.classList.toggle('overview', overview);
+    if (overview) {
+        drawOverview(model, state, width, height, selection.modules());
+        return;
+    }
+    const seen = view.visibleBox();
+    const reach = grown(seen, Math.max(seen.right - seen.left, seen.bottom - seen.top) * marginShare);
+    drawModules(reach);
+    drawLinks(reach);
+}
+
+function drawModules(reach) {
+    for (const [name, drawn] of moduleNodes) {
+        const module = model.modules.get(name);
+        if (module !== drawn.module || !boxesTouch(moduleBox(module), reach)) {
+            drawn.node.remove();
+            moduleNodes.delete(name);
+        }
+    }
+    const added = [];
+    for (const module of model.modules.values()) {
+        if (moduleNodes.has(module.name) || !boxesTouch(moduleBox(module), reach)) continue;
+        const node = moduleElement(module);
+        moduleNodes.set(module.name, {node, module});
+        added.push(node);
+    }
+    moduleLayer.append(...added);
+}
+
+function linkInReach(link, reach) {
+    const ends = linkGeometry(link);
+    return ends && boxesTouch(linkBox(ends.from.point, ends.from.side, ends.to.point, ends.to.side), reach);
+}
+
+function drawLinks(reach) {
+    for (const [key, drawn] of linkNodes) {
+        const link = model.links.get(key);
+        if (link !== drawn.link || !linkInReach(link, reach)) {
+            drawn.node.remove();
+            linkNodes.delete(key);
+        }
+    }
+    const added = [];
+    for (const link of model.links.values()) {
+        if (linkNodes.has(link.key) || !linkInReach(link, reach)) continue;
+        const node = linkElement(link);
+        linkNodes.set(link.key, {node, link});
+        added.push(node);
+    }
+    linkLayer.append(...added);
+}
+
+// Everything is drawn again from the model (after the patch was read anew).
+export function redrawAll() {
+    moduleLayer.replaceChildren();
+    linkLayer.replaceChildren();
+    moduleNodes.clear();
+    linkNodes.clear();
+    for (const name of [...offsets.keys()]) if (!model.modules.has(name)) offsets.delete(name);
+    draw();
+}
+
+// A change applied to the model: the modules it replaced are drawn anew
+// (a module that the host has moved is no longer shown displaced).
+export function changed(change) {
+    for (const module of change.modules) offsets.delete(module.name);
+    for (const name of change.removed) offsets.delete(name);
+    draw();
+    for (const module of change.modules) for (const link of model.linksAt(module.name)) redrawLink(link.key);
+}
+
+function redrawLink(key) {
+    const drawn = linkNodes.get(key);
+    if (drawn) placeLink(drawn.node, drawn.link);
+}
+
+export function faceChanged(name) {
+    const drawn = moduleNodes.get(name);
+    if (drawn) showFace(drawn.node.querySelector('.face'), drawn.module.face);
+}
+
+export function valueChanged(key, value) {
+    const [name] = splitPin(key);
+    const drawn = moduleNodes.get(name);
+    if (drawn) {
+        const pin = drawn.node.querySelector(`[data-pin="${CSS.escape(key)}"][data-value]`);
+        pin?.setAttribute('data-value', value);
+        const text = pin?.previousElementSibling;
+        if (text?.classList.contains('pin-value')) text.textContent = shortened(value, pinValueChars);
+    }
+    for (const link of model.linksAt(name)) if (link.from === key) redrawLink(link.key);
+}
+
+// The modules shown displaced by dx, dy (a drag); null ends it for them.
+export function displace(names, dx, dy) {
+    for (const name of names) {
+        if (dx === null) offsets.delete(name);
+        else offsets.set(name, {dx, dy});
+        const drawn = moduleNodes.get(name);
+        if (drawn) {
+            if (dx === null) drawn.node.removeAttribute('transform');
+            else drawn.node.setAttribute('transform', `translate(${dx} ${dy})`);
+        }
+        for (const link of model.linksAt(name)) redrawLink(link.key);
+    }
+    if (view.zoom() < overviewZoom) schedule();
+}
+
+export function selectionChanged() {
+    for (const [name, drawn] of moduleNodes) markSelected(drawn.node, selection.has(moduleItem(name)));
+    for (const [key, drawn] of linkNodes) markSelected(drawn.node, selection.has(linkItem(key)));
+    if (view.zoom() < overviewZoom) schedule();
+}
+
+// The pins a pointer may take near a point: those with a square, of the
+// modules drawn.
+export function pinsNear(point, reach) {
+    const pins = [];
+    for (const {module} of moduleNodes.values()) {
+        if (!boxesTouch(grown(moduleBox(module), reach), {left: point.x, top: point.y, right: point.x, bottom: point.y}))
+            continue;
+        for (const side of ['inputs', 'outputs'])
+            for (const pin of module[side])
+                if (pin.square) pins.push({...pin, key: `${module.name}.${pin.tag}`, side: side.slice(0, -1), module});
+    }
+    return pins;
+}
+
+// While a link is dragged the pins it may end at are marked, the others dimmed.
+export function markLinkTargets(targets) {
+    linkTargets = targets;
+    svg.classList.toggle('linking', Boolean(targets));
+    for (const {node} of moduleNodes.values())
+        for (const pin of node.querySelectorAll('[data-pin]')) {
+            const side = pin.classList.contains('input') ? 'input' : 'output';
+            pin.classList.toggle('can-link', Boolean(targets) && targets.has(`${pin.dataset.pin} ${side}`));
+            pin.classList.toggle('cannot-link', Boolean(targets) && !targets.has(`${pin.dataset.pin} ${side}`));
+        }
+}
+
+export function showLinkPreview(from, fromSide, to) {
+    const toSide = {dx: -fromSide.dx, dy: -fromSide.dy};
+    preview.setAttribute('d', linkPath(from, fromSide, to, toSide));
+    preview.setAttribute('visibility', 'visible');
+}
+
+export function showBand(box) {
+    band.setAttribute('x', box.left);
+    band.setAttribute('y', box.top);
+    band.setAttribute('width', box.right - box.left);
+    band.setAttribute('height', box.bottom - box.top);
+    band.setAttribute('visibility', 'visible');
+}
+
+export function hidePreviews() {
+    preview.setAttribute('visibility', 'hidden');
+    band.setAttribute('visibility', 'hidden');
+    markLinkTargets(null);
+}
+
+export function linkEndPoint(key, side) { return linkEnd(key, side); }

@@ -1,0 +1,43 @@
+// The operations that many modules moved, removed or relinked make, as one step.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {deleteOperations, moveOperations, oneStep, relinkOperations} from '../../canvas/edits.js';
+import {PatchModel} from '../../canvas/model.js';
+
+function model() {
+    const patch = new PatchModel();
+    const at = (name, x) => ({name, class: 'Integer', x, y: 3, width: 50, height: 30, inputs: [], outputs: []});
+    patch.load({modules: [at('a', 0), at('b', 104), at('c', 200)],
+                links: [{from: 'a.out', to: 'b.in'}, {from: 'b.out', to: 'c.in'}], classes: []});
+    return patch;
+}
+
+const moves = [
+    {name: 'each selected module moves', names: ['a', 'b'], dx: 5, dy: 5, snap: false,
+     operations: [{op: 'move', module: 'a', x: 5, y: 8}, {op: 'move', module: 'b', x: 109, y: 8}]},
+    {name: 'with the grid each lands on it', names: ['a', 'b'], dx: 1, dy: 1, snap: true,
+     operations: [{op: 'move', module: 'b', x: 110, y: 0}, {op: 'move', module: 'a', x: 0, y: 0}].reverse()},
+    {name: 'a module already there is left', names: ['a'], dx: 0, dy: 0, snap: false, operations: []},
+];
+
+for (const each of moves) {
+    test(each.name, () => assert.deepEqual(moveOperations(model(), each.names, each.dx, each.dy, each.snap),
+                                           each.operations));
+}
+
+test('a deletion removes the modules, and only the links between modules that stay', () => {
+    assert.deepEqual(deleteOperations(model(), ['c'], ['a.out b.in', 'b.out c.in']), [
+        {op: 'unlink', from: 'a.out', to: 'b.in'},
+        {op: 'remove', module: 'c'},
+    ]);
+});
+
+test('one operation goes alone, more as a group, none as nothing', () => {
+    assert.deepEqual(oneStep([{op: 'remove', module: 'a'}]), {op: 'remove', module: 'a'});
+    assert.deepEqual(oneStep([{op: 'remove', module: 'a'}, {op: 'remove', module: 'b'}]),
+                     {op: 'group', edits: [{op: 'remove', module: 'a'}, {op: 'remove', module: 'b'}]});
+    assert.equal(oneStep([]), null);
+    assert.deepEqual(relinkOperations({from: 'a.out', to: 'b.in'}, 'c.in'),
+                     [{op: 'unlink', from: 'a.out', to: 'b.in'}, {op: 'link', from: 'a.out', to: 'c.in'}]);
+});
