@@ -5,16 +5,16 @@
 import {connectEvents, eventNames} from './event-connection.js';
 
 // handlers: {patch(data), face(data), value(data), log(data), reconnected(),
-// connection(state)}. connection is told {open: true} when the stream is
-// open, and {open: false, reason} while it is refused or cut ({open: false}
-// alone while the first stream opens).
+// connection(state)}; connection may be left out. It is told {open: true}
+// when the stream is open, and {open: false, reason} while it is refused or
+// cut ({open: false} alone while the first stream opens).
 export function listen(handlers) {
     let broken = false;
     const onEvent = (name, data) => {
         if (eventNames.includes(name)) handlers[name](JSON.parse(data || '{}'));
     };
     const onState = (state) => {
-        handlers.connection(state);
+        handlers.connection?.(state);
         if (state.open && broken) handlers.reconnected();
         broken = !state.open;
     };

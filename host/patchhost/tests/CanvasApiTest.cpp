@@ -364,11 +364,35 @@ constexpr bool memoryTellsWhatIsHeld = false;
 constexpr bool memoryTellsWhatIsHeld = true;
 #endif
 
+// An environment variable for the programs started while it lives; the
+// test's own process has read its own at its start.
+class ChildEnvironment {
+public:
+    ChildEnvironment(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+    ~ChildEnvironment() { ::unsetenv(name_); }
+    ChildEnvironment(const ChildEnvironment&) = delete;
+    ChildEnvironment& operator=(const ChildEnvironment&) = delete;
+
+private:
+    const char* name_;
+};
+
 TEST(CanvasEvents, aLargeTextSentAgainAndAgainIsShortenedAndKeepsTheHostsMemoryBounded) {
-    constexpr int reads = 60;
-    constexpr long boundKilobytes = 32 * 1024;
+    // Where the memory says nothing, a few reads show the short form.
+    constexpr int reads = memoryTellsWhatIsHeld ? 60 : 5;
+    // The events kept, 8 MiB, and room for what else the host makes.
+    constexpr long boundKilobytes = 20 * 1024;
     constexpr size_t textBytes = 1024 * 1024;
-    CanvasHost host("load JTextTapObj\nmodule f JTextTapObj\n  fileName \"big.txt\"\n", {"--console"});
+    // Each large block is the system's, given back when freed, so that the
+    // host's memory is what it holds rather than what its allocator kept.
+    std::unique_ptr<CanvasHost> started;
+    {
+        ChildEnvironment largeBlocksMapped("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=65536");
+        started =
+            std::make_unique<CanvasHost>("load JTextTapObj\nmodule f JTextTapObj\n  fileName \"big.txt\"\n",
+                                         std::vector<std::string>{"--console"});
+    }
+    CanvasHost& host = *started;
     ASSERT_TRUE(host.started()) << host.process().errors();
     host.folder().write("big.txt", std::string(textBytes, 'a'));
     EventStream stream(host.port());

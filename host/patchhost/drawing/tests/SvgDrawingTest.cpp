@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,6 +126,36 @@ TEST(SvgDrawing, aPatchIsDrawnWithLinksBetweenPinCentresAndALegendOfTheKindsInTh
         size_t label = legend.find("</text>", at);
         std::string name = std::string(">") + kind.name;
         EXPECT_EQ(legend.substr(label - name.size(), name.size()), name) << legend;
+    }
+}
+
+// Places no patch file holds still draw: a module's own property or code
+// may put it there, and the sums of the drawing must not overflow.
+TEST(SvgDrawing, aModuleAnywhereWithAnySizeIsDrawnAsWellFormedXml) {
+    struct Place {
+        double x, y, width, height;
+    };
+    const Place places[] = {
+        {1e6, -1e6, 1e6, 1e6},
+        {2147483647, 2147483647, 2147483647, 2147483647},
+        {1e308, -1e308, 1e308, 1e308},
+        {-1e308, 1e308, -1e308, 0},
+        {std::nan(""), std::nan(""), std::nan(""), std::nan("")},
+    };
+    for (const Place& place : places) {
+        JPatch patch;
+        std::string error;
+        JModuleObj* text = patch.add("s", "Text", error);
+        JModuleObj* print = patch.add("p", "Print", error);
+        ASSERT_TRUE(text && print) << error;
+        ASSERT_TRUE(patch.link(*text, 0, *print, 2, error)) << error;
+        text->x = place.x;
+        text->y = place.y;
+        text->width = place.width;
+        text->height = place.height;
+        std::string reason;
+        EXPECT_TRUE(isWellFormedXml(patchSvg(patch), reason)) << place.x << ": " << reason;
+        EXPECT_TRUE(isWellFormedXml(moduleSvg(*text), reason)) << place.x << ": " << reason;
     }
 }
 
