@@ -5,10 +5,14 @@ namespace {
 bool isComment(const PatchSourceLine& line) { return !line.text.empty() && line.text[0] == '#'; }
 
 // The module statement's words: module NAME CLASS X Y WIDTH HEIGHT.
+constexpr size_t nameWord = 1;
 constexpr size_t classWord = 2;
 constexpr size_t firstCoordinateWord = 3;
 constexpr size_t placeWords = 4;
 constexpr size_t entryValueWord = 1;
+// The link statement's words: link MODULE.OUTPUT MODULE.INPUT.
+constexpr size_t firstPinWord = 1;
+constexpr size_t pinWords = 2;
 
 }  // namespace
 
@@ -70,14 +74,19 @@ size_t PatchSource::commentsAbove(size_t line) const {
 
 PatchRewrite::PatchRewrite(const PatchSource& source)
     : source_(source),
-      changed_(source.lines().size()),
+      replaced_(source.lines().size()),
       removed_(source.lines().size(), false),
       inserted_(source.lines().size() + 1) {}
 
-std::string PatchRewrite::withWord(size_t line, size_t word, const std::string& replacement) const {
+std::string PatchRewrite::lineText(size_t line) const {
     const PatchSourceLine& source = source_.lines()[line];
-    const JWord& at = source.words[word];
-    return source.text.substr(0, at.begin) + replacement + source.text.substr(at.end);
+    std::string text = source.text;
+    // From the last word to the first, so that each span still holds.
+    for (auto word = replaced_[line].rbegin(); word != replaced_[line].rend(); ++word) {
+        const JWord& at = source.words[word->first];
+        text = text.substr(0, at.begin) + word->second + text.substr(at.end);
+    }
+    return text;
 }
 
 void PatchRewrite::setPlace(size_t line, const PatchPlace& place) {
@@ -85,25 +94,32 @@ void PatchRewrite::setPlace(size_t line, const PatchPlace& place) {
     const std::optional<PatchPlace>& was = std::get<PatchModule>(*source.statement).place;
     const double coordinates[placeWords] = {place.x, place.y, place.width, place.height};
     if (!was) {
-        std::string added;
-        for (double coordinate : coordinates) added += " " + coordinateWord(coordinate);
-        const size_t after = source.words[classWord].end;
-        changed_[line] = source.text.substr(0, after) + added + source.text.substr(after);
+        const JWord& className = source.words[classWord];
+        std::string withPlace = source.text.substr(className.begin, className.end - className.begin);
+        for (double coordinate : coordinates) withPlace += " " + coordinateWord(coordinate);
+        replaced_[line][classWord] = withPlace;
         return;
     }
     const double before[placeWords] = {was->x, was->y, was->width, was->height};
-    // From the last word to the first, so that each span still holds.
-    std::string text = source.text;
-    for (size_t n = placeWords; n-- > 0;) {
-        if (coordinates[n] == before[n]) continue;
-        const JWord& word = source.words[firstCoordinateWord + n];
-        text = text.substr(0, word.begin) + coordinateWord(coordinates[n]) + text.substr(word.end);
-    }
-    changed_[line] = text;
+    for (size_t n = 0; n < placeWords; ++n)
+        if (coordinates[n] != before[n])
+            replaced_[line][firstCoordinateWord + n] = coordinateWord(coordinates[n]);
 }
 
 void PatchRewrite::setValue(size_t line, const std::string& value) {
-    changed_[line] = withWord(line, entryValueWord, value);
+    replaced_[line][entryValueWord] = value;
+}
+
+void PatchRewrite::renameModule(size_t line, const std::string& oldName, const std::string& name) {
+    const PatchStatement& statement = *source_.lines()[line].statement;
+    if (auto* module = std::get_if<PatchModule>(&statement)) {
+        if (module->name == oldName) replaced_[line][nameWord] = name;
+        return;
+    }
+    const PatchLink& link = std::get<PatchLink>(statement);
+    const PatchPin* pins[pinWords] = {&link.from, &link.to};
+    for (size_t n = 0; n < pinWords; ++n)
+        if (pins[n]->module == oldName) replaced_[line][firstPinWord + n] = name + "." + pins[n]->pin;
 }
 
 void PatchRewrite::remove(size_t line) { removed_[line] = true; }
@@ -132,7 +148,7 @@ std::string PatchRewrite::text() const {
             text += inserted_[n];
         }
         if (n == lines.size() || removed_[n]) continue;
-        text += changed_[n] ? *changed_[n] : lines[n].text;
+        text += replaced_[n].empty() ? lines[n].text : lineText(n);
         if (lines[n].ended) text += "\n";
     }
     return text;

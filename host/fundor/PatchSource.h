@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,9 @@ private:
     std::vector<PatchSourceLine> lines_;
 };
 
-// The text of a source with some of its lines changed, removed or added;
-// every other byte stays as it was. Each line is changed at most once.
+// The text of a source with some of its words changed and its lines
+// removed or added; every other byte stays as it was. Each word is changed
+// at most once.
 class PatchRewrite {
 public:
     explicit PatchRewrite(const PatchSource& source);
@@ -64,6 +66,9 @@ public:
     void setPlace(size_t line, const PatchPlace& place);
     // An entry line with the value word in place of its value.
     void setValue(size_t line, const std::string& value);
+    // A module or link line with the name in place of the module's old
+    // name, wherever the line names that module.
+    void renameModule(size_t line, const std::string& oldName, const std::string& name);
     void remove(size_t line);
     // Lines of the patch format (each ending in '\n', written with the
     // source's line break) before the line, or at the end for
@@ -73,12 +78,12 @@ public:
     std::string text() const;
 
 private:
-    // The line's text with one word replaced.
-    std::string withWord(size_t line, size_t word, const std::string& replacement) const;
+    // The line's text with its words replaced.
+    std::string lineText(size_t line) const;
 
     const PatchSource& source_;
-    // Per line of the source: its new text, if it has one.
-    std::vector<std::optional<std::string>> changed_;
+    // Per line of the source: the new text of its words, by their index.
+    std::vector<std::map<size_t, std::string>> replaced_;
     std::vector<bool> removed_;
     // Per line, and one more for the end: what goes before it.
     std::vector<std::string> inserted_;

@@ -138,7 +138,7 @@ int runCommand(const PatchHostOptions& options) {
     std::unique_ptr<Console> console;
     LineHandler lines;
     if (options.console) {
-        console = std::make_unique<Console>(document, history, options.pluginFolders);
+        console = std::make_unique<Console>(document, history, options.patchFile, options.pluginFolders);
         lines = [&console](std::string_view line) { return console->runLine(line); };
     }
     reportUnreadablePageFiles(document);

@@ -105,6 +105,19 @@ TEST(PatchSourceTest, aRewriteChangesOnlyTheWordsAndLinesItIsToldOf) {
          "module srv XServer 40  40 120 360   # aligned\n"
          "  port 8080\n  # between the entries\n\tdebug  0\nmodule on Integer\n  value 1e1\n\n"
          "link on.out srv.readInput  # the switch\n"},
+        {"renames, with a move on the same line",
+         [](PatchRewrite& r) {
+             r.renameModule(4, "srv", "server");
+             r.setPlace(4, PatchPlace{40, 60.5, 120, 360});
+             r.renameModule(8, "on", "switch");
+             r.setPlace(8, PatchPlace{-5, 2, 80, 40});
+             r.renameModule(11, "srv", "server");
+             r.renameModule(11, "on", "switch");
+         },
+         "# a patch written by hand\nload xserver\n\n# the server\n"
+         "module server XServer 40  60.5 120 360   # aligned\n"
+         "  port 8080\n  # between the entries\n\tdebug  1\nmodule switch Integer -5 2 80 40\n  value 1e1\n\n"
+         "link switch.out server.readInput  # the switch\n"},
         {"lines removed and added",
          [](PatchRewrite& r) {
              r.remove(11);

@@ -114,6 +114,8 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
     route();
     faces_ = std::make_unique<FaceWatch>(document_.patch, *events_);
     history_.setListener([this](const PatchChange& change) { postChange(change); });
+    // The console saves too.
+    history_.setSavedListener([this] { events_->post("unsaved", jsonText({{"unsaved", false}})); });
 }
 
 void CanvasServer::postChange(const PatchChange& change) {
@@ -131,6 +133,7 @@ CanvasServer::~CanvasServer() {
     JLineQueue::standardOutput().setCopy(nullptr);
     JLineQueue::standardError().setCopy(nullptr);
     history_.setListener(nullptr);
+    history_.setSavedListener(nullptr);
     faces_.reset();
     // The server's threads may be waiting for the patch lock.
     JPatchLock::LetGo waiting;
@@ -238,7 +241,6 @@ void CanvasServer::routeEdits() {
         std::string reason;
         if (!writePatchFile(document_, patchFile_, reason)) return refuse(response, 409, reason);
         history_.saved();
-        events_->post("unsaved", jsonText({{"unsaved", false}}));
         reply(response, {{"ok", true}});
     });
 }

@@ -1,6 +1,7 @@
 #include "console/Console.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 #include "console/Watch.h"
@@ -96,8 +97,12 @@ const Console::Statement Console::statements[] = {
     {"draw", &Console::write}, {"help", &Console::help},     {"quit", &Console::quit},
 };
 
-Console::Console(PatchDocument& document, EditHistory& history, const std::vector<std::string>& pluginFolders)
-    : document_(document), history_(history), reader_(document, consoleName, pluginFolders) {}
+Console::Console(PatchDocument& document, EditHistory& history, std::string patchFile,
+                 const std::vector<std::string>& pluginFolders)
+    : document_(document),
+      history_(history),
+      patchFile_(std::move(patchFile)),
+      reader_(document, consoleName, pluginFolders) {}
 
 bool Console::runLine(std::string_view line) {
     ++lineNumber_;
@@ -159,8 +164,7 @@ bool Console::get(const std::vector<JWord>& words, std::string& reason) {
         return false;
     }
     if (!PatchReader::findPin(document_.patch, words[1], true, module, output, reason)) return false;
-    std::string line = pinName(*module, output, true) + " " +
-                       formatJValue(readOutput(*module, output));
+    std::string line = pinName(*module, output, true) + " " + formatJValue(readOutput(*module, output));
     // get reads outputs only; a name that is an input too says so.
     int input = JPatch::findInput(*module, words[1].text.substr(words[1].text.find('.') + 1));
     if (input >= 0) line += "  # output " + std::to_string(output) + ", not input " + std::to_string(input);
@@ -235,8 +239,17 @@ bool Console::write(const std::vector<JWord>& words, std::string& reason) {
         reason = words[0].text + " takes FILE";
         return false;
     }
-    if (words[0].text == "save") return writePatchFile(document_, words[1].text, reason);
+    if (words[0].text == "save") return save(words[1].text, reason);
     return writeSvgFile(document_.patch, words[1].text, reason);
+}
+
+bool Console::save(const std::string& file, std::string& reason) {
+    if (!writePatchFile(document_, file, reason)) return false;
+    // Compared once written, when both exist: another spelling of the
+    // patch's path, or a link to it, is the patch's file too.
+    std::error_code unknown;
+    if (std::filesystem::equivalent(file, patchFile_, unknown)) history_.saved();
+    return true;
 }
 
 JModuleObj* Console::findModule(const JWord& word, std::string& reason) {

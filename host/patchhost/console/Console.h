@@ -17,7 +17,9 @@
 //   remove MODULE             remove a module and its links
 //   move MODULE X Y           move a module on the canvas
 //   watch NAME                print the module's broadcasts from now on
-//   save FILE, draw FILE      write the patch, or its SVG picture
+//   save FILE, draw FILE      write the patch, or its SVG picture; a save
+//                             to the patch's own file marks it saved, one
+//                             to another file is a copy and leaves it unsaved
 //   help                      list these statements
 //   quit
 // Replies go to stdout, errors to stderr as "console:LINE: reason"; an error
@@ -25,7 +27,9 @@
 // which the canvas can undo; the history hears of patch statements too.
 class Console {
 public:
-    Console(PatchDocument& document, EditHistory& history, const std::vector<std::string>& pluginFolders);
+    // patchFile: the file that the patch was read from.
+    Console(PatchDocument& document, EditHistory& history, std::string patchFile,
+            const std::vector<std::string>& pluginFolders);
 
     // Runs the next line; false once it was quit.
     bool runLine(std::string_view line);
@@ -47,6 +51,7 @@ private:
     bool move(const std::vector<JWord>& words, std::string& reason);
     bool watch(const std::vector<JWord>& words, std::string& reason);
     bool write(const std::vector<JWord>& words, std::string& reason);
+    bool save(const std::string& file, std::string& reason);
     bool help(const std::vector<JWord>& words, std::string& reason);
     // Sets quit_: runLine gives false from then on.
     bool quit(const std::vector<JWord>& words, std::string& reason);
@@ -54,6 +59,7 @@ private:
 
     PatchDocument& document_;
     EditHistory& history_;
+    std::string patchFile_;
     PatchReader reader_;
     int lineNumber_ = 0;
     bool quit_ = false;

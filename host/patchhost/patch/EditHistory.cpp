@@ -27,6 +27,11 @@ bool EditHistory::redo(std::string& reason) {
     return replay(redoable_, undoable_, "nothing to redo", reason);
 }
 
+void EditHistory::saved() {
+    savedState_ = state_;
+    if (savedListener_) savedListener_();
+}
+
 void EditHistory::changed() {
     state_ = ++lastState_;
     PatchChange change;

@@ -18,6 +18,8 @@ public:
     // Hears of every change to the patch, after it was made, holding the
     // patch lock: what changed.
     using Listener = std::function<void(const PatchChange& change)>;
+    // Hears that the patch was saved as it is now, holding the patch lock.
+    using SavedListener = std::function<void()>;
 
     static constexpr size_t editsKept = 1000;
 
@@ -25,6 +27,7 @@ public:
 
     // Set once, before any edit.
     void setListener(Listener listener) { listener_ = std::move(listener); }
+    void setSavedListener(SavedListener listener) { savedListener_ = std::move(listener); }
 
     // Applies the edit and keeps it for undo; what could be redone is
     // forgotten. False with the reason, nothing changed.
@@ -41,8 +44,9 @@ public:
     // history: undoing back to the saved state makes it the same again. A
     // change made without an edit leaves it differing.
     bool unsaved() const { return state_ != savedState_; }
-    // The patch was written out as it is now.
-    void saved() { savedState_ = state_; }
+    // The patch was written to its own file as it is now: tells the saved
+    // listener.
+    void saved();
 
 private:
     struct Kept;
@@ -59,6 +63,7 @@ private:
 
     PatchDocument& document_;
     Listener listener_;
+    SavedListener savedListener_;
     std::vector<Kept> undoable_;
     std::vector<Kept> redoable_;
     // Each state of the patch has a number of its own; a new edit, or a

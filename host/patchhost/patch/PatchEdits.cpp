@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "fundor/PatchText.h"
 #include "hostside/GuardedCalls.h"
@@ -369,11 +370,14 @@ private:
 // The module goes and comes back under the new name with its place,
 // settings and links, and starts as a module that an undo brings back does:
 // its name may be read by deliveries under way, so it is never changed in
-// place.
+// place. The origin learns of the new name, so that a save renames the
+// module's lines rather than writing them anew; an undo gives the origin
+// back what it knew before.
 class RenameEdit : public PatchEdit {
 public:
-    RenameEdit(std::string name, std::string newName)
-        : name_(std::move(name)), newName_(std::move(newName)) {}
+    RenameEdit(std::string name, std::string newName,
+               std::optional<RenamedNames> renamedBefore = std::nullopt)
+        : name_(std::move(name)), newName_(std::move(newName)), renamedBefore_(std::move(renamedBefore)) {}
 
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
         if (document.patch.find(newName_)) {
@@ -388,13 +392,18 @@ public:
             restore->apply(document, removeRenamed, ignored);
             return false;
         }
-        undo = std::make_unique<RenameEdit>(newName_, name_);
+        RenamedNames before = renamedBefore_ ? restoreRenamed(document.origin, *renamedBefore_)
+                                             : keepRename(document.origin, name_, newName_);
+        undo = std::make_unique<RenameEdit>(newName_, name_, std::move(before));
         return true;
     }
     Scope scope() const override { return {{name_, newName_}, {name_, newName_}}; }
 
 private:
     std::string name_, newName_;
+    // What the origin knew of the names before the rename that this edit
+    // takes back; none for a rename of its own.
+    std::optional<RenamedNames> renamedBefore_;
 };
 
 }  // namespace

@@ -11,6 +11,28 @@ int pinOf(JPatch& patch, const PatchPin& pin, bool isOutput) {
     return isOutput ? JPatch::findOutput(*module, pin.pin) : JPatch::findInput(*module, pin.pin);
 }
 
+// The file's name of the module of the name, whether the file has one or not.
+std::string fileNameOf(const PatchOrigin& origin, const std::string& name) {
+    const auto renamed = origin.renamed.find(name);
+    return renamed == origin.renamed.end() ? name : renamed->second;
+}
+
+void setFileName(PatchOrigin& origin, const std::string& name, const std::optional<std::string>& fileName) {
+    if (!fileName || *fileName == name)
+        origin.renamed.erase(name);
+    else
+        origin.renamed[name] = *fileName;
+}
+
+RenamedNames renamedOf(const PatchOrigin& origin, const RenamedNames& names) {
+    RenamedNames now;
+    for (const auto& [name, unused] : names) {
+        const auto renamed = origin.renamed.find(name);
+        now[name] = renamed == origin.renamed.end() ? std::nullopt : std::optional(renamed->second);
+    }
+    return now;
+}
+
 }  // namespace
 
 void keepOrigin(PatchDocument& document, PatchSource source) {
@@ -38,4 +60,26 @@ void keepOrigin(PatchDocument& document, PatchSource source) {
     }
     origin.source = std::move(source);
     document.origin = std::move(origin);
+}
+
+std::map<std::string, std::string> namesNow(const PatchOrigin& origin) {
+    std::map<std::string, std::string> now;
+    for (const auto& [name, read] : origin.modules)
+        if (!origin.renamed.count(name)) now[name] = name;
+    for (const auto& [name, fileName] : origin.renamed)
+        if (origin.modules.count(fileName)) now[fileName] = name;
+    return now;
+}
+
+RenamedNames keepRename(PatchOrigin& origin, const std::string& name, const std::string& newName) {
+    RenamedNames before = renamedOf(origin, {{name, std::nullopt}, {newName, std::nullopt}});
+    setFileName(origin, newName, fileNameOf(origin, name));
+    setFileName(origin, name, std::string());
+    return before;
+}
+
+RenamedNames restoreRenamed(PatchOrigin& origin, const RenamedNames& names) {
+    RenamedNames before = renamedOf(origin, names);
+    for (const auto& [name, fileName] : names) setFileName(origin, name, fileName);
+    return before;
 }

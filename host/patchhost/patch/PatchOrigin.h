@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,26 @@ struct PatchOrigin {
     std::map<std::string, ReadModule> modules;
     // In the order of their lines.
     std::vector<ReadLink> links;
+    // The modules that renames left under a name other than the file's: by
+    // their name now, the file's name of the module they are, or "" for
+    // none (the name of a module renamed away is no longer the file's).
+    std::map<std::string, std::string> renamed;
 };
 
 // Keeps the source as the document's origin, with what its modules and links
 // are now: called once the whole file has been read into the document.
 void keepOrigin(PatchDocument& document, PatchSource source);
+
+// By the file's name of each of its modules, the name that the module has
+// now; none for a module that no name is left to.
+std::map<std::string, std::string> namesNow(const PatchOrigin& origin);
+
+// What the renames say of some names, as they stand before a rename: none
+// for a name whose module has the file's own name.
+using RenamedNames = std::map<std::string, std::optional<std::string>>;
+
+// The module of the name is called newName from now on; gives back what
+// the renames said of the two names, for undo to put back.
+RenamedNames keepRename(PatchOrigin& origin, const std::string& name, const std::string& newName);
+// Puts back what the renames said, giving what they say now.
+RenamedNames restoreRenamed(PatchOrigin& origin, const RenamedNames& names);

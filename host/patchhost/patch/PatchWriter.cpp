@@ -43,7 +43,10 @@ LinkEnds endsOf(const JLinkObj& link) {
 class InPlaceText {
 public:
     explicit InPlaceText(PatchDocument& document)
-        : document_(document), source_(document.origin.source), rewrite_(source_) {}
+        : document_(document),
+          source_(document.origin.source),
+          rewrite_(source_),
+          namesNow_(namesNow(document.origin)) {}
 
     bool write(std::string& text, std::string& error) {
         const size_t loadsEnd = newLoadsPlace();
@@ -103,16 +106,24 @@ private:
             if (!written.count(plugin)) rewrite_.insertBefore(place, loadLine(plugin));
     }
 
+    // The name now of the file's module; empty when no module has it.
+    std::string nameNow(const std::string& fileName) const {
+        const auto now = namesNow_.find(fileName);
+        return now == namesNow_.end() ? std::string() : now->second;
+    }
+
     // The modules of the file: kept with their changes, or taken out.
     bool rewriteModules(std::string& error) {
-        for (const auto& [name, read] : document_.origin.modules) {
-            JModuleObj* module = document_.patch.find(name);
+        for (const auto& [fileName, read] : document_.origin.modules) {
+            const std::string name = nameNow(fileName);
+            JModuleObj* module = name.empty() ? nullptr : document_.patch.find(name);
             const size_t end = source_.blockEnd(read.line);
             if (!module || read.className != module->className()) {
                 for (size_t n = source_.commentsAbove(read.line); n <= end; ++n) rewrite_.remove(n);
                 continue;
             }
             kept_.insert(name);
+            if (name != fileName) rewrite_.renameModule(read.line, fileName, name);
             if (!(placeOf(*module) == read.place)) rewrite_.setPlace(read.line, placeOf(*module));
             if (!rewriteContent(*module, read, end, error)) return false;
         }
@@ -188,13 +199,16 @@ private:
         std::map<LinkEnds, std::deque<size_t>> unwritten;
         for (size_t n = 0; n < links.size(); ++n) unwritten[endsOf(*links[n])].push_back(n);
         for (const ReadLink& read : document_.origin.links) {
-            auto same = unwritten.find({read.from, read.output, read.to, read.input});
-            const bool stays = kept_.count(read.from) && kept_.count(read.to) && same != unwritten.end() &&
-                               !same->second.empty();
+            const std::string from = nameNow(read.from), to = nameNow(read.to);
+            auto same = unwritten.find({from, read.output, to, read.input});
+            const bool stays =
+                kept_.count(from) && kept_.count(to) && same != unwritten.end() && !same->second.empty();
             if (!stays) {
                 rewrite_.remove(read.line);
                 continue;
             }
+            if (from != read.from) rewrite_.renameModule(read.line, read.from, from);
+            if (to != read.to) rewrite_.renameModule(read.line, read.to, to);
             written[same->second.front()] = true;
             same->second.pop_front();
         }
@@ -207,7 +221,9 @@ private:
     PatchDocument& document_;
     const PatchSource& source_;
     PatchRewrite rewrite_;
-    // The modules of the file that the document still holds.
+    // By the file's name of each of its modules, its name now.
+    const std::map<std::string, std::string> namesNow_;
+    // The modules of the file that the document still holds, by their names now.
     std::set<std::string> kept_;
 };
 

@@ -9,14 +9,15 @@
 // The patch format text of a document, as a save writes it: the text the
 // document was read from (its origin), byte for byte, with only what has
 // changed since rewritten. A module moved has the coordinates of its line
-// rewritten; a setting changed, the value of its line, or a line added under
-// the module when the file had none for it; a module gone takes its lines
-// and the comment lines directly above it, a link gone its line; new
-// modules come after the last module of the file, new links after its last
-// link, new plug-ins after its last load, each written in full. So what was
-// undone writes as it was read. Called on the main thread. False, with the
-// module, the key and the reason in error, when a module gives a key or a
-// value that the format cannot write.
+// rewritten, a module renamed the name there and in its links; a setting
+// changed, the value of its line, or a line added under the module when the
+// file had none for it; a module gone takes its lines and the comment lines
+// directly above it, a link gone its line; new modules come after the last
+// module of the file, new links after its last link, new plug-ins after its
+// last load, each written in full. So what was undone writes as it was read.
+// Called on the main thread. False, with the module, the key and the reason
+// in error, when a module gives a key or a value that the format cannot
+// write.
 bool patchText(PatchDocument& document, std::string& text, std::string& error);
 
 // The document in the one form that the host writes for any patch: its load

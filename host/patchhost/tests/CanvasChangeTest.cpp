@@ -1,8 +1,13 @@
 // What an edit tells the tabs: just what changed, numbered so that a tab
 // knows when it missed one; which pins the faces draw; faces sent once; the
 // log so far for a tab that opens late; edits of many modules as one step;
-// the unsaved state from the history; what a copy needs; rename.
+// the unsaved state from the history, and the console's saves; what a copy
+// needs; rename.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "CanvasSupport.h"
 #include "testing/WaitUntil.h"
@@ -167,6 +172,46 @@ TEST(CanvasChanges, aGroupIsOneStepAndTheUnsavedMarkFollowsTheHistory) {
     EXPECT_EQ(host.edit(failing, &reply), 400);
     EXPECT_EQ(reply["error"], "no module named 'nobody'");
     EXPECT_EQ(host.shape()["modules"]["n"]["x"], 60);
+}
+
+TEST(CanvasChanges, aConsoleSaveToThePatchsOwnFileClearsTheUnsavedMarkAndACopyDoesNot) {
+    CanvasHost host(smallPatch, {"--console"});
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    EventStream stream(host.port());
+    ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
+    const std::string patchFile = host.patchFile();
+    const struct {
+        const char* what;
+        std::string file;
+        bool saved;
+    } saves[] = {
+        {"a copy", host.folder().path("copy.patch"), false},
+        {"the patch's file", patchFile, true},
+        {"the patch's file by another path",
+         host.folder().root() + "/./" + std::filesystem::path(patchFile).filename().string(), true},
+    };
+    size_t savedEvents = 0;
+    int x = 30;
+    for (const auto& save : saves) {
+        ++x;
+        ASSERT_EQ(host.edit({{"op", "move"}, {"module", "n"}, {"x", x}, {"y", 20}}), 200);
+        ASSERT_EQ(host.get("/api/patch")["unsaved"], true) << save.what;
+        host.process().writeInput("save " + save.file + "\n");
+        const std::string moved = "module n Integer " + std::to_string(x) + " 20 ";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                std::ifstream file(save.file);
+                std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                return text.find(moved) != std::string::npos;
+            },
+            patienceTimeout))
+            << save.what << ": " << host.process().errors();
+        EXPECT_EQ(host.get("/api/patch")["unsaved"], !save.saved) << save.what;
+        if (save.saved) ++savedEvents;
+        EXPECT_TRUE(waitUntil([&] { return eventsNamed(stream.text(), "unsaved").size() == savedEvents; },
+                              patienceTimeout))
+            << save.what << ": " << stream.text();
+    }
 }
 
 TEST(CanvasChanges, aModuleGivesItsSettingsAsPatchLinesAndThePatchItsPlugins) {

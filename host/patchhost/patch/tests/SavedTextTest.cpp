@@ -58,6 +58,14 @@ const char* const handWritten =
     "# the ratio, shown\n"
     "link ratio.out shown.real\n";
 
+// The edits as one, in order.
+template <typename... Steps>
+std::unique_ptr<PatchEdit> inOrder(Steps... steps) {
+    std::vector<std::unique_ptr<PatchEdit>> all;
+    (all.push_back(std::move(steps)), ...);
+    return groupEdit(std::move(all));
+}
+
 struct Edit {
     const char* what;
     std::function<std::unique_ptr<PatchEdit>()> edit;
@@ -106,6 +114,34 @@ const Edit edits[] = {
      [](const std::string& text) { return text + "link on.out srv.readInput\n"; }},
     {"an unlink", [] { return unlinkEdit(JWord{"on.out"}, JWord{"shown.int"}); },
      [](const std::string& text) { return replacedOnce(text, "link on.out shown.int\n", ""); }},
+    {"a rename", [] { return renameEdit("srv", "server"); },
+     [](const std::string& text) {
+         return replacedOnce(text, "module srv XServer ", "module server XServer ");
+     }},
+    {"a rename of a module in several links", [] { return renameEdit("shown", "display"); },
+     [](const std::string& text) {
+         return replacedOnce(replacedOnce(replacedOnce(text, "module shown ", "module display "),
+                                          "link on.out shown.int\n", "link on.out display.int\n"),
+                             "link ratio.out shown.real\n", "link ratio.out display.real\n");
+     }},
+    {"a rename and one back", [] { return inOrder(renameEdit("on", "off"), renameEdit("off", "on")); },
+     [](const std::string& text) { return text; }},
+    {"a rename to the name of a module removed",
+     [] { return inOrder(removeModuleEdit("ratio"), renameEdit("on", "ratio")); },
+     [](const std::string& text) {
+         std::string edited = replacedOnce(text, "module ratio Real\n  value 10       # ten\n", "");
+         edited = replacedOnce(edited, "link ratio.out shown.real\n", "");
+         edited = replacedOnce(edited, "module on ", "module ratio ");
+         return replacedOnce(edited, "link on.out ", "link ratio.out ");
+     }},
+    {"two modules swapping names",
+     [] { return inOrder(renameEdit("on", "t"), renameEdit("ratio", "on"), renameEdit("t", "ratio")); },
+     [](const std::string& text) {
+         std::string edited = replacedOnce(text, "module on Integer", "module ratio Integer");
+         edited = replacedOnce(edited, "module ratio Real", "module on Real");
+         edited = replacedOnce(edited, "link on.out", "link ratio.out");
+         return replacedOnce(edited, "link ratio.out shown.real", "link on.out shown.real");
+     }},
 };
 
 class ASave : public testing::Test {
@@ -151,13 +187,13 @@ TEST_F(ASave, ofEditsOneAfterTheOtherWritesEachAtItsPlaceAndTheirUndoTheFile) {
               "load xserver\n"
               "\n"
               "# the source\n"
-              "module on Integer 20 20 80 40\n"
+              "module ratio Integer 20 20 80 40\n"
               "  value 1\n"
-              "module ratio Real -10 200 80 40\n"
+              "module on Real -10 200 80 40\n"
               "  value 2.5       # ten\n"
-              "module shown Print 310 25.5 80 60\n"
+              "module display Print 310 25.5 80 60\n"
               "# the server, given only its port\n"
-              "module srv XServer 400 20 120 360\n"
+              "module server XServer 400 20 120 360\n"
               "    port 8081\n"
               "    colour \"blue\"\n"
               "    debug 1\n"
@@ -165,8 +201,8 @@ TEST_F(ASave, ofEditsOneAfterTheOtherWritesEachAtItsPlaceAndTheirUndoTheFile) {
               "  value 0\n"
               "\n"
               "# the ratio, shown\n"
-              "link ratio.out shown.real\n"
-              "link on.out srv.readInput\n");
+              "link on.out display.real\n"
+              "link ratio.out server.readInput\n");
     while (history.undo(reason)) {
     }
     EXPECT_EQ(savedText(document), handWritten);
@@ -180,6 +216,31 @@ TEST_F(ASave, ofAModuleRemovedAndAnotherMadeUnderItsNameWritesTheNewOneInFull) {
     ASSERT_TRUE(history.perform(linkEdit(JWord{"a.out"}, JWord{"p.string"}), reason)) << reason;
     EXPECT_EQ(savedText(document),
               "module p Print\nmodule a Text 1 2 80 40\n  value \"\"\nlink a.out p.string\n");
+}
+
+TEST_F(ASave, ofARenameRenamesEveryLinkThatNamesTheModuleEvenTwiceOnALine) {
+    const char* const linkedToItself =
+        "load doubler\n"
+        "# twice, and twice again\n"
+        "module d Doubler 10 10 80 40\n"
+        "module p Print\n"
+        "link d.out d.in   # round\n"
+        "link d.out p.int\n";
+    const char* const renamed =
+        "load doubler\n"
+        "# twice, and twice again\n"
+        "module twice Doubler 10 10 80 40\n"
+        "module p Print\n"
+        "link twice.out twice.in   # round\n"
+        "link twice.out p.int\n";
+    read(linkedToItself);
+    std::string reason;
+    ASSERT_TRUE(history.perform(renameEdit("d", "twice"), reason)) << reason;
+    EXPECT_EQ(savedText(document), renamed);
+    ASSERT_TRUE(history.undo(reason)) << reason;
+    EXPECT_EQ(savedText(document), linkedToItself);
+    ASSERT_TRUE(history.redo(reason)) << reason;
+    EXPECT_EQ(savedText(document), renamed);
 }
 
 TEST(AnExample, isSavedByteForByte) {
