@@ -149,6 +149,30 @@ TEST(CanvasApi, anotherSitesPageAndAnotherNameForTheAddressAreRefused) {
               "the canvas answers to its address or localhost, not to 'evil.example'");
 }
 
+TEST(CanvasApi, aPostWithoutABodyIsAnsweredAsOneWithAnEmptyBody) {
+    CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    const std::string head = "HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.port()) + "\r\n";
+    struct Case {
+        std::string request;
+        const char* status;
+    };
+    // As curl -X POST sends them: no Content-Length, no body.
+    const Case cases[] = {
+        {"POST /api/undo " + head + "\r\n", "HTTP/1.1 409"},
+        {"POST /api/save " + head + "\r\n", "HTTP/1.1 200"},
+        {"POST /api/undo " + head + "Content-Length: 0\r\n\r\n", "HTTP/1.1 409"},
+        {"POST /api/edit " + head + "\r\n", "HTTP/1.1 400"},
+    };
+    for (const Case& c : cases) {
+        LoopbackClient client(host.port());
+        ASSERT_TRUE(client.send(c.request));
+        LoopbackClient::Received reply = client.receiveAll(patienceTimeout);
+        EXPECT_EQ(reply.text.rfind(c.status, 0), 0u) << c.request << "\n" << reply.text;
+        EXPECT_EQ(reply.text.find("the request was refused"), std::string::npos) << c.request;
+    }
+}
+
 TEST(CanvasApi, aPageOfAnotherSiteGetsNoApiAndNoStreamAndFramesNoPage) {
     CanvasHost host(smallPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
