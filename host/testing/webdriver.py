@@ -124,3 +124,16 @@ def browser(chromedriver, chromium, profile):
         finally:
             service.terminate()
             service.wait(timeout=START_TIMEOUT)
+
+
+def run_checks(checks):
+    """Runs each check, prints "ok NAME" or "FAIL NAME: why", and gives the exit status: 1 if any failed."""
+    failed = False
+    for check in checks:
+        try:
+            check()
+            print(f"ok {check.__name__}", flush=True)
+        except Exception as failure:  # a failed check is reported, and the next ones still run
+            failed = True
+            print(f"FAIL {check.__name__}: {failure}", flush=True)
+    return 1 if failed else 0

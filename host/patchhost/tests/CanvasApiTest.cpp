@@ -16,13 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* const smallPatch =
-    "module n Integer 20 20 80 40\n"
-    "  value 5\n"
-    "module t Text 20 100 80 40\n"
-    "module p Print 200 20 80 60\n"
-    "link n.out p.int\n";
-
 struct Refusal {
     const char* name;
     const char* path;
@@ -72,7 +65,7 @@ class CanvasRefusal : public testing::TestWithParam<Refusal> {};
 
 TEST_P(CanvasRefusal, saysWhyChangesNothingAndTheHostRunsOn) {
     const Refusal& refusal = GetParam();
-    CanvasHost host(smallPatch);
+    CanvasHost host(smallCanvasPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
     json before = host.shape();
     json reply;
@@ -117,7 +110,7 @@ TEST(CanvasApi, anEditThatAModuleThrowsInIsRefusedWithItsLineAndTheHostRunsOn) {
 }
 
 TEST(CanvasApi, anotherSitesPageAndAnotherNameForTheAddressAreRefused) {
-    CanvasHost host(smallPatch);
+    CanvasHost host(smallCanvasPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
     const std::string own = "127.0.0.1:" + std::to_string(host.port());
     struct Case {
@@ -174,7 +167,7 @@ TEST(CanvasApi, aPostWithoutABodyIsAnsweredAsOneWithAnEmptyBody) {
 }
 
 TEST(CanvasApi, aPageOfAnotherSiteGetsNoApiAndNoStreamAndFramesNoPage) {
-    CanvasHost host(smallPatch);
+    CanvasHost host(smallCanvasPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
     struct Case {
         const char* path;
@@ -219,7 +212,7 @@ TEST(CanvasApi, aPageOfAnotherSiteGetsNoApiAndNoStreamAndFramesNoPage) {
 }
 
 TEST(CanvasApi, thePatchHasFacesPinsValuesLinksAndClasses) {
-    CanvasHost host(std::string(smallPatch) + "module a/b Integer 20 180 80 40\n");
+    CanvasHost host(std::string(smallCanvasPatch) + "module a/b Integer 20 180 80 40\n");
     ASSERT_TRUE(host.started()) << host.process().errors();
     json patch = host.get("/api/patch");
     ASSERT_TRUE(patch.is_object());
@@ -269,7 +262,7 @@ TEST(CanvasApi, aRealSettingHasItsRangeAndLabelOnTheSheetAndAValueBeyondItIsRefu
 }
 
 TEST(CanvasApi, servesThePageFilesAndNothingOutsideTheirFolder) {
-    CanvasHost host(smallPatch);
+    CanvasHost host(smallCanvasPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
     httplib::Client client("127.0.0.1", host.port());
     std::ifstream page(SOURCE_DIR "/host/patchhost/canvas/index.html", std::ios::binary);
@@ -291,7 +284,7 @@ TEST(CanvasApi, aCanvasThatCannotListenSaysWhereAndWhyAndTheHostEnds) {
     PortBlocker blocker(port);
     ASSERT_TRUE(blocker.bound());
     TempFolder folder;
-    std::string patch = folder.write("canvas.patch", smallPatch);
+    std::string patch = folder.write("canvas.patch", smallCanvasPatch);
     auto host = startPatchHost({"edit", patch, "--canvas", "127.0.0.1:" + std::to_string(port)});
     EXPECT_EQ(exitCode(host->waitForExit(patienceTimeout)), 1);
     EXPECT_NE(host->errors().find("canvas: cannot listen on 127.0.0.1:" + std::to_string(port) +
@@ -301,7 +294,7 @@ TEST(CanvasApi, aCanvasThatCannotListenSaysWhereAndWhyAndTheHostEnds) {
 }
 
 TEST(CanvasApi, theHostEndsOnSigtermWhileTabsHoldTheirConnections) {
-    CanvasHost host(smallPatch);
+    CanvasHost host(smallCanvasPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
     EventStream stream(host.port());
     ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
@@ -313,7 +306,7 @@ TEST(CanvasApi, theHostEndsOnSigtermWhileTabsHoldTheirConnections) {
 }
 
 TEST(CanvasEvents, everyStreamGetsTheRepaintedFaceTheValueAndTheEdit) {
-    CanvasHost host(smallPatch);
+    CanvasHost host(smallCanvasPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
     EventStream first(host.port()), second(host.port());
     ASSERT_TRUE(first.waitUntilOpen(patienceTimeout));
@@ -331,7 +324,7 @@ TEST(CanvasEvents, everyStreamGetsTheRepaintedFaceTheValueAndTheEdit) {
 }
 
 TEST(CanvasEvents, theConsolesEditsAndTheDebugLogReachTheStream) {
-    CanvasHost host(smallPatch, {"--console"});
+    CanvasHost host(smallCanvasPatch, {"--console"});
     ASSERT_TRUE(host.started()) << host.process().errors();
     EventStream stream(host.port());
     ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));

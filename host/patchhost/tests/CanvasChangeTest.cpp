@@ -19,13 +19,6 @@ namespace {
 // Many times the time a repaint takes to be drawn and sent.
 constexpr std::chrono::milliseconds repaintPatience{500};
 
-const char* const smallPatch =
-    "module n Integer 20 20 80 40\n"
-    "  value 5\n"
-    "module t Text 20 100 80 40\n"
-    "module p Print 200 20 80 60\n"
-    "link n.out p.int\n";
-
 // The data of each event of the name, in order.
 std::vector<json> eventsNamed(const std::string& text, const std::string& name) {
     std::vector<json> found;
@@ -70,7 +63,7 @@ class CanvasChange : public testing::TestWithParam<Change> {};
 
 TEST_P(CanvasChange, carriesJustWhatChangedAndItsUndoTheOpposite) {
     const Change& change = GetParam();
-    CanvasHost host(smallPatch);
+    CanvasHost host(smallCanvasPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
     EventStream stream(host.port());
     ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
@@ -113,7 +106,7 @@ TEST(CanvasChanges, pinsSayWhetherTheFaceDrawsTheirSquare) {
 }
 
 TEST(CanvasChanges, aMoveSendsItsFaceOnceInTheChange) {
-    CanvasHost host(smallPatch);
+    CanvasHost host(smallCanvasPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
     EventStream stream(host.port());
     ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
@@ -124,7 +117,7 @@ TEST(CanvasChanges, aMoveSendsItsFaceOnceInTheChange) {
 }
 
 TEST(CanvasChanges, aTabThatOpensLateIsGivenTheLogSoFar) {
-    CanvasHost host(smallPatch);
+    CanvasHost host(smallCanvasPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
     ASSERT_TRUE(host.process().waitForLine("p.int 5", patienceTimeout));
     EventStream stream(host.port());
@@ -133,7 +126,7 @@ TEST(CanvasChanges, aTabThatOpensLateIsGivenTheLogSoFar) {
 }
 
 TEST(CanvasChanges, aGroupIsOneStepAndTheUnsavedMarkFollowsTheHistory) {
-    CanvasHost host(smallPatch);
+    CanvasHost host(smallCanvasPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
     json before = host.shape();
     json group = {{"op", "group"},
@@ -175,7 +168,7 @@ TEST(CanvasChanges, aGroupIsOneStepAndTheUnsavedMarkFollowsTheHistory) {
 }
 
 TEST(CanvasChanges, aConsoleSaveToThePatchsOwnFileClearsTheUnsavedMarkAndACopyDoesNot) {
-    CanvasHost host(smallPatch, {"--console"});
+    CanvasHost host(smallCanvasPatch, {"--console"});
     ASSERT_TRUE(host.started()) << host.process().errors();
     EventStream stream(host.port());
     ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
@@ -215,7 +208,7 @@ TEST(CanvasChanges, aConsoleSaveToThePatchsOwnFileClearsTheUnsavedMarkAndACopyDo
 }
 
 TEST(CanvasChanges, aModuleGivesItsSettingsAsPatchLinesAndThePatchItsPlugins) {
-    CanvasHost host("load xserver\n" + std::string(smallPatch));
+    CanvasHost host("load xserver\n" + std::string(smallCanvasPatch));
     ASSERT_TRUE(host.started()) << host.process().errors();
     json patch = host.get("/api/patch");
     EXPECT_EQ(patch["plugins"], json::array({"xserver"}));

@@ -15,6 +15,14 @@
 #include "testing/LoopbackClient.h"
 #include "testing/TempFolder.h"
 
+// Three modules and a link: a source, a text and a Print it feeds.
+inline const char* const smallCanvasPatch =
+    "module n Integer 20 20 80 40\n"
+    "  value 5\n"
+    "module t Text 20 100 80 40\n"
+    "module p Print 200 20 80 60\n"
+    "link n.out p.int\n";
+
 // `patchhost edit` of a patch of the test's own, in a folder of its own, with
 // its canvas on a free port and a client of the canvas's API.
 class CanvasHost {

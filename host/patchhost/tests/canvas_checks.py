@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 from edited_patch import EditedPatch, demo_patch  # noqa: E402
-from webdriver import ELEMENT_KEY, browser  # noqa: E402
+from webdriver import ELEMENT_KEY, browser, run_checks  # noqa: E402
 
 WAIT = 10.0
 RED = "#dc2828"
@@ -749,18 +749,6 @@ def connection(canvas, context):
 
 SCENARIOS = {scenario.__name__: scenario for scenario in
              [editing, removing, sheet_and_save, links_and_pins, selection_and_clipboard, view, connection]}
-
-
-def run_checks(checks):
-    failed = False
-    for check in checks:
-        try:
-            check()
-            print(f"ok {check.__name__}", flush=True)
-        except Exception as failure:  # a failed check is reported, and the next ones still run
-            failed = True
-            print(f"FAIL {check.__name__}: {failure}", flush=True)
-    return 1 if failed else 0
 
 
 def main(scenario, chromedriver, chromium, profile, url, server_port, patch_file, patchhost):

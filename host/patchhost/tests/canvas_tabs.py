@@ -17,7 +17,7 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
-from webdriver import browser  # noqa: E402
+from webdriver import browser, run_checks  # noqa: E402
 
 WAIT = 20.0
 TABS = 10
@@ -109,7 +109,7 @@ def move(port, module, x):
         reply.read()
 
 
-def run_checks(tabs, port):
+def run_tab_checks(tabs, port):
     held = []
 
     def a_refused_stream_is_said_and_tried_again():
@@ -153,20 +153,12 @@ def run_checks(tabs, port):
 
     checks = [a_refused_stream_is_said_and_tried_again, another_sites_images_take_no_stream,
               ten_tabs_all_load, ten_tabs_all_follow]
-    failed = False
-    for check in checks:
-        try:
-            check()
-            print(f"ok {check.__name__}", flush=True)
-        except Exception as failure:  # a failed check is reported, and the next ones still run
-            failed = True
-            print(f"FAIL {check.__name__}: {failure}", flush=True)
-    return 1 if failed else 0
+    return run_checks(checks)
 
 
 def main(chromedriver, chromium, profile, port):
     with browser(chromedriver, chromium, profile) as driver:
-        return run_checks(Tabs(driver, f"http://127.0.0.1:{port}/"), int(port))
+        return run_tab_checks(Tabs(driver, f"http://127.0.0.1:{port}/"), int(port))
 
 
 if __name__ == "__main__":
