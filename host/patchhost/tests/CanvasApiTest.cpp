@@ -143,7 +143,7 @@ TEST(CanvasApi, anotherSitesPageAndAnotherNameForTheAddressAreRefused) {
 }
 
 TEST(CanvasApi, aPostWithoutABodyIsAnsweredAsOneWithAnEmptyBody) {
-    CanvasHost host(smallPatch);
+    CanvasHost host(smallCanvasPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
     const std::string head = "HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.port()) + "\r\n";
     struct Case {
