@@ -43,6 +43,11 @@ const Refusal refusals[] = {
      "cannot link string output to integer input (t.out -> p.int)"},
     {"noSuchLink", "/api/edit", R"({"op": "unlink", "from": "t.out", "to": "p.string"})", 400,
      "no link from t.out to p.string"},
+    // Names that a saved patch would not read back.
+    {"nameThatReadsAsAComment", "/api/edit", R"({"op": "rename", "module": "n", "name": "#n"})", 400,
+     "bad module name '#n'"},
+    {"nameOverTwoLines", "/api/edit", R"({"op": "add", "class": "Integer", "name": "a\nb", "x": 0, "y": 0})",
+     400, "bad module name 'a\nb'"},
     {"outOfRange", "/api/edit", R"({"op": "move", "module": "n", "x": 1e9, "y": 0})", 400,
      "x takes a number from -100000 to 100000"},
     {"propertyOutOfRange", "/api/edit", R"({"op": "property", "module": "p", "name": "width", "value": 0})",
