@@ -55,6 +55,17 @@ private:
     JValue value_;
 };
 
+// What a patch file's module name may not hold: the pin separator, a quote,
+// what ends a word or a line, and a NUL.
+constexpr char notInAName[] = ". \t\r\n\"";
+
+// A name that a patch file reads back as one word; a '#' first would begin
+// a comment.
+bool isModuleName(const std::string& name) {
+    return !name.empty() && name[0] != '#' &&
+           name.find_first_of(notInAName, 0, sizeof notInAName) == std::string::npos;
+}
+
 }  // namespace
 
 JPatch::~JPatch() {
@@ -87,7 +98,7 @@ JModuleObj* JPatch::add(const std::string& name, const std::string& className, s
 }
 
 JModuleObj* JPatch::add(const std::string& name, std::unique_ptr<JModuleObj> module, std::string& error) {
-    if (name.empty() || name.find_first_of(". \t\"") != std::string::npos) {
+    if (!isModuleName(name)) {
         error = "bad module name '" + name + "'";
         return nullptr;
     }
@@ -122,8 +133,9 @@ void JPatch::remove(JModuleObj& module) {
         guardModuleCall(module, {"close"}, [&] { module.close(); });
     }
     hostSide(module).waitForDeliveries();
-    deleteModule(std::find_if(owned_.begin(), owned_.end(),
-                              [&](const std::unique_ptr<JModuleObj>& owned) { return owned.get() == &module; }));
+    deleteModule(std::find_if(owned_.begin(), owned_.end(), [&](const std::unique_ptr<JModuleObj>& owned) {
+        return owned.get() == &module;
+    }));
 }
 
 bool JPatch::unlink(JModuleObj& from, int output, JModuleObj& to, int input) {

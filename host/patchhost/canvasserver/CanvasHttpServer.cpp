@@ -22,12 +22,14 @@ bool CanvasHttpServer::process_and_close_socket(socket_t socket) {
     // What a whole request may take to come in, room to see it whole.
     const int bufferBytes = static_cast<int>(2 * (largestBody_ + headRoom));
     ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
-    const bool arrived = requestArrives(socket, requestArrival, largestBody_, largestBody_ + headRoom,
-                                        [this] { return !is_running(); });
+    size_t length = unboundedRequest;
+    const bool arrived = requestArrives(
+        socket, requestArrival, largestBody_, largestBody_ + headRoom, [this] { return !is_running(); },
+        length);
     bool served = false;
     if (arrived) {
         ConnectionStream stream(socket, timeoutOf(read_timeout_sec_, read_timeout_usec_),
-                                timeoutOf(write_timeout_sec_, write_timeout_usec_));
+                                timeoutOf(write_timeout_sec_, write_timeout_usec_), length);
         bool closed = false;
         served = process_request(stream, true, closed, nullptr);
     }

@@ -46,8 +46,8 @@ void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
 }  // namespace
 
 ConnectionStream::ConnectionStream(socket_t socket, std::chrono::milliseconds readTimeout,
-                                   std::chrono::milliseconds writeTimeout)
-    : socket_(socket), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
+                                   std::chrono::milliseconds writeTimeout, size_t requestLength)
+    : socket_(socket), readTimeout_(readTimeout), writeTimeout_(writeTimeout), unread_(requestLength) {}
 
 bool ConnectionStream::is_readable() const {
     return bufferStart_ < bufferEnd_ || readyFor(socket_, POLLIN, readTimeout_);
@@ -58,6 +58,7 @@ bool ConnectionStream::is_writable() const {
 }
 
 ssize_t ConnectionStream::read(char* bytes, size_t size) {
+    if (unread_ == 0) return 0;
     if (bufferStart_ == bufferEnd_) {
         if (!readyFor(socket_, POLLIN, readTimeout_)) return -1;
         ssize_t got;
@@ -68,7 +69,8 @@ ssize_t ConnectionStream::read(char* bytes, size_t size) {
         bufferStart_ = 0;
         bufferEnd_ = static_cast<size_t>(got);
     }
-    size_t taken = std::min(size, bufferEnd_ - bufferStart_);
+    size_t taken = std::min({size, bufferEnd_ - bufferStart_, unread_});
+    unread_ -= taken;
     std::memcpy(bytes, buffer_ + bufferStart_, taken);
     bufferStart_ += taken;
     return static_cast<ssize_t>(taken);

@@ -7,11 +7,14 @@
 // The library's view of one connection, for a server that reads one request
 // on it (CanvasHttpServer): reads buffered, each read and write waiting at
 // most its timeout. A peer that has gone is not writable, so that a stream
-// of events to a closed tab ends at its next look. Does not own the socket.
+// of events to a closed tab ends at its next look. The connection ends for
+// the library after requestLength bytes, so that a request that names no
+// body is read as one with an empty body rather than waited on for more.
+// Does not own the socket.
 class ConnectionStream : public httplib::Stream {
 public:
     ConnectionStream(socket_t socket, std::chrono::milliseconds readTimeout,
-                     std::chrono::milliseconds writeTimeout);
+                     std::chrono::milliseconds writeTimeout, size_t requestLength);
 
     bool is_readable() const override;
     bool is_writable() const override;
@@ -28,4 +31,5 @@ private:
     std::chrono::milliseconds readTimeout_, writeTimeout_;
     char buffer_[bufferSize];
     size_t bufferStart_ = 0, bufferEnd_ = 0;
+    size_t unread_;
 };

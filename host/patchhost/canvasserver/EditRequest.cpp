@@ -1,6 +1,7 @@
 #include "canvasserver/EditRequest.h"
 
 #include <climits>
+#include <set>
 
 using json = nlohmann::ordered_json;
 
@@ -116,15 +117,23 @@ std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const JPatch& patch,
         return nullptr;
     }
     std::vector<std::unique_ptr<PatchEdit>> edits;
+    // The patch has none of the names that the group's own edits give yet.
+    std::set<std::string> named;
     for (const json& each : *found) {
-        std::string ignored;
         if (each.is_object() && each.value("op", "") == "group") {
             reason = "a group holds no group";
             return nullptr;
         }
-        std::unique_ptr<PatchEdit> edit = editOfRequest(each, patch, ignored, reason);
-        if (!edit) return nullptr;
-        edits.push_back(std::move(edit));
+        json edit = each;
+        const std::string op = edit.is_object() ? edit.value("op", "") : "";
+        if (op == "add" && !edit.contains("name") && edit.value("class", json()).is_string())
+            edit["name"] = freeModuleName(patch, edit["class"].get<std::string>(), named);
+        if ((op == "add" || op == "rename") && edit.value("name", json()).is_string())
+            named.insert(edit["name"].get<std::string>());
+        std::string ignored;
+        std::unique_ptr<PatchEdit> made = editOfRequest(edit, patch, ignored, reason);
+        if (!made) return nullptr;
+        edits.push_back(std::move(made));
     }
     return groupEdit(std::move(edits));
 }

@@ -455,11 +455,13 @@ std::unique_ptr<PatchEdit> valueEdit(std::string module, JValue value) {
     return std::make_unique<ValueEdit>(std::move(module), std::move(value));
 }
 
-std::string freeModuleName(const JPatch& patch, const std::string& className) {
+std::string freeModuleName(const JPatch& patch, const std::string& className,
+                           const std::set<std::string>& takenToo) {
     std::string stem;
     for (unsigned char c : className)
         if (std::isalnum(c) || c == '_') stem += static_cast<char>(std::tolower(c));
     if (stem.empty()) stem = "module";
     for (int n = 1;; ++n)
-        if (!patch.find(stem + std::to_string(n))) return stem + std::to_string(n);
+        if (!patch.find(stem + std::to_string(n)) && !takenToo.count(stem + std::to_string(n)))
+            return stem + std::to_string(n);
 }

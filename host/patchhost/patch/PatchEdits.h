@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,5 +58,7 @@ std::unique_ptr<PatchEdit> groupEdit(std::vector<std::unique_ptr<PatchEdit>> edi
 std::unique_ptr<PatchEdit> renameEdit(std::string name, std::string newName);
 
 // The name that the host gives a new module of the class: the class's name
-// in lower case with the first number that no module has ("integer1").
-std::string freeModuleName(const JPatch& patch, const std::string& className);
+// in lower case with the first number that no module has ("integer1"), nor
+// any of the names that edits not yet made take.
+std::string freeModuleName(const JPatch& patch, const std::string& className,
+                           const std::set<std::string>& takenToo = {});

@@ -43,6 +43,11 @@ const Refusal refusals[] = {
      "cannot link string output to integer input (t.out -> p.int)"},
     {"noSuchLink", "/api/edit", R"({"op": "unlink", "from": "t.out", "to": "p.string"})", 400,
      "no link from t.out to p.string"},
+    // Names that a saved patch would not read back.
+    {"nameThatReadsAsAComment", "/api/edit", R"({"op": "rename", "module": "n", "name": "#n"})", 400,
+     "bad module name '#n'"},
+    {"nameOverTwoLines", "/api/edit", R"({"op": "add", "class": "Integer", "name": "a\nb", "x": 0, "y": 0})",
+     400, "bad module name 'a\nb'"},
     {"outOfRange", "/api/edit", R"({"op": "move", "module": "n", "x": 1e9, "y": 0})", 400,
      "x takes a number from -100000 to 100000"},
     {"propertyOutOfRange", "/api/edit", R"({"op": "property", "module": "p", "name": "width", "value": 0})",
@@ -140,6 +145,30 @@ TEST(CanvasApi, anotherSitesPageAndAnotherNameForTheAddressAreRefused) {
     EXPECT_EQ(page->status, 403);
     EXPECT_EQ(json::parse(page->body)["error"],
               "the canvas answers to its address or localhost, not to 'evil.example'");
+}
+
+TEST(CanvasApi, aPostWithoutABodyIsAnsweredAsOneWithAnEmptyBody) {
+    CanvasHost host(smallCanvasPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    const std::string head = "HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.port()) + "\r\n";
+    struct Case {
+        std::string request;
+        const char* status;
+    };
+    // As curl -X POST sends them: no Content-Length, no body.
+    const Case cases[] = {
+        {"POST /api/undo " + head + "\r\n", "HTTP/1.1 409"},
+        {"POST /api/save " + head + "\r\n", "HTTP/1.1 200"},
+        {"POST /api/undo " + head + "Content-Length: 0\r\n\r\n", "HTTP/1.1 409"},
+        {"POST /api/edit " + head + "\r\n", "HTTP/1.1 400"},
+    };
+    for (const Case& c : cases) {
+        LoopbackClient client(host.port());
+        ASSERT_TRUE(client.send(c.request));
+        LoopbackClient::Received reply = client.receiveAll(patienceTimeout);
+        EXPECT_EQ(reply.text.rfind(c.status, 0), 0u) << c.request << "\n" << reply.text;
+        EXPECT_EQ(reply.text.find("the request was refused"), std::string::npos) << c.request;
+    }
 }
 
 TEST(CanvasApi, aPageOfAnotherSiteGetsNoApiAndNoStreamAndFramesNoPage) {

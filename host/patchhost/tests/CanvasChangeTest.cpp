@@ -167,6 +167,20 @@ TEST(CanvasChanges, aGroupIsOneStepAndTheUnsavedMarkFollowsTheHistory) {
     EXPECT_EQ(host.shape()["modules"]["n"]["x"], 60);
 }
 
+TEST(CanvasChanges, addsOfAGroupThatNameNoModuleEachGetAFreeName) {
+    CanvasHost host(smallCanvasPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    const json add = {{"op", "add"}, {"class", "Integer"}, {"x", 1}, {"y", 2}};
+    json named = add;
+    named["name"] = "integer2";
+    const json renamed = {{"op", "rename"}, {"module", "n"}, {"name", "integer3"}};
+    json reply;
+    ASSERT_EQ(host.edit({{"op", "group"}, {"edits", {add, named, renamed, add, add}}}, &reply), 200) << reply;
+    json modules = host.shape()["modules"];
+    for (const char* name : {"integer1", "integer2", "integer3", "integer4", "integer5"})
+        EXPECT_TRUE(modules.contains(name)) << name << " in " << modules;
+}
+
 TEST(CanvasChanges, aConsoleSaveToThePatchsOwnFileClearsTheUnsavedMarkAndACopyDoesNot) {
     CanvasHost host(smallCanvasPatch, {"--console"});
     ASSERT_TRUE(host.started()) << host.process().errors();
