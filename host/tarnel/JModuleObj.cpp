@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fundor/PatchText.h"
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JValue.h"
@@ -21,9 +22,11 @@ constexpr double defaultRowStart = 0.1;
 constexpr double defaultRowLength = 0.8;
 constexpr int defaultPinSize = 6;
 
-// The range of the framework's properties: a place within coordinateLimit of
-// the origin either way, a size of at least smallestSize up to coordinateLimit.
-constexpr int coordinateLimit = 100000;
+// The range of the framework's properties is what a patch file holds: a
+// place within coordinateLimit of the origin either way, a size of at least
+// smallestSize up to coordinateLimit. So whatever the sheet offers saves, and
+// a module that a patch placed far out can still be moved a step.
+constexpr int coordinateLimit = static_cast<int>(canvasLimit);
 constexpr int smallestSize = 1;
 
 // Device units stay this far from 0, so that the sums a face makes of a few

@@ -49,12 +49,12 @@ const Refusal refusals[] = {
     {"nameOverTwoLines", "/api/edit", R"({"op": "add", "class": "Integer", "name": "a\nb", "x": 0, "y": 0})",
      400, "bad module name 'a\nb'"},
     {"outOfRange", "/api/edit", R"({"op": "move", "module": "n", "x": 1e9, "y": 0})", 400,
-     "x takes a number from -100000 to 100000"},
+     "x takes a number from -1000000 to 1000000"},
     {"propertyOutOfRange", "/api/edit", R"({"op": "property", "module": "p", "name": "width", "value": 0})",
-     400, "width takes an integer from 1 to 100000, not '0'"},
+     400, "width takes an integer from 1 to 1000000, not '0'"},
     {"propertyBeyondALongLong", "/api/edit",
      R"({"op": "property", "module": "p", "name": "width", "value": 9223372036854775808})", 400,
-     "width takes an integer from 1 to 100000, not '9223372036854775808'"},
+     "width takes an integer from 1 to 1000000, not '9223372036854775808'"},
     {"valueBeyondAnInteger", "/api/edit", R"({"op": "value", "module": "n", "value": 18446744073709551615})",
      400, "\"value\" is out of the range of an integer"},
     {"valueOfAnotherKind", "/api/edit", R"({"op": "value", "module": "n", "value": "many"})", 400,
@@ -245,7 +245,7 @@ TEST(CanvasApi, thePatchHasFacesPinsValuesLinksAndClasses) {
     json sheet = host.get("/api/modules/n/sheet");
     EXPECT_EQ(sheet["value"], json::parse(R"({"kind": "int", "value": 5})"));
     EXPECT_EQ(sheet["properties"][0], json::parse(R"({"name": "x", "type": "integer", "value": 20,
-                                                       "min": -100000, "max": 100000})"));
+                                                       "min": -1000000, "max": 1000000})"));
     EXPECT_TRUE(host.get("/api/modules/nobody/sheet").is_null());
 }
 

@@ -48,13 +48,9 @@ TEST(CanvasPlaces, anEditBeyondWhatAPatchFileHoldsIsRefusedAndTheSavedPatchLoads
         }
         for (const char* module : {"f", "n"}) {
             json reply;
-            int status =
-                host.edit({{"op", "move"}, {"module", module}, {"x", place.x}, {"y", place.y}}, &reply);
-            // The Integer's own sheet bounds it more narrowly.
-            if (std::string(module) == "f" || place.status == 400) {
-                EXPECT_EQ(status, std::string(module) == "f" ? place.status : 400)
-                    << module << " to " << place.x << " " << place.y << ": " << reply;
-            }
+            EXPECT_EQ(host.edit({{"op", "move"}, {"module", module}, {"x", place.x}, {"y", place.y}}, &reply),
+                      place.status)
+                << module << " to " << place.x << " " << place.y << ": " << reply;
         }
     }
     // Drawing every module, those at the far corners among them, keeps the host alive.

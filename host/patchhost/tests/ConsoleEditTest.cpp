@@ -43,7 +43,7 @@ TEST(PatchHostConsole, aWrongEditIsReportedAndChangesNothing) {
         {"remove nobody", "console:4: no module named 'nobody'"},
         {"remove", "console:5: remove takes MODULE"},
         {"move p 1 far", "console:6: move takes MODULE X Y"},
-        {"move p 1e9 0", "console:7: x takes a number from -100000 to 100000"},
+        {"move p 1e9 0", "console:7: x takes a number from -1000000 to 1000000"},
         {"move nobody 1 2", "console:8: no module named 'nobody'"},
     };
     for (const Case& c : cases) host->writeInput(std::string(c.statement) + "\n");
