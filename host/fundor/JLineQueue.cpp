@@ -144,7 +144,12 @@ void JLineQueue::writeOwnLine(std::string text) {
 }
 
 bool JLineQueue::fits(size_t bytes) const {
-    return texts_.empty() || queuedBytes_ + bytes <= queuedBytesLimit;
+    if (texts_.empty()) return true;
+    // The bound is on what waits behind the line the writer takes next: a
+    // line longer than the bound, which an empty queue takes, would otherwise
+    // drop every line after it until the writer's thread got to run.
+    const size_t behindFirst = queuedBytes_ - (texts_.front().line.size() + 1);
+    return behindFirst + bytes <= queuedBytesLimit;
 }
 
 void JLineQueue::enqueue(std::string line, long lines) {

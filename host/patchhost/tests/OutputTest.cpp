@@ -8,6 +8,7 @@
 #include "PipedPatchHost.h"
 #include "TestSupport.h"
 #include "testing/TempFolder.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -108,6 +109,29 @@ TEST(ALongLine, reachesAStdoutReadAtFullSpeedWholeWithEveryLineAfterIt) {
     ASSERT_EQ(lines.size(), size_t{linesAfter} + 1);
     EXPECT_EQ(lines[0], "p.string \"" + std::string(lineBytes, 'x') + "\"");
     for (int n = 0; n < linesAfter; ++n) ASSERT_EQ(lines[n + 1], "p.int " + std::to_string(n));
+}
+
+// A line longer than the queue's bound that comes while the writer is busy
+// waits whole; the lines after it wait behind it instead of being dropped.
+TEST(ALongLine, thatWaitsForABusyWriterLetsTheLinesAfterItWaitToo) {
+    constexpr size_t lineBytes = 6 << 20;
+    TempFolder folder;
+    PipedPatchHost host({"run", longLinePatch(folder, lineBytes), "--console"});
+    // More than the pipe holds: the writer takes it and waits for the reader.
+    host.writeInput("send p.string \"" + std::string(8000, 'y') + "\"\n");
+    ASSERT_TRUE(waitUntil([&] { return host.unreadBytes(STDOUT_FILENO) > 0; }, patienceTimeout));
+    // The refused statement's line says that the two before it were done.
+    host.writeInput("send page.enabled 1\nsend p.int 7\nnothing\n");
+    ASSERT_TRUE(host.waitForText(STDERR_FILENO, "console:4:", patienceTimeout)) << host.text(STDERR_FILENO);
+    host.writeInput("quit\n");
+    EXPECT_TRUE(host.readToEnd(STDOUT_FILENO, patienceTimeout));
+    EXPECT_TRUE(exitedCleanly(host.waitForExit(patienceTimeout))) << host.text(STDERR_FILENO);
+
+    const std::string expected = "p.string \"" + std::string(8000, 'y') + "\"\np.string \"" +
+                                 std::string(lineBytes, 'x') + "\"\np.int 7\n";
+    const std::string& output = host.text(STDOUT_FILENO);
+    EXPECT_TRUE(output == expected) << "it ends: "
+                                    << output.substr(output.size() - std::min<size_t>(output.size(), 200));
 }
 
 TEST(ALongLine, cutAtTheEndOfARunByASlowReaderIsFollowedByTheNoticeOnALineOfItsOwn) {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,4 +124,10 @@ std::optional<int> PipedPatchHost::waitForExit(std::chrono::milliseconds timeout
         },
         timeout);
     return status_;
+}
+
+int PipedPatchHost::unreadBytes(int stream) const {
+    int bytes = 0;
+    if (pipes_[stream] < 0 || ::ioctl(pipes_[stream], FIONREAD, &bytes) != 0) return 0;
+    return bytes;
 }

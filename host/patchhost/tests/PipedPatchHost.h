@@ -34,6 +34,8 @@ public:
                    std::chrono::milliseconds pause = std::chrono::milliseconds(0));
     // All that came on the stream so far.
     const std::string& text(int stream) const;
+    // How many bytes wait in the stream's pipe, unread.
+    int unreadBytes(int stream) const;
 
     // Waits for the end without reading a pipe, and gives the status as
     // waitpid gives it; nothing when it has not ended in time.
