@@ -163,6 +163,9 @@ public:
     const std::atomic<bool>& acceptPending = serverSwitch.starting();
     // The port of the start being served (server thread).
     int listenPort;
+    // The reason, an errno, that the last listener could not be opened
+    // (server thread).
+    int listenError = 0;
     int outputInts[outputValueCount];
     double outputReals[outputValueCount];
     JString outputStrings[outputValueCount];
@@ -224,10 +227,13 @@ private:
     // Steps of run() (server thread), for one start. listenForClient opens
     // the listener, closes the connection served before and waits for a
     // client: true when one is being served. serveClient answers it.
-    bool listenForClient(const XServerSwitch::Start& start);
-    // Opens the listener for the next client, the first one included; on a
-    // failure the server is off.
-    bool openNextListener(const XServerSwitch::Start& start);
+    bool listenForClient(const XServerSwitch::Start& start, bool listenedBefore);
+    // Opens the listener for the next client, the first one included. A
+    // first listen of a start that fails switches the server off. A listen
+    // again that fails (another program took the port meanwhile) is shown as
+    // the module's problem and tried again, at growing pauses, until it
+    // listens or the start ends: false then.
+    bool openNextListener(const XServerSwitch::Start& start, bool listenedBefore);
     bool waitForClient(const XServerSwitch::Start& start);
     void serveClient();
     // A debug line, the two texts joined, written only while debug is on.

@@ -129,6 +129,11 @@ void XServerSwitch::pauseWhileWaiting(const Start& start, std::chrono::milliseco
     changed_.wait_for(hold, pause, [&] { return !isCurrentLocked(start) || state_ != waitingForClient; });
 }
 
+bool XServerSwitch::pauseBeforeListeningAgain(const Start& start, std::chrono::milliseconds pause) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return !changed_.wait_for(hold, pause, [&] { return !isCurrentLocked(start); });
+}
+
 bool XServerSwitch::clientTaken(const Start& start) {
     std::lock_guard<std::mutex> hold(mutex_);
     if (!isCurrentLocked(start) || state_ != waitingForClient) return false;

@@ -78,6 +78,9 @@ public:
     bool waitsForClient(const Start& start) const;
     // Pauses for up to pause, unless the wait for a client of start ends.
     void pauseWhileWaiting(const Start& start, std::chrono::milliseconds pause);
+    // Pauses for up to pause before the port of start is tried again, unless
+    // a stop or a later start comes: false then.
+    bool pauseBeforeListeningAgain(const Start& start, std::chrono::milliseconds pause);
     // A client was taken: true when the server serves it, false when a stop
     // came first.
     bool clientTaken(const Start& start);

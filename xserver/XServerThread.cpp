@@ -3,7 +3,10 @@
 // server is to do is decided by serverSwitch (XServerSwitch.h): these steps
 // ask it and tell it what happened.
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "XServer.h"
@@ -21,6 +24,10 @@ constexpr int listenBacklog = 1;
 // so the pause only keeps an accept that fails at once from spinning; a stop
 // ends it at once.
 constexpr auto acceptPause = std::chrono::milliseconds(100);
+// The pauses before a lost port is tried again: short at first, since a
+// probe of a free port holds it for a moment only, then about a second.
+constexpr auto firstListenAgainPause = std::chrono::milliseconds(10);
+constexpr auto longestListenAgainPause = std::chrono::milliseconds(1000);
 
 // A thread that no server runs: the host's. Only there may a stop wait for
 // a server thread's end, since no server thread ever waits for the host's.
@@ -39,7 +46,10 @@ void XServer::startServer(int port) {
 
 void XServer::openListener() {
     serverSocket = JServerSocket(static_cast<unsigned short>(listenPort));
-    if (!serverSocket.listen(listenBacklog)) throw new JSocketException(JString("listen"));
+    if (!serverSocket.listen(listenBacklog)) {
+        listenError = errno;
+        throw new JSocketException(JString("listen"));
+    }
 }
 
 bool XServer::acceptClient() {
@@ -65,17 +75,18 @@ void XServer::run() {
     while (std::optional<XServerSwitch::Start> start = serverSwitch.nextStart()) {
         // A listen again keeps the port of its start, the one that port 0
         // was given included.
-        if (start->number != served) listenPort = start->port;
+        const bool listenedBefore = start->number == served;
+        if (!listenedBefore) listenPort = start->port;
         served = start->number;
-        if (listenForClient(*start)) serveClient();
+        if (listenForClient(*start, listenedBefore)) serveClient();
     }
 }
 
-bool XServer::listenForClient(const XServerSwitch::Start& start) {
+bool XServer::listenForClient(const XServerSwitch::Start& start, bool listenedBefore) {
     // The connection served last is closed only once the next listener is
     // open: a client that connects again the moment its reply has ended
     // finds a listener, not a refusal.
-    const bool opened = openNextListener(start);
+    const bool opened = openNextListener(start, listenedBefore);
     clientSocket.close();
     if (!opened) return false;
     if (!serverSwitch.listening(start)) {
@@ -106,20 +117,39 @@ bool XServer::listenForClient(const XServerSwitch::Start& start) {
     return true;
 }
 
-bool XServer::openNextListener(const XServerSwitch::Start& start) {
-    try {
-        openListener();
-        if (listenPort == 0) listenPort = serverSocket.localPort();
-        return true;
-    } catch (JException* e) {
-        JComponent::debug(JString("got exception"));
-        JComponent::debug(e->getMessage());
-        delete e;
+bool XServer::openNextListener(const XServerSwitch::Start& start, bool listenedBefore) {
+    bool lost = false;
+    for (auto pause = firstListenAgainPause;; pause = std::min(2 * pause, longestListenAgainPause)) {
+        try {
+            openListener();
+            if (listenPort == 0) listenPort = serverSocket.localPort();
+            if (lost) clearProblem();
+            return true;
+        } catch (JException* e) {
+            // Written once for a port lost, not at every try again.
+            if (!lost) {
+                JComponent::debug(JString("got exception"));
+                JComponent::debug(e->getMessage());
+            }
+            delete e;
+        }
+        closeConnection(listenFailed);
+        if (!listenedBefore) {
+            serverSwitch.listenFailed(start);
+            repaint();
+            return false;
+        }
+        if (!lost) {
+            lost = true;
+            showProblem(JString("lost port " + std::to_string(listenPort) + ": " + std::strerror(listenError) +
+                                "; trying again"));
+            repaint();
+        }
+        if (!serverSwitch.pauseBeforeListeningAgain(start, pause)) {
+            clearProblem();
+            return false;
+        }
     }
-    closeConnection(listenFailed);
-    serverSwitch.listenFailed(start);
-    repaint();
-    return false;
 }
 
 bool XServer::waitForClient(const XServerSwitch::Start& start) {

@@ -200,7 +200,9 @@ bool JServerSocket::listen(int backlog) {
         if (asked < 0) return false;
         d = boundListener(static_cast<unsigned short>(asked), static_cast<const JSocket*>(this));
         if (!d) {
-            reportListener(static_cast<unsigned short>(asked), errno);
+            const int error = errno;
+            reportListener(static_cast<unsigned short>(asked), error);
+            errno = error;
             return false;
         }
         adopt(d);
@@ -216,7 +218,9 @@ bool JServerSocket::listen(int backlog) {
         allowAddressReuse(d->fd);
         listening = ::listen(d->fd, queueLength(backlog)) == 0;
     }
-    reportListener(d->address.second, listening ? 0 : errno);
+    const int error = listening ? 0 : errno;
+    reportListener(d->address.second, error);
+    errno = error;
     return listening;
 }
 

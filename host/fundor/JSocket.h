@@ -119,7 +119,8 @@ public:
 
     // Binds the port (with SO_REUSEADDR, or takes the listener that this
     // object kept on it) and listens. False when the bind or the listen
-    // failed, or when the socket was closed or never given a port.
+    // failed, with the reason in errno, or when the socket was closed or
+    // never given a port.
     bool listen(int backlog);
     // Waits up to 100 ms for a client and takes it into client the moment its
     // request begins: a connection that has sent nothing waits aside, while

@@ -131,6 +131,21 @@ void JModuleHostSide::countRepaint(JModuleObj& module) {
     if (auto host = currentHostObservers(); host && host->repainted) host->repainted(module);
 }
 
+std::string JModuleHostSide::problem() const {
+    std::lock_guard<std::mutex> lock(problemMutex_);
+    return problem_;
+}
+
+void JModuleHostSide::setProblem(JModuleObj& module, std::string problem) {
+    {
+        std::lock_guard<std::mutex> lock(problemMutex_);
+        if (problem == problem_) return;
+        problem_ = problem;
+    }
+    if (!problem.empty()) JLineQueue::standardError().writeLine(name_ + ": " + problem);
+    if (auto host = currentHostObservers(); host && host->problemChanged) host->problemChanged(module, problem);
+}
+
 void JModuleHostSide::setBroadcastObserver(BroadcastObserver observer) {
     std::lock_guard<std::mutex> lock(linksMutex_);
     observer_ = std::move(observer);

@@ -34,6 +34,9 @@ public:
 
     // How many times the module has asked to be drawn again; any thread.
     int repaintCount() const { return repaints_.load(); }
+    // The problem the module shows (JModuleObj::showProblem), or an empty
+    // text; any thread.
+    std::string problem() const;
 
     // One observer, called on the broadcasting thread under the patch lock
     // for every broadcast of the module, before delivery; null removes it.
@@ -45,9 +48,12 @@ public:
     // repainted is called on the repainting thread, which may hold no lock
     // at all; broadcast as a module's observer is. Any thread; a call under
     // way may still use the observers it took, which it keeps alive.
+    // problemChanged is called on the thread that showed or cleared the
+    // problem, which may hold no lock at all.
     struct HostObservers {
         std::function<void(JModuleObj& module)> repainted;
         BroadcastObserver broadcast;
+        std::function<void(JModuleObj& module, const std::string& problem)> problemChanged;
     };
     static void setHostObservers(std::shared_ptr<const HostObservers> observers);
 
@@ -71,6 +77,7 @@ private:
 
     JFocusSet& inputSet(int input);
     void countRepaint(JModuleObj& module);
+    void setProblem(JModuleObj& module, std::string problem);
     // What JModuleObj::broadcast() does: see there.
     void broadcast(JModuleObj& module, int output);
     // Deliveries into the module that a broadcast has begun and not ended.
@@ -83,6 +90,8 @@ private:
     BroadcastObserver observer_;
     std::string name_;
     std::atomic<int> repaints_{0};
+    mutable std::mutex problemMutex_;
+    std::string problem_;
     std::mutex deliveryMutex_;
     std::condition_variable deliveryEnded_;
     int deliveriesUnderWay_ = 0;

@@ -58,15 +58,14 @@ void ListenerReport::report(const JListenerResult& result) {
     auto* module = dynamic_cast<JModuleObj*>(JThread::currentTarget());
     const std::string name = module ? hostSide(*module).name() : "patchhost";
     std::lock_guard<std::mutex> lock(mutex_);
+    auto told = told_.find(name);
+    if (told != told_.end() && told->second.port == result.port && told->second.error == result.error) return;
+    told_[name] = Told{result.port, result.error};
     if (result.error != 0) {
-        told_.erase(name);
         JLineQueue::standardError().writeLine(name + ": cannot listen on " +
                                               withPort(result.address, result.port) + ": " +
                                               std::strerror(result.error));
         return;
     }
-    auto told = told_.find(name);
-    if (told != told_.end() && told->second == result.port) return;
-    told_[name] = result.port;
     tellWhereToConnect(module, name, result);
 }

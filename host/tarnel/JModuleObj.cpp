@@ -240,6 +240,10 @@ void JModuleObj::broadcast(int output) { hostSide_->broadcast(*this, output); }
 
 void JModuleObj::repaint() { hostSide_->countRepaint(*this); }
 
+void JModuleObj::showProblem(const JString& text) { hostSide_->setProblem(*this, text.str()); }
+
+void JModuleObj::clearProblem() { hostSide_->setProblem(*this, std::string()); }
+
 JFocusSet& JModuleObj::inputSet(int input) { return hostSide_->inputSet(input); }
 
 void JModuleObj::drawText(JGraphics g, JString text, JRect rect) { g.drawText(text.str(), rect); }

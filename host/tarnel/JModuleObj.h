@@ -106,6 +106,12 @@ public:
     virtual void broadcast(int output);
     // Asks the host to draw the module again; safe from any thread.
     void repaint();
+    // Shows a problem of the module to the person until it is cleared: one
+    // line on stderr, the module's name and the text, and a mark on its face
+    // on the canvas that holds the text. Showing the same text again writes
+    // nothing. Safe from any thread; takes no lock that a caller may hold.
+    void showProblem(const JString& text);
+    void clearProblem();
     // The links on an input; size() is 0 when there are none.
     JFocusSet& inputSet(int input);
     // The module's rectangle on the device for the numbers given to paint().

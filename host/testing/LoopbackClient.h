@@ -3,8 +3,7 @@
 #include <chrono>
 #include <string>
 
-// A TCP port on 127.0.0.1 that was free a moment ago (bound on port 0).
-int freePort();
+#include "testing/TestPorts.h"
 
 // A plain TCP client on 127.0.0.1, apart from the host's sockets so that a
 // fault there cannot hide one in what is tested. One connection, closed with

@@ -7,10 +7,12 @@ share.
         ...
 """
 import contextlib
+import fcntl
 import json
 import os
 import socket
 import subprocess
+import tempfile
 import time
 import urllib.error
 import urllib.request
@@ -22,10 +24,54 @@ NO_SUCH_ELEMENT = "no such element"
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
 
 
-def free_port():
+# The ports that tests take turns at, as host/testing/TestPorts.cpp gives them:
+# outside the kernel's range for port 0, each held by a lock file that every
+# test process shares, until the process ends.
+LOWEST_TEST_PORT = 10000
+HIGHEST_TEST_PORT = 65535
+_held_port_locks = []
+
+
+def _ephemeral_ports():
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as ports:
+            low, high = (int(word) for word in ports.read().split())
+            return low, high
+    except (OSError, ValueError):
+        return 32768, 60999
+
+
+def _bindable(port):
     with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+        try:
+            probe.bind(("127.0.0.1", port))
+            return True
+        except OSError:
+            return False
+
+
+def free_port():
+    """A port for a test's server that no other test and no probe of a free port can take."""
+    low, high = _ephemeral_ports()
+    folder = os.path.join(tempfile.gettempdir(), "patchhost-test-ports")
+    os.makedirs(folder, exist_ok=True)
+    span = HIGHEST_TEST_PORT - LOWEST_TEST_PORT
+    start = LOWEST_TEST_PORT + (os.getpid() + len(_held_port_locks)) % span
+    for offset in range(span + 1):
+        port = LOWEST_TEST_PORT + (start - LOWEST_TEST_PORT + offset) % (span + 1)
+        if low <= port <= high:
+            continue
+        lock = open(os.path.join(folder, str(port)), "a")
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            lock.close()
+            continue
+        if _bindable(port):
+            _held_port_locks.append(lock)
+            return port
+        lock.close()
+    raise RuntimeError("no free port for a test")
 
 
 class WebDriverError(Exception):

@@ -4,7 +4,7 @@
 // stream was away is caught up by a fetch of the whole patch once it is back.
 import {connectEvents, eventNames} from './event-connection.js';
 
-// handlers: {patch(data), face(data), value(data), log(data), reconnected(),
+// handlers: {patch(data), face(data), problem(data), value(data), log(data), reconnected(),
 // connection(state)}; connection may be left out. It is told {open: true}
 // when the stream is open, and {open: false, reason} while it is refused or
 // cut ({open: false} alone while the first stream opens).

@@ -270,6 +270,9 @@ listen({
     face: (data) => {
         if (model.setFace(data.module, data.face)) scene.faceChanged(data.module);
     },
+    problem: (data) => {
+        if (model.setProblem(data.module, data.problem)) scene.problemChanged(data.module);
+    },
     value: (data) => {
         if (model.setValue(data.pin, data.value)) scene.valueChanged(data.pin, data.value);
     },

@@ -92,6 +92,15 @@ export class PatchModel {
         return Boolean(module);
     }
 
+    // An empty problem clears the module's.
+    setProblem(name, problem) {
+        const module = this.modules.get(name);
+        if (!module) return false;
+        if (problem) module.problem = problem;
+        else delete module.problem;
+        return true;
+    }
+
     // The smallest box that holds every module, or null for an empty patch.
     bounds() {
         let box = null;

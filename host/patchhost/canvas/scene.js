@@ -98,6 +98,7 @@ function moduleElement(module) {
         pins.append(pinElement(module, pin, 'output'));
     }
     node.append(face, pins);
+    showProblem(node, module);
     markSelected(node, selection.has(moduleItem(module.name)));
     const offset = offsets.get(module.name);
     if (offset) node.setAttribute('transform', `translate(${offset.dx} ${offset.dy})`);
@@ -248,6 +249,27 @@ function redrawLink(key) {
 export function faceChanged(name) {
     const drawn = moduleNodes.get(name);
     if (drawn) showFace(drawn.node.querySelector('.face'), drawn.module.face);
+}
+
+// The host's mark of a module's problem, at its top right corner, with the
+// message on hover; none when the module shows no problem.
+function showProblem(node, module) {
+    node.querySelector(':scope > .problem')?.remove();
+    if (!module.problem) return;
+    const mark = element('g', {class: 'problem', 'data-error': module.problem});
+    const x = module.x + module.width;
+    const y = module.y;
+    const title = element('title', {});
+    title.textContent = module.problem;
+    const sign = element('text', {x, y: y + 4, 'text-anchor': 'middle'});
+    sign.textContent = '!';
+    mark.append(element('circle', {cx: x, cy: y, r: 8}), sign, title);
+    node.append(mark);
+}
+
+export function problemChanged(name) {
+    const drawn = moduleNodes.get(name);
+    if (drawn) showProblem(drawn.node, drawn.module);
 }
 
 export function valueChanged(key, value) {

@@ -123,16 +123,18 @@ json moduleJson(JModuleObj& module) {
         pin["value"] = formatJValue(readOutput(module, n));
         outputs.push_back(pin);
     }
-    return {{"name", hostSide(module).name()},
-            {"class", module.className()},
-            {"x", module.x},
-            {"y", module.y},
-            {"width", module.width},
-            {"height", module.height},
-            {"face", moduleSvg(module)},
-            {"settings", settingsJson(module)},
-            {"inputs", inputs},
-            {"outputs", outputs}};
+    json made = {{"name", hostSide(module).name()},
+                 {"class", module.className()},
+                 {"x", module.x},
+                 {"y", module.y},
+                 {"width", module.width},
+                 {"height", module.height},
+                 {"face", moduleSvg(module)},
+                 {"settings", settingsJson(module)},
+                 {"inputs", inputs},
+                 {"outputs", outputs}};
+    if (std::string problem = hostSide(module).problem(); !problem.empty()) made["problem"] = std::move(problem);
+    return made;
 }
 
 json linkJson(JLinkObj& link) {
