@@ -1,12 +1,12 @@
 #pragma once
 
-#include <poll.h>
-
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
-#include <vector>
+#include <list>
+#include <unordered_map>
 
 // The connections of one listener that wait to be the client. Browsers open
 // connections ahead of need and send nothing on them for seconds; a server
@@ -14,8 +14,16 @@
 // be deaf to everyone else meanwhile. So they wait aside while the listener
 // stays open, and the connection whose request began first is the client.
 // A listener that keeps listening while its server serves (see
-// KeptListeners.h) gathers here, meanwhile, the connections that come, with
-// their requests begun.
+// KeptListeners.h) gathers here, meanwhile, the connections that come, and
+// they are served in the order their requests began.
+//
+// A connection whose request has begun waits until it is served; one that
+// has sent nothing is closed after the idle timeout. Beyond the bound, a new
+// connection takes the place of the oldest that has sent nothing, or, when
+// every one waiting has begun its request, is closed at once: its client
+// fails at once instead of waiting on a full backlog. The connections are
+// watched through one epoll set, so taking the next client costs the same
+// however many wait.
 //
 // They belong to the listener and move with it into the kept listeners and
 // back, so they outlive the listener's close between two clients. Used by
@@ -24,11 +32,16 @@
 class IdleConnections {
 public:
     using Clock = std::chrono::steady_clock;
-    // How many may wait at once: a browser keeps up to six to one server,
-    // and a few browsers may have a page of it open.
-    static constexpr std::size_t maxWaiting = 16;
+    // How many may wait aside while the server waits for a client: a browser
+    // keeps up to six to one server, and a few browsers may have a page of it
+    // open.
+    static constexpr std::size_t mostWaitingAside = 16;
+    // How many may wait while the server serves, for servers that let them
+    // wait: a burst of clients, or a proxy's (which opens up to 512 a worker
+    // by default).
+    static constexpr std::size_t mostWaitingWhileServing = 1024;
 
-    IdleConnections() = default;
+    explicit IdleConnections(std::size_t bound = mostWaitingAside);
     IdleConnections(IdleConnections&& other) noexcept;
     IdleConnections& operator=(IdleConnections&& other) noexcept;
     IdleConnections(const IdleConnections&) = delete;
@@ -36,43 +49,46 @@ public:
     ~IdleConnections();
 
     // Waits until `until` for a connection, of those waiting and of those
-    // that the listener (non-blocking) takes meanwhile, that sends a byte or
+    // that the listener (non-blocking) holds meanwhile, that sends a byte or
     // ends its side, and gives up its descriptor: the one whose request was
-    // seen to begin first, the oldest among those seen at once. -1 when none
-    // did, or when stopped() holds after the wait was woken. A connection
-    // waiting longer than idleTimeout is closed, and so is the oldest one
-    // when a new one comes beyond the bound.
+    // seen to begin first, the oldest connection among those seen at once.
+    // -1 when none did, or when stopped() holds after the wait was woken.
     int takeFirstRequest(int listenerFd, Clock::time_point until, Clock::duration idleTimeout,
                          const std::function<bool()>& stopped);
 
     // While nobody accepts on the listener, which still listens: takes the
     // connections that came, notes the requests that began, and closes what
-    // waited too long, by the rules of takeFirstRequest. Waits for nothing.
+    // waited too long, by the rules above. Waits for nothing.
     void gatherWhileServing(int listenerFd, Clock::duration idleTimeout);
-    // Adds what gatherWhileServing would act on when it becomes readable:
-    // the listener and the connections whose request has not begun.
-    void addWatched(int listenerFd, std::vector<pollfd>& polled) const;
-    // When the oldest connection will have waited idleTimeout; max() when
-    // none waits.
+    // A descriptor that is readable while a connection waiting here has
+    // begun a request that gatherWhileServing has not noted yet; -1 while
+    // none waits. For the poll of whoever calls gatherWhileServing.
+    int watchedDescriptor() const { return epoll_; }
+    // When the oldest connection that has sent nothing will have waited
+    // idleTimeout; max() when none waits so.
     Clock::time_point nextExpiry(Clock::duration idleTimeout) const;
 
 private:
     struct Waiting {
         int fd;
         Clock::time_point since;
-        Clock::time_point began;  // max() until its first byte or its end is seen
+        std::uint64_t arrival;  // counts up in the order they were accepted
     };
 
-    // Polls the listener and the connections not yet begun, for at most
-    // `milliseconds`, and notes the requests that began; false when the poll
-    // failed or the listener did.
-    bool pollOnce(int listenerFd, int milliseconds, bool& listenerReady);
+    // Accepts every connection the listener holds, by the rules of the bound.
+    void takeNewConnections(int listenerFd);
+    void admit(int fd);
+    // Notes the requests that began, waiting up to `milliseconds` for one.
+    void noteBegun(int milliseconds);
     int takeEarliestBegun();
-    // Accepts up to atMost of the connections the listener holds.
-    void takeNewConnections(int listenerFd, std::size_t atMost);
     void closeExpired(Clock::time_point now, Clock::duration idleTimeout);
     void closeAll();
+    std::size_t waitingCount() const { return notBegun_.size() + begun_.size(); }
 
-    std::deque<Waiting> waiting_;  // oldest first
-    std::vector<pollfd> polled_;   // the last poll's, kept to spare an allocation per wait
+    std::size_t bound_;
+    int epoll_ = -1;
+    std::uint64_t arrivals_ = 0;
+    std::list<Waiting> notBegun_;  // oldest first
+    std::unordered_map<int, std::list<Waiting>::iterator> notBegunByFd_;
+    std::deque<int> begun_;  // in the order their requests began
 };

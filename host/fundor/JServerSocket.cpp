@@ -103,6 +103,12 @@ int boundSocket(unsigned short port) {
     return fd;
 }
 
+// How many connections may wait on a listener of the host's.
+std::size_t mostWaiting() {
+    return JSocket::settings().whileServing == WhileServing::wait ? IdleConnections::mostWaitingWhileServing
+                                                                  : IdleConnections::mostWaitingAside;
+}
+
 // The listener that owner kept on the port, or a new one bound to it; null,
 // with the reason in errno, when the port cannot be bound. A listener is
 // kept under the port it got, so one made on port 0 is taken again by
@@ -115,7 +121,7 @@ std::shared_ptr<JSocketDescriptor> boundListener(unsigned short port, const void
     const int fd = boundSocket(port);
     if (fd < 0) return nullptr;
     address.second = boundPort(fd);
-    return std::make_shared<JSocketDescriptor>(fd, std::move(address), IdleConnections(), false);
+    return std::make_shared<JSocketDescriptor>(fd, std::move(address), IdleConnections(mostWaiting()), false);
 }
 
 // The connection given as the client: blocking, with its send timeout, its
@@ -136,10 +142,10 @@ std::shared_ptr<JSocketDescriptor> clientConnection(int fd) {
 
 // A server that waits while serving lets a burst of connections queue: a
 // backlog of one would drop the third connect of a burst, which the client
-// sends again only a second later. As many as may wait aside.
+// sends again only a second later. As many as may wait.
 int queueLength(int backlog) {
     if (JSocket::settings().whileServing == WhileServing::refuse) return backlog;
-    return std::max(backlog, static_cast<int>(IdleConnections::maxWaiting));
+    return std::max(backlog, static_cast<int>(mostWaiting()));
 }
 
 std::mutex& listenerObserverMutex() {

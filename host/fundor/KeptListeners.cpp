@@ -208,8 +208,9 @@ private:
             const Kept& kept = entry.second;
             wakeAt = std::min(wakeAt, kept.until);
             if (!kept.listener.listening) continue;
-            // The listener wakes the closer through the arrivals.
-            kept.listener.idle.addWatched(-1, polled);
+            // The listener wakes the closer through the arrivals, its
+            // connections through their own set.
+            polled.push_back(pollfd{kept.listener.idle.watchedDescriptor(), POLLIN, 0});
             wakeAt = std::min(wakeAt, kept.listener.idle.nextExpiry(kept.listener.idleTimeout));
         }
         return wakeAt;

@@ -113,7 +113,7 @@ TEST_F(IdleConnectionTest, aConnectionThatEndsItsSideWithoutSendingIsAClient) {
 
 TEST_F(IdleConnectionTest, beyondTheBoundTheOldestIdleConnectionIsClosed) {
     std::vector<LoopbackClient> clients;
-    for (std::size_t k = 0; k <= IdleConnections::maxWaiting; ++k) clients.emplace_back(port);
+    for (std::size_t k = 0; k <= IdleConnections::mostWaitingAside; ++k) clients.emplace_back(port);
     ASSERT_TRUE(acceptUntil([&] { return endedByServer(clients.front()); }));
     for (std::size_t k = 1; k < clients.size(); ++k) EXPECT_FALSE(endedByServer(clients[k])) << k;
     ASSERT_TRUE(clients[1].send("second oldest"));
@@ -210,17 +210,45 @@ TEST(IdleConnectionsWhileServing, connectionsGatheredWhileServingGoInTheOrderThe
     EXPECT_EQ(firstBytesOf(takeFirstRequest(idle, listener)), "later");
 }
 
-TEST(IdleConnectionsWhileServing, aGatheredConnectionThatIsNotServedWithinTheTimeoutIsClosed) {
+TEST(IdleConnectionsWhileServing, aGatheredConnectionThatSendsNothingIsClosedAfterTheTimeoutAndABegunOneWaits) {
     BareListener listener;
     ASSERT_TRUE(listener.listening());
     IdleConnections idle;
-    LoopbackClient waiting(listener.port());
-    ASSERT_TRUE(waiting.send("GET /i"));
+    LoopbackClient begun(listener.port());
+    ASSERT_TRUE(begun.send("GET /i"));
+    LoopbackClient silent(listener.port());
     ASSERT_TRUE(waitUntil(
         [&] {
             idle.gatherWhileServing(listener.fd(), 200ms);
-            return endedByServer(waiting);
+            return endedByServer(silent);
         },
         generousWait));
     EXPECT_EQ(idle.nextExpiry(200ms), IdleConnections::Clock::time_point::max());
+    EXPECT_FALSE(endedByServer(begun));
+    EXPECT_EQ(firstBytesOf(takeFirstRequest(idle, listener)), "GET /i");
+}
+
+// A bound of four, the rule the same for every bound.
+TEST(IdleConnectionsWhileServing, beyondTheBoundANewConnectionTakesAnIdleOnesPlaceOrIsClosedAtOnce) {
+    BareListener listener;
+    ASSERT_TRUE(listener.listening());
+    IdleConnections idle(4);
+    std::vector<LoopbackClient> clients;
+    auto arrive = [&](const std::string& request) {
+        clients.emplace_back(listener.port());
+        if (!request.empty()) {
+            EXPECT_TRUE(clients.back().send(request));
+        }
+        idle.gatherWhileServing(listener.fd(), 30s);
+    };
+    arrive("first");
+    arrive("");  // idle: the place a request takes
+    arrive("second");
+    arrive("third");
+    arrive("fourth");
+    EXPECT_TRUE(waitUntil([&] { return endedByServer(clients[1]); }, generousWait));
+    arrive("fifth");  // every one waiting has begun: the newest goes
+    EXPECT_TRUE(waitUntil([&] { return endedByServer(clients[5]); }, generousWait));
+    for (const char* request : {"first", "second", "third", "fourth"})
+        EXPECT_EQ(firstBytesOf(takeFirstRequest(idle, listener)), request);
 }
