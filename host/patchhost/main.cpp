@@ -1,4 +1,6 @@
 // patchhost: loads plug-ins and runs, draws, saves or lists patches.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -11,6 +13,19 @@
 #include "fundor/JPatchLock.h"
 #include "patch/Plugins.h"
 
+namespace {
+
+// A server that lets clients wait holds a thousand connections and more; a
+// soft limit of 1024 open files, a common default, would refuse them.
+void raiseOpenFilesLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     installCrashReport();
     // Watched values and printed values reach a pipe line by line.
@@ -18,6 +33,7 @@ int main(int argc, char** argv) {
     // A write past the file size limit then fails with EFBIG, which the
     // save reports, instead of ending the program half way.
     std::signal(SIGXFSZ, SIG_IGN);
+    raiseOpenFilesLimit();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
         std::fputs(usageText, stdout);

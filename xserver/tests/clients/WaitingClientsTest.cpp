@@ -3,8 +3,12 @@
 // in the order its request began and each "/set?" applied once; idle
 // connections beside them take no waiting request's place.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,23 +28,54 @@ module srv XServer
 link on.out srv.readInput
 )";
 
+// The soft limit of open files of a running process, as the kernel shows it.
+std::string openFilesLimitOf(pid_t pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(limits, line))
+        if (line.rfind("Max open files", 0) == 0) {
+            std::istringstream words(line.substr(std::strlen("Max open files")));
+            std::string soft;
+            words >> soft;
+            return soft;
+        }
+    return "";
+}
+
+std::string hardOpenFilesLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    return limit.rlim_max == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_max);
+}
+
 struct Burst {
     const char* name;
     int waiting;
     int idle;
 };
 
+// The host starts with a soft limit of open files below what a thousand
+// waiting clients need (the common default is 1024); it raises it itself.
 class WaitingClients : public RealClientTest, public ::testing::WithParamInterface<Burst> {
 protected:
-    void SetUp() override { requireProgram("python3", python); }
+    void SetUp() override {
+        requireProgram("python3", python);
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit lowered = saved;
+        lowered.rlim_cur = std::min<rlim_t>(saved.rlim_max, 512);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    void TearDown() override { ::setrlimit(RLIMIT_NOFILE, &saved); }
 
     std::string python;
+    rlimit saved{};
 };
 
 TEST_P(WaitingClients, areEachAnsweredInTheOrderTheirRequestsBegan) {
     const Burst burst = GetParam();
     ServedPatch served(switchedOnServer, "", {"--while-serving", "wait", "--watch", "srv"});
     ASSERT_TRUE(served.ready()) << served.host().errors();
+    EXPECT_EQ(openFilesLimitOf(served.host().pid()), hardOpenFilesLimit());
     ClientRun run = runClient(python,
                               {clientScript("waiting_clients.py"), std::to_string(served.port()),
                                std::to_string(burst.waiting), std::to_string(burst.idle)},
