@@ -23,6 +23,12 @@ int millisecondsUntil(Clock::time_point until, Clock::time_point now) {
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
 }
 
+// Whether the connection has sent a byte or ended its side already.
+bool hasBegun(int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
 }  // namespace
 
 IdleConnections::IdleConnections(std::size_t bound) : bound_(bound) {}
@@ -32,10 +38,8 @@ IdleConnections::IdleConnections(IdleConnections&& other) noexcept
       epoll_(std::exchange(other.epoll_, -1)),
       arrivals_(other.arrivals_),
       notBegun_(std::move(other.notBegun_)),
-      notBegunByFd_(std::move(other.notBegunByFd_)),
       begun_(std::move(other.begun_)) {
     other.notBegun_.clear();
-    other.notBegunByFd_.clear();
     other.begun_.clear();
 }
 
@@ -46,10 +50,8 @@ IdleConnections& IdleConnections::operator=(IdleConnections&& other) noexcept {
         epoll_ = std::exchange(other.epoll_, -1);
         arrivals_ = other.arrivals_;
         notBegun_ = std::move(other.notBegun_);
-        notBegunByFd_ = std::move(other.notBegunByFd_);
         begun_ = std::move(other.begun_);
         other.notBegun_.clear();
-        other.notBegunByFd_.clear();
         other.begun_.clear();
     }
     return *this;
@@ -62,6 +64,7 @@ int IdleConnections::takeFirstRequest(int listenerFd, Clock::time_point until, C
     for (;;) {
         const Clock::time_point now = Clock::now();
         closeExpired(now, idleTimeout);
+        noteBegun(0);
         takeNewConnections(listenerFd);
         noteBegun(0);
         const int first = takeEarliestBegun();
@@ -78,13 +81,14 @@ int IdleConnections::takeFirstRequest(int listenerFd, Clock::time_point until, C
 }
 
 void IdleConnections::gatherWhileServing(int listenerFd, Clock::duration idleTimeout) {
+    noteBegun(0);
     takeNewConnections(listenerFd);
     noteBegun(0);
     closeExpired(Clock::now(), idleTimeout);
 }
 
 Clock::time_point IdleConnections::nextExpiry(Clock::duration idleTimeout) const {
-    return notBegun_.empty() ? Clock::time_point::max() : notBegun_.front().since + idleTimeout;
+    return notBegun_.empty() ? Clock::time_point::max() : notBegun_.begin()->second.since + idleTimeout;
 }
 
 void IdleConnections::takeNewConnections(int listenerFd) {
@@ -105,61 +109,72 @@ void IdleConnections::admit(int fd) {
             ::close(fd);
             return;
         }
-        notBegunByFd_.erase(notBegun_.front().fd);
-        ::close(notBegun_.front().fd);
-        notBegun_.pop_front();
+        closeOldestNotBegun();
+    }
+    const std::uint64_t arrival = arrivals_++;
+    // Most clients send their request with the connect: they need no watch.
+    if (hasBegun(fd)) {
+        begun_.push_back(fd);
+        return;
     }
     if (epoll_ < 0) epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     // Once: what matters is when the request began, not what comes after.
+    // A descriptor leaves the set by itself when it is closed.
     epoll_event event{};
     event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-    event.data.fd = fd;
+    event.data.u64 = arrival;
     if (epoll_ < 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
         ::close(fd);
+        closeWatchIfUnused();
         return;
     }
-    notBegun_.push_back(Waiting{fd, Clock::now(), arrivals_++});
-    notBegunByFd_.emplace(fd, std::prev(notBegun_.end()));
+    notBegun_.emplace(arrival, Waiting{fd, Clock::now()});
 }
 
 void IdleConnections::noteBegun(int milliseconds) {
-    if (epoll_ < 0 || notBegun_.empty()) return;
+    if (notBegun_.empty()) return;
     epoll_event events[mostNotedAtOnce];
     const int count = ::epoll_wait(epoll_, events, mostNotedAtOnce, milliseconds);
     // Those seen in the same look began together: the oldest goes first.
-    std::vector<Waiting> seen;
-    for (int k = 0; k < count; ++k) {
-        auto found = notBegunByFd_.find(events[k].data.fd);
-        if (found == notBegunByFd_.end()) continue;
-        seen.push_back(*found->second);
-        notBegun_.erase(found->second);
-        notBegunByFd_.erase(found);
+    std::vector<std::uint64_t> seen;
+    for (int k = 0; k < count; ++k) seen.push_back(events[k].data.u64);
+    std::sort(seen.begin(), seen.end());
+    for (std::uint64_t arrival : seen) {
+        auto found = notBegun_.find(arrival);
+        if (found == notBegun_.end()) continue;
+        begun_.push_back(found->second.fd);
+        notBegun_.erase(found);
     }
-    std::sort(seen.begin(), seen.end(), [](const Waiting& a, const Waiting& b) { return a.arrival < b.arrival; });
-    for (const Waiting& connection : seen) begun_.push_back(connection.fd);
+    closeWatchIfUnused();
 }
 
 int IdleConnections::takeEarliestBegun() {
     if (begun_.empty()) return -1;
     const int fd = begun_.front();
     begun_.pop_front();
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     return fd;
 }
 
 void IdleConnections::closeExpired(Clock::time_point now, Clock::duration idleTimeout) {
-    while (!notBegun_.empty() && notBegun_.front().since + idleTimeout <= now) {
-        notBegunByFd_.erase(notBegun_.front().fd);
-        ::close(notBegun_.front().fd);
-        notBegun_.pop_front();
-    }
+    while (!notBegun_.empty() && notBegun_.begin()->second.since + idleTimeout <= now) closeOldestNotBegun();
+    closeWatchIfUnused();
+}
+
+void IdleConnections::closeOldestNotBegun() {
+    ::close(notBegun_.begin()->second.fd);
+    notBegun_.erase(notBegun_.begin());
+}
+
+void IdleConnections::closeWatchIfUnused() {
+    if (!notBegun_.empty() || epoll_ < 0) return;
+    ::close(epoll_);
+    epoll_ = -1;
 }
 
 void IdleConnections::closeAll() {
-    for (const Waiting& connection : notBegun_) ::close(connection.fd);
+    for (const auto& waiting : notBegun_) ::close(waiting.second.fd);
     for (int fd : begun_) ::close(fd);
     notBegun_.clear();
-    notBegunByFd_.clear();
     begun_.clear();
     if (epoll_ >= 0) ::close(epoll_);
     epoll_ = -1;

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <list>
-#include <unordered_map>
+#include <map>
 
 // The connections of one listener that wait to be the client. Browsers open
 // connections ahead of need and send nothing on them for seconds; a server
@@ -72,7 +71,6 @@ private:
     struct Waiting {
         int fd;
         Clock::time_point since;
-        std::uint64_t arrival;  // counts up in the order they were accepted
     };
 
     // Accepts every connection the listener holds, by the rules of the bound.
@@ -82,13 +80,18 @@ private:
     void noteBegun(int milliseconds);
     int takeEarliestBegun();
     void closeExpired(Clock::time_point now, Clock::duration idleTimeout);
+    void closeOldestNotBegun();
+    // The watch is closed while nothing needs it, so that a listener whose
+    // connections all began at once holds nothing more than they.
+    void closeWatchIfUnused();
     void closeAll();
     std::size_t waitingCount() const { return notBegun_.size() + begun_.size(); }
 
     std::size_t bound_;
     int epoll_ = -1;
+    // Counts up in the order the connections were accepted.
     std::uint64_t arrivals_ = 0;
-    std::list<Waiting> notBegun_;  // oldest first
-    std::unordered_map<int, std::list<Waiting>::iterator> notBegunByFd_;
+    // By arrival, so oldest first; the watch knows each by its arrival.
+    std::map<std::uint64_t, Waiting> notBegun_;
     std::deque<int> begun_;  // in the order their requests began
 };

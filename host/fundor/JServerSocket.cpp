@@ -103,6 +103,17 @@ int boundSocket(unsigned short port) {
     return fd;
 }
 
+// What every connection that the listener accepts inherits from it: the
+// send timeout, and a cork, which holds back a segment that is not full
+// until the connection is closed (or for at most 200 ms, the kernel's
+// ceiling). Set once on the listener, they cost nothing per connection.
+void setClientOptions(int listenerFd) {
+    timeval sendTimeout = toTimeval(JSocket::settings().clientTimeoutSeconds);
+    ::setsockopt(listenerFd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
+    int on = 1;
+    ::setsockopt(listenerFd, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+}
+
 // How many connections may wait on a listener of the host's.
 std::size_t mostWaiting() {
     return JSocket::settings().whileServing == WhileServing::wait ? IdleConnections::mostWaitingWhileServing
@@ -120,20 +131,15 @@ std::shared_ptr<JSocketDescriptor> boundListener(unsigned short port, const void
                                                    kept->listening);
     const int fd = boundSocket(port);
     if (fd < 0) return nullptr;
+    setClientOptions(fd);
     address.second = boundPort(fd);
     return std::make_shared<JSocketDescriptor>(fd, std::move(address), IdleConnections(mostWaiting()), false);
 }
 
-// The connection given as the client: blocking, with its send timeout, its
-// request deadline from now, and corked.
+// The connection given as the client: blocking, with the listener's options
+// and its request deadline from now.
 std::shared_ptr<JSocketDescriptor> clientConnection(int fd) {
     const JSocketSettings& s = JSocket::settings();
-    timeval sendTimeout = toTimeval(s.clientTimeoutSeconds);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
-    // A corked socket holds back a segment that is not full until it is
-    // closed (or for at most 200 ms, the kernel's ceiling).
-    int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
     auto connection =
         std::make_shared<JSocketDescriptor>(fd, Clock::now() + seconds(s.requestTimeoutSeconds));
     JSocketDescriptor::remember(connection);
