@@ -80,7 +80,7 @@ TEST_F(XServerLostPort, isTriedAgainUntilThePortIsFreeAndTheServerListensAgain) 
     blocker.reset();
     EXPECT_EQ(get("/i"), "0,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(hostSide(*server).problem(), "");
-    EXPECT_EQ(server->serverState, XServer::waitingForClient);
+    EXPECT_TRUE(waitUntil([&] { return server->serverState == XServer::waitingForClient; }, defaultTimeout));
 }
 
 TEST_F(XServerLostPort, isGivenUpWhenTheServerIsSwitchedOff) {
