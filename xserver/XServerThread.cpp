@@ -85,7 +85,9 @@ void XServer::run() {
 bool XServer::listenForClient(const XServerSwitch::Start& start, bool listenedBefore) {
     // The connection served last is closed only once the next listener is
     // open: a client that connects again the moment its reply has ended
-    // finds a listener, not a refusal.
+    // finds a listener, not a refusal. A listener that listens on while it
+    // is closed needs no wait: the client sees its reply end at once.
+    if (JServerSocket::listensWhileClosed()) clientSocket.close();
     const bool opened = openNextListener(start, listenedBefore);
     clientSocket.close();
     if (!opened) return false;

@@ -20,7 +20,11 @@
 
 static const char reply[] = "0,0,0,0,0,0,0,0,0,0";
 
-static int openListener(int port) {
+/* A listener that stays open takes a burst as nginx does (its default
+ * backlog); one closed while it serves refuses what comes meanwhile. */
+static const int keptBacklog = 511;
+
+static int openListener(int port, int backlog) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     int on = 1;
     struct sockaddr_in address;
@@ -29,7 +33,7 @@ static int openListener(int port) {
     address.sin_port = htons((unsigned short)port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (bind(fd, (struct sockaddr*)&address, sizeof address) != 0 || listen(fd, 1) != 0) {
+    if (bind(fd, (struct sockaddr*)&address, sizeof address) != 0 || listen(fd, backlog) != 0) {
         perror("bare-loop: listener");
         exit(1);
     }
@@ -75,7 +79,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "bare-loop: unknown mode %s\n", mode);
         return 2;
     }
-    int listener = openListener(port);
+    int listener = openListener(port, keep ? keptBacklog : 1);
     for (;;) {
         int connection = accept(listener, NULL, NULL);
         if (connection < 0) continue;
@@ -87,6 +91,6 @@ int main(int argc, char** argv) {
             return 1;
         }
         closeConnection(connection);
-        if (!keep && !relisten) listener = openListener(port);
+        if (!keep && !relisten) listener = openListener(port, 1);
     }
 }

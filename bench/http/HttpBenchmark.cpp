@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -26,8 +27,11 @@ namespace {
 constexpr int warmUpRequests = 2000;
 constexpr int runs = 3;
 constexpr int requestsPerRun = 3000;
-constexpr int concurrentClients = 8;
-constexpr int concurrentRequestsEach = 500;
+// The numbers of clients at once, and the requests of one run at each,
+// shared among its clients.
+constexpr int concurrentClients[] = {8, 32, 100};
+constexpr int concurrentLevels = sizeof concurrentClients / sizeof concurrentClients[0];
+constexpr int concurrentRequestsPerRun = 4000;
 
 struct Row {
     explicit Row(PeerServer peer) : server(std::move(peer)) {}
@@ -37,7 +41,7 @@ struct Row {
     int port = 0;
     std::unique_ptr<ServerProcess> process;
     LatencyFigures figures;
-    LatencyFigures concurrentFigures;
+    LatencyFigures concurrentFigures[concurrentLevels];
 };
 
 void start(Row& row, const std::string& folder) {
@@ -65,11 +69,13 @@ void measure(std::vector<Row>& rows) {
             if (row.process)
                 row.figures.add(runSequentialClient(row.port, row.server.request, requestsPerRun,
                                                     row.server.idleConnection));
-    for (int run = 0; run < runs; ++run)
-        for (Row& row : rows)
-            if (row.process && row.server.concurrent)
-                row.concurrentFigures.add(runConcurrentClients(row.port, row.server.request, concurrentClients,
-                                                               concurrentRequestsEach));
+    for (int level = 0; level < concurrentLevels; ++level)
+        for (int run = 0; run < runs; ++run)
+            for (Row& row : rows)
+                if (row.process && row.server.concurrent)
+                    row.concurrentFigures[level].add(
+                        runConcurrentClients(row.port, row.server.request, concurrentClients[level],
+                                             concurrentRequestsPerRun / concurrentClients[level]));
 }
 
 const Row& rowOf(const std::vector<Row>& rows, Role role) {
@@ -80,11 +86,19 @@ const Row& rowOf(const std::vector<Row>& rows, Role role) {
 
 double ratio(double figure, double measure) { return measure > 0 ? figure / measure : 0; }
 
-// The figures of every row, or of the rows measured concurrently too.
-void printTable(const std::vector<Row>& rows, bool concurrent) {
-    auto figuresOf = [concurrent](const Row& row) -> const LatencyFigures& {
-        return concurrent ? row.concurrentFigures : row.figures;
-    };
+// The figures of every row, or of the rows measured concurrently too, at
+// the level given.
+using FiguresOf = std::function<const LatencyFigures&(const Row&)>;
+
+FiguresOf sequentialFigures() {
+    return [](const Row& row) -> const LatencyFigures& { return row.figures; };
+}
+
+FiguresOf concurrentFigures(int level) {
+    return [level](const Row& row) -> const LatencyFigures& { return row.concurrentFigures[level]; };
+}
+
+void printTable(const std::vector<Row>& rows, bool concurrent, const FiguresOf& figuresOf) {
     const LatencyFigures& keeping = figuresOf(rowOf(rows, Role::keepingLoop));
     std::printf("%-38s %8s %8s %8s %8s %8s %7s %6s %9s %9s\n", "server", "requests", "req/s", "p50 us",
                 "p90 us", "p99 us", "refused", "failed", "p50/keep", "p99/keep");
@@ -132,10 +146,30 @@ void printIdleRatios(const std::vector<Row>& rows) {
     }
 }
 
+// The XServer's rows against nginx's row for the same path.
+void printNginxRatios(const std::vector<Row>& rows, bool concurrent, const FiguresOf& figuresOf) {
+    for (const Row& row : rows) {
+        if (row.server.role != Role::xserver || !row.absence.empty() || (concurrent && !row.server.concurrent))
+            continue;
+        for (const Row& nginx : rows) {
+            if (nginx.server.role != Role::nginx || nginx.server.request != row.server.request ||
+                !nginx.absence.empty())
+                continue;
+            const LatencyFigures& f = figuresOf(row);
+            const LatencyFigures& n = figuresOf(nginx);
+            std::printf("%s to %s: p50 %.2fx, p99 %.2fx, req/s %.2fx\n", row.server.name.c_str(),
+                        nginx.server.name.c_str(), ratio(f.percentile(0.5), n.percentile(0.5)),
+                        ratio(f.percentile(0.99), n.percentile(0.99)),
+                        ratio(f.requestsPerSecond(), n.requestsPerSecond()));
+        }
+    }
+}
+
 void printVersions(const std::vector<Row>& rows) {
     std::string versions;
     for (const Row& row : rows)
-        if (!row.server.version.empty()) versions += (versions.empty() ? "" : "; ") + row.server.version;
+        if (!row.server.version.empty() && versions.find(row.server.version) == std::string::npos)
+            versions += (versions.empty() ? "" : "; ") + row.server.version;
     if (!versions.empty()) std::printf("programs: %s\n", versions.c_str());
 }
 
@@ -157,18 +191,22 @@ int main() {
     std::printf(
         "every server but the XServer's \"/h\" sends the 19-byte body of \"/i\"; the XServer's "
         "replies have no status line or headers but for \"/h\"\n");
-    printTable(rows, false);
+    printTable(rows, false, sequentialFigures());
     std::printf("p50/keep, p99/keep: the figure over the same figure of the loop that keeps its listener\n");
+    printNginxRatios(rows, false, sequentialFigures());
     std::printf(
         "one idle beside: the client keeps another connection open on the server and sends nothing on it,\n"
         "as a browser does after it has loaded a page\n");
     printRelistenRatios(rows);
     printIdleRatios(rows);
-    std::printf(
-        "\n%d such clients at once, each with its own connections: %d interleaved runs of %d requests per "
-        "client\n",
-        concurrentClients, runs, concurrentRequestsEach);
-    printTable(rows, true);
+    for (int level = 0; level < concurrentLevels; ++level) {
+        std::printf(
+            "\n%d such clients at once, each with its own connections: %d interleaved runs of %d requests per "
+            "client\n",
+            concurrentClients[level], runs, concurrentRequestsPerRun / concurrentClients[level]);
+        printTable(rows, true, concurrentFigures(level));
+        printNginxRatios(rows, true, concurrentFigures(level));
+    }
     std::printf("a request's time includes the connects refused before it, which are tried again at once\n");
     printVersions(rows);
     return 0;

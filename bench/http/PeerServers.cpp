@@ -59,8 +59,14 @@ std::string xserverPatch(int port, const std::string& folder) {
     return patch;
 }
 
-// One process, no daemon, every path in the folder, no log per request.
+// The page the XServer's "/h" gives from pageTemplate with no values set,
+// which nginx serves as a static file for "/h".
+const std::string expandedPage = "<html><body><p>0 0.000000 </p></body></html>";
+
+// One process, no daemon, every path in the folder, no log per request, no
+// keep-alive.
 std::string nginxConfig(int port, const std::string& folder) {
+    std::ofstream(folder + "/h") << expandedPage;
     const std::string config = folder + "/nginx.conf";
     std::ofstream out(config);
     out << "daemon off;\n"
@@ -71,13 +77,20 @@ std::string nginxConfig(int port, const std::string& folder) {
         << "error_log " << folder << "/error.log;\n"
         << "events { worker_connections 64; }\n"
            "http {\n"
-           "    access_log off;\n";
+           "    access_log off;\n"
+           "    keepalive_timeout 0;\n";
     for (const char* temporary : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
         out << "    " << temporary << "_temp_path " << folder << "/" << temporary << ";\n";
     out << "    server {\n"
            "        listen 127.0.0.1:"
         << port
         << ";\n"
+           "        location = /h {\n"
+           "            default_type text/html;\n"
+           "            root "
+        << folder
+        << ";\n"
+           "        }\n"
            "        location / {\n"
            "            default_type text/plain;\n"
            "            return 200 \""
@@ -114,7 +127,7 @@ PeerServer xserverRow(const std::string& path, WhileServing mode = WhileServing:
             },
             "",
             idleConnection,
-            path == "/i" && !idleConnection};
+            !idleConnection && (path == "/i" || waits)};
 }
 
 PeerServer bareLoopRow(const std::string& name, Role role, const std::string& mode) {
@@ -135,13 +148,13 @@ using ProgramCommand =
 
 // A row for a program found on the machine; without it the row has no command.
 PeerServer installedRow(const std::string& name, const std::string& program, const std::string& versionFlag,
-                        ProgramCommand arguments) {
-    const std::string path = findProgram(program);
-    PeerServer row{name, Role::other, request("/i"), nullptr, "", false, true};
-    if (path.empty()) return row;
-    row.version = program + ": " + versionOf(path, versionFlag);
-    row.command = [path, arguments](int port, const std::string& folder) {
-        return arguments(path, port, folder);
+                        ProgramCommand arguments, Role role = Role::other, const std::string& path = "/i") {
+    const std::string found = findProgram(program);
+    PeerServer row{name, role, request(path), nullptr, "", false, true};
+    if (found.empty()) return row;
+    row.version = program + ": " + versionOf(found, versionFlag);
+    row.command = [found, arguments](int port, const std::string& folder) {
+        return arguments(found, port, folder);
     };
     return row;
 }
@@ -166,7 +179,8 @@ std::vector<PeerServer> peerServers() {
         bareLoopRow("bare loop, keeps its listener", Role::keepingLoop, "keep-listener"),
         bareLoopRow("bare loop, shutdown + listen", Role::relistenLoop, "shutdown-relisten"),
         bareLoopRow("bare loop, binds anew per reply", Role::other, "rebind"),
-        installedRow("nginx", "nginx", "-v", nginxCommand),
+        installedRow("nginx /i (one worker)", "nginx", "-v", nginxCommand, Role::nginx, "/i"),
+        installedRow("nginx /h (one worker)", "nginx", "-v", nginxCommand, Role::nginx, "/h"),
         installedRow("Node.js http", "node", "--version",
                      [](const std::string& node, int port, const std::string&) {
                          return scriptCommand(node, "node-server.js", port);

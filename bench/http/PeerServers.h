@@ -9,7 +9,7 @@
 
 // What a row is to the others: the loops are the measures the rest are held
 // against.
-enum class Role { xserver, keepingLoop, relistenLoop, other };
+enum class Role { xserver, keepingLoop, relistenLoop, nginx, other };
 
 // The command that serves on `port` until it is killed; files that it needs
 // are written into `folder`, which is the server's own.

@@ -250,6 +250,8 @@ bool JServerSocket::accept(JSocket& client) {
     return true;
 }
 
+bool JServerSocket::listensWhileClosed() { return settings().whileServing == WhileServing::wait; }
+
 unsigned short JServerSocket::localPort() const {
     auto d = descriptor();
     return d ? d->address.second : 0;
