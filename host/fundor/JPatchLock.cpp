@@ -14,6 +14,9 @@ struct PatchLockState {
     std::thread::id owner;
     int depth = 0;
     std::string busyIn;
+    std::chrono::steady_clock::time_point since;
+    unsigned long taking = 0;
+    int waiting = 0;
 };
 
 // Never destroyed: a thread may still deliver while the program ends.
@@ -25,7 +28,11 @@ PatchLockState& state() {
 void takeAtDepth(int depth, std::string busyIn) {
     PatchLockState& s = state();
     std::unique_lock<std::mutex> guard(s.mutex);
+    ++s.waiting;
     s.freed.wait(guard, [&] { return s.depth == 0; });
+    --s.waiting;
+    s.since = std::chrono::steady_clock::now();
+    ++s.taking;
     s.owner = std::this_thread::get_id();
     s.depth = depth;
     s.busyIn = std::move(busyIn);
@@ -94,4 +101,10 @@ std::string JPatchLock::busyIn() {
     PatchLockState& s = state();
     std::lock_guard<std::mutex> guard(s.mutex);
     return s.busyIn;
+}
+
+JPatchLock::Holding JPatchLock::holding() {
+    PatchLockState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return {s.depth > 0 ? s.owner : std::thread::id(), s.since, s.taking, s.waiting};
 }
