@@ -74,6 +74,7 @@ JPatch::~JPatch() {
     // gone no new one begins, and the ones under way end before any module
     // is deleted.
     JPatchLock::Hold patch;
+    for (auto module = order_.rbegin(); module != order_.rend(); ++module) hostSide(**module).stopThreads();
     for (auto module = order_.rbegin(); module != order_.rend(); ++module) {
         JPatchLock::BusyIn busy(hostSide(**module).name());
         guardModuleCall(**module, {"close"}, [&] { (*module)->close(); });
@@ -128,6 +129,7 @@ void JPatch::remove(JModuleObj& module) {
         hostSide(*(*link)->to).detach(*link);
         link = links_.erase(link);
     }
+    hostSide(module).stopThreads();
     {
         JPatchLock::BusyIn busy(hostSide(module).name());
         guardModuleCall(module, {"close"}, [&] { module.close(); });
@@ -216,8 +218,20 @@ bool JPatch::hasOutput(JModuleObj& module, int output) {
 
 void JPatch::start() {
     JPatchLock::Hold patch;
+    running_ = true;
+    // By place: a start() that waits lets go of the patch lock, and
+    // meanwhile the canvas may change the patch.
+    for (size_t n = 0; n < order_.size(); ++n) startModule(*order_[n]);
     for (JModuleObj* module : order_)
         if (auto* source = dynamic_cast<JSourceObj*>(module)) source->send();
+}
+
+void JPatch::startModule(JModuleObj& module) {
+    JPatchLock::Hold patch;
+    if (!running_ || hostSide(module).started()) return;
+    hostSide(module).markStarted();
+    JPatchLock::BusyIn busy(hostSide(module).name());
+    guardModuleCall(module, {"start"}, [&] { module.start(); });
 }
 
 void JPatch::send(JModuleObj& module, int input, const JValue& value) {

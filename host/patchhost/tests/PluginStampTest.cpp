@@ -18,7 +18,10 @@ const struct {
      "otherabi.so was built for the C++ library ABI _GLIBCXX_USE_CXX11_ABI=0; this host uses 1: "
      "rebuild it against this host's SDK"},
     {OTHER_SDK_PLUGIN, "othersdk.so",
-     "othersdk.so was built for version 1 of the SDK; this host is version 0: rebuild it against this host's "
+     "othersdk.so was built for version 2 of the SDK; this host is version 1: rebuild it against this host's "
+     "SDK"},
+    {OLDER_SDK_PLUGIN, "oldersdk.so",
+     "oldersdk.so was built for version 0 of the SDK; this host is version 1: rebuild it against this host's "
      "SDK"},
 };
 
