@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <string>
 #include <thread>
 
 // The one lock of the patch: modules are written as if one thread at a time
@@ -41,25 +40,7 @@ public:
 
     private:
         int depth_;
-        std::string busyIn_;
     };
-
-    // Names the module that the holder of the lock is calling into, for its
-    // lifetime; the name before it comes back after. Taken by a holder only.
-    class BusyIn {
-    public:
-        explicit BusyIn(const std::string& module);
-        ~BusyIn();
-        BusyIn(const BusyIn&) = delete;
-        BusyIn& operator=(const BusyIn&) = delete;
-
-    private:
-        std::string before_;
-    };
-
-    // The module that the holder of the lock is calling into now; empty when
-    // nobody holds it or the holder named none. Safe from any thread.
-    static std::string busyIn();
 
     // Who holds the lock and since when, for the watch over a module that
     // holds it too long. Safe from any thread.

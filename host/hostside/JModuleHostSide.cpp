@@ -51,7 +51,6 @@ public:
         for (; next_ < links_.size(); ++next_) {
             JLinkObj& link = *links_[next_];
             JModuleHostSide& receiver = hostSide(*link.to);
-            JPatchLock::BusyIn busy(receiver.name());
             // A receiver that throws loses this value; the others get it.
             guardModuleCall(*link.to, {"engine", PluginCall::Pin::input, link.input},
                             [&] { link.to->engine(link.input, link); });

@@ -47,17 +47,16 @@ void takeSignal(int signalFd) {
 }
 
 // What the run was still busy in: the call that the host's thread is in,
-// waiting there or not ("module 'b' (Blocks) in engine(in)"), else the
-// module that the holder of the patch lock is calling into.
+// waiting there or not ("module 'b' (Blocks) in engine(in)"), else the call
+// that the holder of the patch lock is in (a server thread's delivery).
 std::string stillBusyIn(std::thread::id hostThread) {
     PluginCall::Seen call;
-    if (PluginCall::innermostOf(hostThread, call)) {
-        const std::string who =
-            call.module.empty() ? call.className : "module '" + call.module + "' (" + call.className + ")";
-        return ", still busy in " + who + " in " + call.call;
-    }
-    const std::string module = JPatchLock::busyIn();
-    return module.empty() ? "" : ", still busy in module '" + module + "'";
+    if (!PluginCall::innermostOf(hostThread, call) &&
+        !PluginCall::innermostOf(JPatchLock::holding().holder, call))
+        return std::string();
+    const std::string who =
+        call.module.empty() ? call.className : "module '" + call.module + "' (" + call.className + ")";
+    return ", still busy in " + who + " in " + call.call;
 }
 
 }  // namespace

@@ -75,10 +75,8 @@ JPatch::~JPatch() {
     // is deleted.
     JPatchLock::Hold patch;
     for (auto module = order_.rbegin(); module != order_.rend(); ++module) hostSide(**module).stopThreads();
-    for (auto module = order_.rbegin(); module != order_.rend(); ++module) {
-        JPatchLock::BusyIn busy(hostSide(**module).name());
+    for (auto module = order_.rbegin(); module != order_.rend(); ++module)
         guardModuleCall(**module, {"close"}, [&] { (*module)->close(); });
-    }
     for (JModuleObj* module : order_) hostSide(*module).detachAll();
     links_.clear();
     for (JModuleObj* module : order_) hostSide(*module).waitForDeliveries();
@@ -130,10 +128,7 @@ void JPatch::remove(JModuleObj& module) {
         link = links_.erase(link);
     }
     hostSide(module).stopThreads();
-    {
-        JPatchLock::BusyIn busy(hostSide(module).name());
-        guardModuleCall(module, {"close"}, [&] { module.close(); });
-    }
+    guardModuleCall(module, {"close"}, [&] { module.close(); });
     hostSide(module).waitForDeliveries();
     deleteModule(std::find_if(owned_.begin(), owned_.end(), [&](const std::unique_ptr<JModuleObj>& owned) {
         return owned.get() == &module;
@@ -230,13 +225,11 @@ void JPatch::startModule(JModuleObj& module) {
     JPatchLock::Hold patch;
     if (!running_ || hostSide(module).started()) return;
     hostSide(module).markStarted();
-    JPatchLock::BusyIn busy(hostSide(module).name());
     guardModuleCall(module, {"start"}, [&] { module.start(); });
 }
 
 void JPatch::send(JModuleObj& module, int input, const JValue& value) {
     JPatchLock::Hold patch;
-    JPatchLock::BusyIn busy(hostSide(module).name());
     ValueSource source(value);
     JLinkObj link(&source, 0, &module, input);
     guardModuleCall(module, {"engine", PluginCall::Pin::input, input}, [&] { module.engine(input, link); });
