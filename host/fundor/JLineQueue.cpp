@@ -312,6 +312,9 @@ void JLineQueue::askToEnd() {
 
 void JLineQueue::end(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(mutex_);
+    // Ended already: the process that a plug-in ended with exit() ends its
+    // writers before anything else runs down.
+    if (!running_) return;
     if (!changed_.wait_until(lock, deadline, [&] { return writerEnded_; })) {
         givenUp_ = true;
         changed_.notify_all();
@@ -356,7 +359,9 @@ JLineQueue::Writers::Writers() {
     standardError().start();
 }
 
-JLineQueue::Writers::~Writers() {
+JLineQueue::Writers::~Writers() { endAtExit(); }
+
+void JLineQueue::Writers::endAtExit() {
     // Both drain at once, within the one wait.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(drainMilliseconds);
     standardOutput().askToEnd();

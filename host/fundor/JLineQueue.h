@@ -69,6 +69,10 @@ public:
     public:
         Writers();
         ~Writers();
+        // What the end does, for a process that ends by exit() (a plug-in
+        // that calls it), whose stack is never unwound; once it was done,
+        // the end does nothing more. Nothing while no Writers run.
+        static void endAtExit();
         Writers(const Writers&) = delete;
         Writers& operator=(const Writers&) = delete;
     };

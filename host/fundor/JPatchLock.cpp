@@ -13,7 +13,9 @@ struct PatchLockState {
     std::condition_variable freed;
     std::thread::id owner;
     int depth = 0;
-    std::string busyIn;
+    std::chrono::steady_clock::time_point since;
+    unsigned long taking = 0;
+    int waiting = 0;
 };
 
 // Never destroyed: a thread may still deliver while the program ends.
@@ -22,13 +24,16 @@ PatchLockState& state() {
     return *instance;
 }
 
-void takeAtDepth(int depth, std::string busyIn) {
+void takeAtDepth(int depth) {
     PatchLockState& s = state();
     std::unique_lock<std::mutex> guard(s.mutex);
+    ++s.waiting;
     s.freed.wait(guard, [&] { return s.depth == 0; });
+    --s.waiting;
+    s.since = std::chrono::steady_clock::now();
+    ++s.taking;
     s.owner = std::this_thread::get_id();
     s.depth = depth;
-    s.busyIn = std::move(busyIn);
 }
 
 }  // namespace
@@ -42,7 +47,7 @@ void JPatchLock::lock() {
             return;
         }
     }
-    takeAtDepth(1, std::string());
+    takeAtDepth(1);
 }
 
 void JPatchLock::unlock() {
@@ -51,7 +56,6 @@ void JPatchLock::unlock() {
     if (s.depth == 0 || s.owner != std::this_thread::get_id()) return;
     if (--s.depth > 0) return;
     s.owner = std::thread::id();
-    s.busyIn.clear();
     s.freed.notify_one();
 }
 
@@ -66,32 +70,17 @@ JPatchLock::LetGo::LetGo() : depth_(0) {
     std::lock_guard<std::mutex> guard(s.mutex);
     if (s.depth == 0 || s.owner != std::this_thread::get_id()) return;
     depth_ = s.depth;
-    busyIn_ = std::move(s.busyIn);
     s.depth = 0;
     s.owner = std::thread::id();
-    s.busyIn.clear();
     s.freed.notify_one();
 }
 
 JPatchLock::LetGo::~LetGo() {
-    if (depth_ > 0) takeAtDepth(depth_, std::move(busyIn_));
+    if (depth_ > 0) takeAtDepth(depth_);
 }
 
-JPatchLock::BusyIn::BusyIn(const std::string& module) {
+JPatchLock::Holding JPatchLock::holding() {
     PatchLockState& s = state();
     std::lock_guard<std::mutex> guard(s.mutex);
-    before_ = s.busyIn;
-    s.busyIn = module;
-}
-
-JPatchLock::BusyIn::~BusyIn() {
-    PatchLockState& s = state();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    s.busyIn = std::move(before_);
-}
-
-std::string JPatchLock::busyIn() {
-    PatchLockState& s = state();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    return s.busyIn;
+    return {s.depth > 0 ? s.owner : std::thread::id(), s.since, s.taking, s.waiting};
 }

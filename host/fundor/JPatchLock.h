@@ -1,6 +1,7 @@
 #pragma once
 
-#include <string>
+#include <chrono>
+#include <thread>
 
 // The one lock of the patch: modules are written as if one thread at a time
 // called them, and this lock keeps that true. The host's thread holds it for
@@ -39,23 +40,19 @@ public:
 
     private:
         int depth_;
-        std::string busyIn_;
     };
 
-    // Names the module that the holder of the lock is calling into, for its
-    // lifetime; the name before it comes back after. Taken by a holder only.
-    class BusyIn {
-    public:
-        explicit BusyIn(const std::string& module);
-        ~BusyIn();
-        BusyIn(const BusyIn&) = delete;
-        BusyIn& operator=(const BusyIn&) = delete;
-
-    private:
-        std::string before_;
+    // Who holds the lock and since when, for the watch over a module that
+    // holds it too long. Safe from any thread.
+    struct Holding {
+        // The default thread id while nobody holds it.
+        std::thread::id holder;
+        // When the holder took it, or took it back after a wait.
+        std::chrono::steady_clock::time_point since;
+        // Counts every taking: a holding is the same while this is.
+        unsigned long taking = 0;
+        // The threads that wait to take it.
+        int waiting = 0;
     };
-
-    // The module that the holder of the lock is calling into now; empty when
-    // nobody holds it or the holder named none. Safe from any thread.
-    static std::string busyIn();
+    static Holding holding();
 };

@@ -37,7 +37,13 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
     // Before any of its code runs: a library built for another SDK or C++
     // library ABI may already corrupt memory in its static initialisers.
     std::vector<JPluginStamp> stamps;
-    if (readPluginStamps(path, stamps)) {
+    std::string badStamp;
+    const bool read = readPluginStamps(path, stamps, badStamp);
+    if (!badStamp.empty()) {
+        error = library + ": " + badStamp + ": rebuild it against this host's SDK";
+        return false;
+    }
+    if (read) {
         if (std::string mismatch = stampMismatch(stamps); !mismatch.empty()) {
             error = library + " " + mismatch + ": rebuild it against this host's SDK";
             return false;

@@ -7,8 +7,11 @@
 // runs: its strings and the host's would not agree on their layout.
 
 // The SDK's major version: plug-ins built against another one are refused.
-// The project's version (CMakeLists.txt) starts with it.
-#define PATCHHOST_SDK_MAJOR 0
+// The project's version (CMakeLists.txt) starts with it. It goes up with
+// every change that moves what a plug-in's code was compiled against (a new
+// virtual operation moves every module's table of virtuals): 1 brought
+// JModuleObj::start().
+#define PATCHHOST_SDK_MAJOR 1
 
 // The section of a plug-in's library that holds its stamps, one a class.
 #define PATCHHOST_STAMP_SECTION "patchhost_stamp"

@@ -24,12 +24,7 @@ struct JThread::Finish {
 
 JThread::JThread(JObject* target) : target_(target) {}
 
-JThread::JThread(const JThread& other) : JObject() {
-    std::lock_guard<std::mutex> lock(other.mutex_);
-    if (other.finish_) return;
-    target_ = other.target_;
-    priority_ = other.priority_;
-}
+JThread::JThread(const JThread&) : JObject() {}
 
 JThread& JThread::operator=(const JThread& other) {
     if (this != &other) *this = JThread(other);

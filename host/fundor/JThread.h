@@ -6,7 +6,10 @@
 
 #include "fundor/JObject.h"
 
-// A handle on one thread that runs its target's run(). The handle owns the
+// A handle on one thread that runs its target's run(): the form the
+// XServer's serverThread keeps. A new module runs a thread of its own with a
+// JModuleThread (tarnel/JModuleThread.h), which the host starts and stops
+// with the module. The handle owns the
 // thread alone: a copy of a live handle is empty, and replacing or destroying
 // a handle whose thread still runs first waits for that thread to end. A
 // copy of a handle that was never started carries its target, and may start.

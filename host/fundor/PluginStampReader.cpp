@@ -2,6 +2,7 @@
 
 #include <elf.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string_view>
@@ -20,6 +21,12 @@ bool readAt(std::ifstream& file, std::streamoff offset, Value& value) {
 bool isElf64(const Elf64_Ehdr& header) {
     return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
            header.e_shentsize == sizeof(Elf64_Shdr);
+}
+
+// Whether size bytes from offset lie within a file of fileSize bytes; an
+// offset and a size from the file may each be anything.
+bool within(uint64_t fileSize, uint64_t offset, uint64_t size) {
+    return offset <= fileSize && size <= fileSize - offset;
 }
 
 // The stamps among the bytes of their section, found by their mark: the
@@ -42,26 +49,38 @@ std::string libraryName(int cxx11Abi) {
 
 }  // namespace
 
-bool readPluginStamps(const std::string& path, std::vector<JPluginStamp>& stamps) {
-    std::ifstream file(path, std::ios::binary);
+bool readPluginStamps(const std::string& path, std::vector<JPluginStamp>& stamps, std::string& badStamp) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return false;
+    const uint64_t fileSize = uint64_t(file.tellg());
     Elf64_Ehdr header;
     if (!readAt(file, 0, header) || !isElf64(header)) return true;
+    // Section headers beyond the file are not a library's: there is no stamp to read.
+    if (!within(fileSize, header.e_shoff, uint64_t(header.e_shnum) * sizeof(Elf64_Shdr)) ||
+        header.e_shstrndx >= header.e_shnum)
+        return true;
     Elf64_Shdr names;
-    if (!readAt(file, header.e_shoff + std::streamoff(header.e_shstrndx) * sizeof(Elf64_Shdr), names))
+    if (!readAt(file, std::streamoff(header.e_shoff + header.e_shstrndx * sizeof(Elf64_Shdr)), names))
         return true;
     for (unsigned n = 0; n < header.e_shnum; ++n) {
         Elf64_Shdr section;
-        if (!readAt(file, header.e_shoff + std::streamoff(n) * sizeof(Elf64_Shdr), section)) return true;
+        if (!readAt(file, std::streamoff(header.e_shoff + n * sizeof(Elf64_Shdr)), section)) return true;
         char name[sectionNameSize] = {};
-        file.seekg(names.sh_offset + section.sh_name);
+        if (!within(fileSize, names.sh_offset, uint64_t(section.sh_name) + sectionNameSize)) continue;
+        file.seekg(std::streamoff(names.sh_offset + section.sh_name));
         file.read(name, sectionNameSize);
         if (!file || std::memcmp(name, PATCHHOST_STAMP_SECTION, sectionNameSize) != 0) {
             file.clear();
             continue;
         }
+        if (!within(fileSize, section.sh_offset, section.sh_size)) {
+            badStamp = "its stamp section of " + std::to_string(section.sh_size) + " bytes at " +
+                       std::to_string(section.sh_offset) + " runs past the end of the file, at " +
+                       std::to_string(fileSize);
+            return false;
+        }
         std::string bytes(section.sh_size, '\0');
-        file.seekg(section.sh_offset);
+        file.seekg(std::streamoff(section.sh_offset));
         if (file.read(bytes.data(), std::streamsize(bytes.size()))) takeStamps(bytes, stamps);
         return true;
     }

@@ -6,10 +6,14 @@
 #include "fundor/JPluginStamp.h"
 
 // The stamps in a plug-in's library file, read from its ELF section headers
-// without loading it; none for a file that is not a 64-bit ELF library or
-// holds no stamp (a library that registers no class through
-// REGISTER_MODULE). False only when the file cannot be read.
-bool readPluginStamps(const std::string& path, std::vector<JPluginStamp>& stamps);
+// without loading it, and only within the file's own size; none for a file
+// that is not a 64-bit ELF library or holds no stamp (a library that
+// registers no class through REGISTER_MODULE). False when the file cannot
+// be read, or with the reason in badStamp when its stamp section is not
+// within the file ("its stamp section of 1500000000 bytes at 12288 runs past
+// the end of the file, at 16384"): such a library was not built against
+// the SDK as it says, and must not be loaded.
+bool readPluginStamps(const std::string& path, std::vector<JPluginStamp>& stamps, std::string& badStamp);
 
 // Why a library with these stamps may not be loaded into this host, naming
 // what differs ("was built for the C++ library ABI _GLIBCXX_USE_CXX11_ABI=0;

@@ -6,6 +6,7 @@
 #include "fundor/JPersistence.h"
 #include "fundor/PluginCall.h"
 #include "hostside/JModuleHostSide.h"
+#include "hostside/JPinNames.h"
 #include "tarnel/JModuleObj.h"
 
 // The calls of the host into a module's code, guarded: whatever the module
@@ -41,7 +42,10 @@ void reportModuleFault(const std::string& fault);
 // Runs body as the call into module; false with the fault line in fault.
 template <typename Body>
 bool guardModuleCall(JModuleObj& module, const ModuleCall& call, Body&& body, std::string& fault) {
-    PluginCall record(hostSide(module).name().c_str(), module.className(), call.name, call.side, call.pin);
+    const bool isOutput = call.side == PluginCall::Pin::output;
+    PluginCall record(
+        hostSide(module).name().c_str(), module.className(), call.name, call.side, call.pin,
+        call.side == PluginCall::Pin::none ? nullptr : declaredPinTag(module, isOutput, call.pin));
     return runPluginCall(
         record, body, [&] { return callDetail(module, call); }, fault);
 }

@@ -11,6 +11,7 @@
 #include "hostside/GuardedCalls.h"
 #include "hostside/JPinNames.h"
 #include "tarnel/JModuleObj.h"
+#include "tarnel/JModuleThread.h"
 
 namespace {
 
@@ -50,7 +51,6 @@ public:
         for (; next_ < links_.size(); ++next_) {
             JLinkObj& link = *links_[next_];
             JModuleHostSide& receiver = hostSide(*link.to);
-            JPatchLock::BusyIn busy(receiver.name());
             // A receiver that throws loses this value; the others get it.
             guardModuleCall(*link.to, {"engine", PluginCall::Pin::input, link.input},
                             [&] { link.to->engine(link.input, link); });
@@ -189,6 +189,25 @@ void JModuleHostSide::enterDelivery() {
 void JModuleHostSide::leaveDelivery() {
     std::lock_guard<std::mutex> lock(deliveryMutex_);
     if (--deliveriesUnderWay_ == 0) deliveryEnded_.notify_all();
+}
+
+void JModuleHostSide::adoptThread(JModuleThread& thread) {
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    threads_.push_back(&thread);
+}
+
+void JModuleHostSide::dropThread(JModuleThread& thread) {
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    threads_.erase(std::remove(threads_.begin(), threads_.end(), &thread), threads_.end());
+}
+
+void JModuleHostSide::stopThreads() {
+    std::vector<JModuleThread*> running;
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex_);
+        running = threads_;
+    }
+    for (JModuleThread* thread : running) thread->stop();
 }
 
 void JModuleHostSide::waitForDeliveries() {

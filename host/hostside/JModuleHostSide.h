@@ -7,10 +7,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "tarnel/JLinkObj.h"
 
 class JModuleObj;
+class JModuleThread;
 
 // What the host keeps of one module beside the plug-in API of
 // tarnel/JModuleObj.h, and does with it: the module's name in the patch, its
@@ -69,6 +71,18 @@ public:
     void detachAll();
     void waitForDeliveries();
 
+    // Whether JPatch has called the module's start(); the host's thread.
+    bool started() const { return started_; }
+    void markStarted() { started_ = true; }
+
+    // The module's JModuleThreads that run, which a thread adds as it starts
+    // and takes out once stopped; any thread. stopThreads stops each and
+    // waits for it, letting go of the patch lock meanwhile: the host's
+    // thread, before it closes the module.
+    void adoptThread(JModuleThread& thread);
+    void dropThread(JModuleThread& thread);
+    void stopThreads();
+
 private:
     // The module's own plug-in API works through these.
     friend class JModuleObj;
@@ -95,6 +109,9 @@ private:
     std::mutex deliveryMutex_;
     std::condition_variable deliveryEnded_;
     int deliveriesUnderWay_ = 0;
+    bool started_ = false;
+    std::mutex threadsMutex_;
+    std::vector<JModuleThread*> threads_;
 };
 
 // The host's side of the module.

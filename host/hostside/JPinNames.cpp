@@ -13,3 +13,8 @@ std::string pinTag(JModuleObj& module, int pin, bool isOutput) {
 std::string pinName(JModuleObj& module, int pin, bool isOutput) {
     return hostSide(module).name() + "." + pinTag(module, pin, isOutput);
 }
+
+const char* declaredPinTag(const JModuleObj& module, bool isOutput, int pin) {
+    const JPin* declared = isOutput ? module.outputPin(pin) : module.inputPin(pin);
+    return declared ? declared->tag.c_str() : nullptr;
+}

@@ -14,3 +14,7 @@ std::string pinTag(JModuleObj& module, int pin, bool isOutput);
 
 // "MODULE.PIN": the module's name, a dot and pinTag.
 std::string pinName(JModuleObj& module, int pin, bool isOutput);
+
+// The tag that the module declared for the pin, or null when it declared
+// none there; asks the module nothing, so it costs a call no more than a look.
+const char* declaredPinTag(const JModuleObj& module, bool isOutput, int pin);

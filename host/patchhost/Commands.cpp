@@ -7,6 +7,7 @@
 
 #include "ListenerReport.h"
 #include "PageFileCheck.h"
+#include "PatchWatchdog.h"
 #include "RunLoop.h"
 #include "StopSignals.h"
 #include "canvasserver/CanvasServer.h"
@@ -103,6 +104,9 @@ int runCommand(const PatchHostOptions& options) {
     // Destroyed last: it watches over the end of everything made after it.
     StopSignals stopSignals;
     if (!stopSignals.start(error)) return reportError(error);
+    // Gone after the patch, so that a module that holds the patch as it
+    // closes is named too.
+    PatchWatchdog watchdog;
     JSocketSettings& sockets = JSocket::settings();
     sockets.bindAddress = options.bindAddress;
     sockets.clientTimeoutSeconds = options.clientTimeoutSeconds;

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "patch/TextFile.h"
+#include "ApiClassNames.h"
 #include "fundor/JLineQueue.h"
+#include "fundor/JObject.h"
+#include "patch/TextFile.h"
 
 namespace {
 
@@ -115,6 +117,15 @@ bool isIdentifier(const std::string& name) {
     return true;
 }
 
+// A class name that the host holds already: one of the plug-in API, or a
+// module class of the host's own (Print), which a patch would take in
+// place of the plug-in's.
+bool isHostClassName(const std::string& className) {
+    for (const char* name : apiClassNames)
+        if (className == name) return true;
+    return JObject::isRegistered(className);
+}
+
 int refuse(const std::string& reason) {
     JLineQueue::standardError().writeLine("new-plugin: " + reason);
     return 1;
@@ -133,6 +144,11 @@ std::string sdkFolderOfProgram() {
 int newPluginCommand(const std::string& name, const std::string& folder, const std::string& sdkFolder) {
     if (!isIdentifier(name))
         return refuse("'" + name + "' is not a name for a plug-in: letters, digits and _, not first a digit");
+    std::string className = name;
+    className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+    if (isHostClassName(className))
+        return refuse("the class '" + className +
+                      "' is the host's own; a plug-in's class needs a name of its own");
     const std::filesystem::path where = folder.empty() ? name : folder;
     std::error_code failure;
     if (std::filesystem::exists(where, failure) && !std::filesystem::is_empty(where, failure))
@@ -140,8 +156,6 @@ int newPluginCommand(const std::string& name, const std::string& folder, const s
     if (!std::filesystem::create_directories(where, failure) && failure)
         return refuse(where.string() + ": " + failure.message());
 
-    std::string className = name;
-    className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
     const std::string hints = sdkFolder.empty() ? "" : " HINTS \"" + sdkFolder + "\"";
     const std::string prefixHint = sdkFolder.empty() ? " -DCMAKE_PREFIX_PATH=PREFIX" : "";
     const struct {

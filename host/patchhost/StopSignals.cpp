@@ -12,6 +12,7 @@
 
 #include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
+#include "fundor/PluginCall.h"
 
 namespace {
 
@@ -45,6 +46,19 @@ void takeSignal(int signalFd) {
     [[maybe_unused]] ssize_t got = ::read(signalFd, &info, sizeof info);
 }
 
+// What the run was still busy in: the call that the host's thread is in,
+// waiting there or not ("module 'b' (Blocks) in engine(in)"), else the call
+// that the holder of the patch lock is in (a server thread's delivery).
+std::string stillBusyIn(std::thread::id hostThread) {
+    PluginCall::Seen call;
+    if (!PluginCall::innermostOf(hostThread, call) &&
+        !PluginCall::innermostOf(JPatchLock::holding().holder, call))
+        return std::string();
+    const std::string who =
+        call.module.empty() ? call.className : "module '" + call.module + "' (" + call.className + ")";
+    return ", still busy in " + who + " in " + call.call;
+}
+
 }  // namespace
 
 void blockStopSignals() {
@@ -65,6 +79,7 @@ bool StopSignals::start(std::string& error) {
         error = std::string("cannot wait for signals: ") + std::strerror(errno);
         return false;
     }
+    hostThread_ = std::this_thread::get_id();
     watcher_ = std::thread([this] { watch(); });
     return true;
 }
@@ -83,8 +98,7 @@ void StopSignals::watch() {
     takeSignal(signalFd_);
     notify(stopFd_);
     if (waitForEither(endedFd_, signalFd_, orderlyEndSeconds * 1000) == 0) return;
-    std::string module = JPatchLock::busyIn();
-    std::string busy = module.empty() ? "" : ", still busy in module '" + module + "'";
+    std::string busy = stillBusyIn(hostThread_);
     // No stdio: a writer blocked on stderr may hold its lock.
     JLineQueue::standardError().writeAtOnce("patchhost: the run did not end in time" + busy +
                                             "; it ends at once");

@@ -9,9 +9,10 @@
 //
 // The first signal asks for the orderly end: stopFd() becomes readable and
 // the host's thread ends the run. When the run has not ended within
-// orderlyEndSeconds, or at a second signal, the watcher names the module the
-// patch was still busy in, when stderr takes the line at once, and ends the
-// process at once with status 1.
+// orderlyEndSeconds, or at a second signal, the watcher names the module,
+// class and call that the host's thread (the one that started the watch)
+// was still in, or else the module the patch was busy in, when stderr takes
+// the line at once, and ends the process at once with status 1.
 
 // Blocks SIGINT and SIGTERM. Called before any thread starts, so that every
 // thread started later inherits the mask.
@@ -39,5 +40,6 @@ private:
     int signalFd_ = -1;
     int stopFd_ = -1;
     int endedFd_ = -1;
+    std::thread::id hostThread_;
     std::thread watcher_;
 };

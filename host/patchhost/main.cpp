@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "CrashReport.h"
+#include "ExitReport.h"
 #include "NewPlugin.h"
 #include "fundor/JPatchLock.h"
 #include "patch/Plugins.h"
@@ -28,6 +29,7 @@ void raiseOpenFilesLimit() {
 
 int main(int argc, char** argv) {
     installCrashReport();
+    installExitReport();
     // Watched values and printed values reach a pipe line by line.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // A write past the file size limit then fails with EFBIG, which the

@@ -6,6 +6,7 @@
 // (texts, arrays, threads, locks, sockets, exceptions, saved content).
 
 #include "fundor/JArray.h"
+#include "fundor/JAtomic.h"
 #include "fundor/JCriticalSection.h"
 #include "fundor/JException.h"
 #include "fundor/JObject.h"
@@ -22,6 +23,7 @@
 #include "tarnel/JDataType.h"
 #include "tarnel/JLinkObj.h"
 #include "tarnel/JModuleObj.h"
+#include "tarnel/JModuleThread.h"
 #include "tarnel/JPin.h"
 #include "tarnel/JPinRow.h"
 #include "tarnel/JProperty.h"

@@ -235,6 +235,7 @@ void JModuleObj::engine(int, JLinkObj&) {}
 std::vector<int> JModuleObj::outputsPastCount() { return {}; }
 JString JModuleObj::whereToConnect(const JString&) { return JString(); }
 JString JModuleObj::fileToRead() { return JString(); }
+void JModuleObj::start() {}
 
 void JModuleObj::broadcast(int output) { hostSide_->broadcast(*this, output); }
 

@@ -37,6 +37,27 @@ class JModuleHostSide;
 // broadcast() run on whatever thread makes a delivery (a server thread of a
 // module too). Either way they run under the patch lock (JPatchLock), so no
 // two calls into the patch run at the same time.
+//
+// The life of a module, in order, each call on the host's thread under the
+// patch lock unless said otherwise:
+// 1. construction, once per class, of the temporary that REGISTER_MODULE
+//    makes when the library loads; the registry keeps a clone() of it, and
+//    the temporary goes at once;
+// 2. clone() of that prototype for each module of the class (the copy
+//    constructor: a JThread or JModuleThread member of the copy is empty);
+// 3. writeContent() (the defaults), then readContent() with the patch
+//    file's or the edit's settings;
+// 4. start(), once the whole patch has been read and runs, in file order
+//    and before the sources (Integer, Real, Text) send; a module added to a
+//    running patch (the console, the canvas) gets it once made and given
+//    its settings. Here a module starts what runs on its own (a
+//    JModuleThread);
+// 5. engine(), access(), draw(), the sheet, while the patch runs;
+// 6. when it is removed or the run ends: its JModuleThreads are stopped and
+//    waited for (outside the patch lock), then close();
+// 7. the destructor, once no delivery into the module is under way.
+// A module that is drawn, saved or listed (patchhost draw, save, classes)
+// is never started.
 class JModuleObj : public JViewObj {
 public:
     // Size of the state square that some modules paint, in device units.
@@ -96,6 +117,10 @@ public:
     // it, or an empty text (the default): the host says at start when it
     // cannot be opened. The host's thread, under the patch lock.
     virtual JString fileToRead();
+    // The patch has been read and runs: a module that acts on its own (a
+    // JModuleThread that ticks) starts it here. Once per module, on the
+    // host's thread under the patch lock; the default does nothing.
+    virtual void start();
 
     // Delivers output to every link on it, in link order, synchronously on
     // the caller's thread: each receiver's engine() runs before this returns.
@@ -169,6 +194,9 @@ private:
     friend JModuleHostSide& hostSide(JModuleObj& module);
     friend const JModuleHostSide& hostSide(const JModuleObj& module);
     std::unique_ptr<JModuleHostSide> hostSide_;
+    // The host names a call's pin by its declared tag without a call into
+    // the module (hostside/JPinNames.h).
+    friend const char* declaredPinTag(const JModuleObj& module, bool isOutput, int pin);
 
     struct DeclaredPins {
         std::vector<JPin> inputs, outputs;

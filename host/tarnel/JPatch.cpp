@@ -74,10 +74,9 @@ JPatch::~JPatch() {
     // gone no new one begins, and the ones under way end before any module
     // is deleted.
     JPatchLock::Hold patch;
-    for (auto module = order_.rbegin(); module != order_.rend(); ++module) {
-        JPatchLock::BusyIn busy(hostSide(**module).name());
+    for (auto module = order_.rbegin(); module != order_.rend(); ++module) hostSide(**module).stopThreads();
+    for (auto module = order_.rbegin(); module != order_.rend(); ++module)
         guardModuleCall(**module, {"close"}, [&] { (*module)->close(); });
-    }
     for (JModuleObj* module : order_) hostSide(*module).detachAll();
     links_.clear();
     for (JModuleObj* module : order_) hostSide(*module).waitForDeliveries();
@@ -128,10 +127,8 @@ void JPatch::remove(JModuleObj& module) {
         hostSide(*(*link)->to).detach(*link);
         link = links_.erase(link);
     }
-    {
-        JPatchLock::BusyIn busy(hostSide(module).name());
-        guardModuleCall(module, {"close"}, [&] { module.close(); });
-    }
+    hostSide(module).stopThreads();
+    guardModuleCall(module, {"close"}, [&] { module.close(); });
     hostSide(module).waitForDeliveries();
     deleteModule(std::find_if(owned_.begin(), owned_.end(), [&](const std::unique_ptr<JModuleObj>& owned) {
         return owned.get() == &module;
@@ -216,13 +213,23 @@ bool JPatch::hasOutput(JModuleObj& module, int output) {
 
 void JPatch::start() {
     JPatchLock::Hold patch;
+    running_ = true;
+    // By place: a start() that waits lets go of the patch lock, and
+    // meanwhile the canvas may change the patch.
+    for (size_t n = 0; n < order_.size(); ++n) startModule(*order_[n]);
     for (JModuleObj* module : order_)
         if (auto* source = dynamic_cast<JSourceObj*>(module)) source->send();
 }
 
+void JPatch::startModule(JModuleObj& module) {
+    JPatchLock::Hold patch;
+    if (!running_ || hostSide(module).started()) return;
+    hostSide(module).markStarted();
+    guardModuleCall(module, {"start"}, [&] { module.start(); });
+}
+
 void JPatch::send(JModuleObj& module, int input, const JValue& value) {
     JPatchLock::Hold patch;
-    JPatchLock::BusyIn busy(hostSide(module).name());
     ValueSource source(value);
     JLinkObj link(&source, 0, &module, input);
     guardModuleCall(module, {"engine", PluginCall::Pin::input, input}, [&] { module.engine(input, link); });

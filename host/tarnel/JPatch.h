@@ -18,8 +18,9 @@ public:
     JPatch() = default;
     JPatch(const JPatch&) = delete;
     JPatch& operator=(const JPatch&) = delete;
-    // Closes every module (which stops servers and waits for their threads),
-    // removes every link, then deletes the modules, last added first.
+    // Stops every module's JModuleThreads, closes every module (which stops
+    // servers and waits for their threads), removes every link, then
+    // deletes the modules, last added first.
     ~JPatch();
 
     // A new module of a registered class; null with the reason in error, the
@@ -27,8 +28,8 @@ public:
     JModuleObj* add(const std::string& name, const std::string& className, std::string& error);
     // Takes a module made elsewhere (a test's own); null when the name is taken.
     JModuleObj* add(const std::string& name, std::unique_ptr<JModuleObj> module, std::string& error);
-    // Takes the module and its links out of the patch, closes it (its
-    // server stops, its threads end), waits for the deliveries under way
+    // Takes the module and its links out of the patch, stops its
+    // JModuleThreads, closes it (its server stops, its threads end), waits for the deliveries under way
     // into it, then deletes it. Takes the patch lock, and lets go of it while
     // it waits, as the destructor does.
     void remove(JModuleObj& module);
@@ -50,8 +51,12 @@ public:
     // An output below outputCount, or one of the module's outputsPastCount().
     static bool hasOutput(JModuleObj& module, int output);
 
-    // Every source module sends its value once, in the order added.
+    // The patch runs: every module's start(), in the order added, then every
+    // source module sends its value once, in that order.
     void start();
+    // A module added to a running patch, once it has its settings: its
+    // start(). Nothing for a patch that does not run, or a module started.
+    void startModule(JModuleObj& module);
 
     // Delivers a value into an input as a link from outside the patch
     // would: the module's engine() runs on the caller's thread.
@@ -65,4 +70,5 @@ private:
     // The modules by name, so that finding one does not walk the patch.
     std::unordered_map<std::string, JModuleObj*> byName_;
     std::vector<std::shared_ptr<JLinkObj>> links_;
+    bool running_ = false;
 };

@@ -14,7 +14,6 @@ class Deliverer : public JObject {
 public:
     void run() override {
         JPatchLock::Hold patch;
-        JPatchLock::BusyIn busy("receiver");
         delivered = true;
     }
     std::atomic<bool> delivered{false};
@@ -39,7 +38,7 @@ TEST(JPatchLockTest, isRecursiveAndLettingGoGivesItBackAtTheSameDepth) {
     JPatchLock::Hold outer;
     {
         JPatchLock::Hold inner;
-        JPatchLock::BusyIn busy("page");
+        const unsigned long taking = JPatchLock::holding().taking;
         {
             JPatchLock::LetGo waiting;
             EXPECT_FALSE(JPatchLock::isHeld());
@@ -50,7 +49,9 @@ TEST(JPatchLockTest, isRecursiveAndLettingGoGivesItBackAtTheSameDepth) {
             other.join();
         }
         EXPECT_TRUE(JPatchLock::isHeld());
-        EXPECT_EQ(JPatchLock::busyIn(), "page");
+        // Taken back: a holding of its own, which the watch over the lock counts afresh.
+        EXPECT_EQ(JPatchLock::holding().holder, std::this_thread::get_id());
+        EXPECT_GT(JPatchLock::holding().taking, taking);
     }
     EXPECT_TRUE(JPatchLock::isHeld());
 }
@@ -63,7 +64,6 @@ TEST(JPatchLockTest, waitingForAThreadThatWaitsToDeliverDoesNotDeadlock) {
     thread.waitFor();
     EXPECT_TRUE(deliverer.delivered);
     EXPECT_TRUE(JPatchLock::isHeld());
-    EXPECT_EQ(JPatchLock::busyIn(), "");
 }
 
 TEST(JPatchLockTest, waitingForAModuleLockThatADelivererHoldsLetsItDeliver) {
@@ -81,4 +81,18 @@ TEST(JPatchLockTest, waitingForAModuleLockThatADelivererHoldsLetsItDeliver) {
         EXPECT_TRUE(JPatchLock::isHeld());
     }
     thread.waitFor();
+}
+
+TEST(JPatchLockTest, tellsWhoHoldsItAndHowManyWaitForIt) {
+    EXPECT_EQ(JPatchLock::holding().holder, std::thread::id());
+    std::thread waiter;
+    {
+        JPatchLock::Hold host;
+        EXPECT_EQ(JPatchLock::holding().holder, std::this_thread::get_id());
+        waiter = std::thread([] { JPatchLock::Hold taken; });
+        while (JPatchLock::holding().waiting == 0) std::this_thread::yield();
+        EXPECT_EQ(JPatchLock::holding().waiting, 1);
+    }
+    waiter.join();
+    EXPECT_EQ(JPatchLock::holding().waiting, 0);
 }

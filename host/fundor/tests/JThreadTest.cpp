@@ -132,16 +132,22 @@ TEST(JThreadTest, severalThreadsMayWaitAtOnceAndAThreadWaitingForItselfDoesNotHa
     EXPECT_TRUE(waiter.sawItself);
 }
 
-TEST(JThreadTest, aCopyOfAThreadNeverStartedCarriesItsTargetAndStartsIt) {
+// A module's prototype is a copy of a temporary: a copy that kept its
+// target would start on an object that is gone.
+TEST(JThreadTest, aCopyOfAThreadNeverStartedIsEmptyAndDoesNotStart) {
     Gate gate;
     JThread original(&gate);
     JThread copy = original;
     copy.start();
+    EXPECT_FALSE(copy.isRunning());
+    JThread assigned;
+    assigned = original;
+    assigned.start();
+    EXPECT_FALSE(assigned.isRunning());
+    original.start();
     gate.waitStarted();
-    EXPECT_TRUE(copy.isRunning());
-    EXPECT_FALSE(original.isRunning());
     gate.letGo();
-    copy.waitFor();
+    original.waitFor();
     EXPECT_EQ(gate.runs, 1);
 }
 

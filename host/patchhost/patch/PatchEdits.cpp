@@ -285,6 +285,7 @@ public:
             // A link whose other end has gone meanwhile stays away.
             linkByEnds(document.patch, ends, refused);
         }
+        document.patch.startModule(*module);
         undo = std::make_unique<RemoveModuleEdit>(name_);
         return true;
     }

@@ -57,7 +57,8 @@ std::string pinList(JModuleObj& module, bool outputs) {
     std::string list = std::string("; its ") + kind + " are ";
     for (size_t n = 0; n < pins.size() && n < listedPinsLimit; ++n)
         list += (n ? ", " : "") + pinTag(module, pins[n], outputs);
-    if (pins.size() > listedPinsLimit) list += " and " + std::to_string(pins.size() - listedPinsLimit) + " more";
+    if (pins.size() > listedPinsLimit)
+        list += " and " + std::to_string(pins.size() - listedPinsLimit) + " more";
     return list;
 }
 
@@ -115,14 +116,22 @@ bool PatchReader::readLine(std::string_view line, int lineNumber, std::string& e
 }
 
 void PatchReader::applyContent() {
-    if (!current_ || !contentPending_) return;
-    JDictionary content(currentDefaults_);
-    const JDictionary& given = document_.givenEntries[hostSide(*current_).name()];
-    for (const std::string& key : given.keys())
-        content.put(key, std::unique_ptr<JObject>(given.get(key)->clone()));
-    contentPending_ = false;
-    std::string fault;
-    if (!readModuleContent(*current_, content, fault)) leaveOut(fault);
+    if (!current_) return;
+    if (contentPending_) {
+        JDictionary content(currentDefaults_);
+        const JDictionary& given = document_.givenEntries[hostSide(*current_).name()];
+        for (const std::string& key : given.keys())
+            content.put(key, std::unique_ptr<JObject>(given.get(key)->clone()));
+        contentPending_ = false;
+        std::string fault;
+        if (!readModuleContent(*current_, content, fault)) {
+            leaveOut(fault);
+            return;
+        }
+    }
+    // A module typed at the console into a running patch starts once it
+    // has what was typed with it; entries after that reach it as edits.
+    document_.patch.startModule(*current_);
 }
 
 void PatchReader::leaveOut(const std::string& fault) {

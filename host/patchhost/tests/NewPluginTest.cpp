@@ -25,7 +25,7 @@ TEST(NewPlugin, writesTheThreeFilesNamedForItsClassIntoTheFolderGivenOrOneOfItsN
     EXPECT_TRUE(std::filesystem::exists(folder.path("elsewhere/deeper/Edge.cpp")));
 }
 
-TEST(NewPlugin, refusesANameThatIsNoIdentifierAFolderInUseAndAWrongNumberOfWords) {
+TEST(NewPlugin, refusesANameThatIsNoIdentifierTheHostsOwnAFolderInUseAndAWrongNumberOfWords) {
     TempFolder folder;
     std::filesystem::create_directories(folder.path("used"));
     folder.write("used/notes.txt", "mine\n");
@@ -36,6 +36,11 @@ TEST(NewPlugin, refusesANameThatIsNoIdentifierAFolderInUseAndAWrongNumberOfWords
     } cases[] = {
         {{"new-plugin", "9lives"}, 1, "new-plugin: '9lives' is not a name for a plug-in"},
         {{"new-plugin", "my-plugin"}, 1, "new-plugin: 'my-plugin' is not a name for a plug-in"},
+        {{"new-plugin", "JAddObj"}, 1,
+         "new-plugin: the class 'JAddObj' is the host's own; a plug-in's class needs a name of its own"},
+        {{"new-plugin", "JModuleThread"}, 1, "new-plugin: the class 'JModuleThread' is the host's own"},
+        {{"new-plugin", "print"}, 1, "new-plugin: the class 'Print' is the host's own"},
+        {{"new-plugin", "Integer"}, 1, "new-plugin: the class 'Integer' is the host's own"},
         {{"new-plugin", "edge", "used"}, 1, "new-plugin: used is not empty"},
         {{"new-plugin"}, 2, "new-plugin takes NAME and, if you like, DIR"},
         {{"new-plugin", "a", "b", "c"}, 2, "new-plugin takes NAME and, if you like, DIR"},
@@ -46,6 +51,8 @@ TEST(NewPlugin, refusesANameThatIsNoIdentifierAFolderInUseAndAWrongNumberOfWords
         EXPECT_NE(host->errors().find(c.message), std::string::npos) << host->errors();
     }
     EXPECT_EQ(folder.read("used/notes.txt"), "mine\n");
+    for (const char* refused : {"JAddObj", "print"})
+        EXPECT_FALSE(std::filesystem::exists(folder.path(refused))) << refused;
 }
 
 }  // namespace

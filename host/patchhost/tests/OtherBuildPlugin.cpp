@@ -1,6 +1,6 @@
 // A plug-in built for another host than the one that loads it: for the
-// other C++ library ABI, or, with STAMP_ANOTHER_SDK, stamped for another
-// major version of the SDK as well. Its strings would not agree with the
+// other C++ library ABI, or, with STAMP_ANOTHER_SDK=N, stamped for the major
+// version of the SDK N after this one (N before, for N < 0) as well. Its strings would not agree with the
 // host's on their layout, so none of its code may run.
 #include "tarnel/JModuleObj.h"
 
@@ -26,6 +26,6 @@ REGISTER_MODULE(OtherBuild);
 [[maybe_unused]] __attribute__((used,
                                 section(PATCHHOST_STAMP_SECTION))) static constexpr JPluginStamp anotherSdk{
     {'p', 'a', 't', 'c', 'h', 'h', 'o', 's', 't', ' ', 's', 't', 'a', 'm', 'p', '\0'},
-    PATCHHOST_SDK_MAJOR + 1,
+    PATCHHOST_SDK_MAJOR + STAMP_ANOTHER_SDK,
     PATCHHOST_CXX11_ABI};
 #endif
