@@ -81,7 +81,8 @@ private:
 // connection closes when it returns.
 int streamStatus(int port) {
     LoopbackClient client(port);
-    client.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+    client.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                "\r\nAccept: text/event-stream\r\n\r\n");
     std::string text;
     char buffer[256];
     while (text.find("\r\n") == std::string::npos) {
