@@ -28,11 +28,10 @@ constexpr std::chrono::milliseconds keepAliveInterval{10000};
 constexpr std::chrono::milliseconds closedTabCheck{250};
 // How long a browser waits before it opens a cut stream again.
 constexpr int reconnectMilliseconds = 1000;
-// How long a read may wait between the bytes of a request, and how long a
-// write to a tab that reads nothing may block. The library's stop waits for
-// its connections' threads, which notice it only when these end: they bound
-// how long the canvas takes to stop (the run's end has 3 s in all).
-constexpr int idleConnectionSeconds = 1;
+// How long a write to a tab that reads nothing may block. The library's
+// stop waits for its connections' threads, which notice it only when this
+// ends (a read of a request looks for it itself): it bounds how long the
+// canvas takes to stop (the run's end has 3 s in all).
 constexpr int stalledWriteSeconds = 2;
 
 std::string addressAndPort(const std::string& address, int port) {
@@ -106,11 +105,10 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
       patchFile_(std::move(patchFile)),
       pageFolder_(std::move(pageFolder)),
       events_(std::make_shared<CanvasEvents>()),
-      server_(std::make_unique<CanvasHttpServer>(largestBody)) {
+      server_(std::make_unique<CanvasHttpServer>()) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(connectionThreads); };
     server_->set_socket_options(reuseAddressOnly);
     server_->set_payload_max_length(largestBody);
-    server_->set_read_timeout(idleConnectionSeconds, 0);
     server_->set_write_timeout(stalledWriteSeconds, 0);
     route();
     faces_ = std::make_unique<FaceWatch>(document_.patch, *events_);
