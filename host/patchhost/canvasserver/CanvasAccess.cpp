@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,8 +72,9 @@ bool sameText(std::string_view given, std::string_view expected) {
 
 std::string tokenOfRequest(const std::string& cookie, const std::string& cookieName,
                            const std::string& authorization, const std::string& queryToken) {
+    // A scheme's name is taken in any case, as HTTP has it.
     for (std::string_view scheme : schemes)
-        if (authorization.compare(0, scheme.size(), scheme) == 0)
+        if (strncasecmp(authorization.c_str(), scheme.data(), scheme.size()) == 0)
             return std::string(trimmed(std::string_view(authorization).substr(scheme.size())));
     if (!queryToken.empty()) return queryToken;
     return cookieValue(cookie, cookieName);

@@ -20,8 +20,8 @@ size_t largestBodyOf(const std::string& contentType, size_t largestBody);
 // the canvas's own (RequestOrigin.h), a page of another site that asks for
 // the API, a request of the API without the token that access asks for, or
 // a body that names a length beyond largestBodyOf, a request for the stream
-// of events that isRefusedStream refuses. False when it may go on;
-// status and reason are then left as they are.
+// of events that isRefusedStream refuses. False when it may go on,
+// and status and reason are then of no use.
 bool isRefusedByHead(const httplib::Request& request, const CanvasAccess& access, size_t largestBody,
                      int& status, std::string& reason);
 

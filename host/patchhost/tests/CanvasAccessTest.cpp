@@ -72,6 +72,7 @@ TEST_F(CanvasBeyondLoopback, servesTheApiOnlyWithItsTokenAndARefusalChangesNothi
         {"the cookie of another port", "127.0.0.2", {{"Cookie", "canvas-token-1=" + token}}, "", 403},
         {"Bearer", "127.0.0.2", {{"Authorization", "Bearer " + token}}, "", 200},
         {"token", "127.0.0.2", {{"Authorization", "token " + token}}, "", 200},
+        {"a scheme in another case", "127.0.0.2", {{"Authorization", "bearer " + token}}, "", 200},
         {"query", "127.0.0.2", {}, "?token=" + token, 200},
         {"cookie", "127.0.0.2", {{"Cookie", "theme=dark; " + cookie + "=" + token}}, "", 200},
     };
