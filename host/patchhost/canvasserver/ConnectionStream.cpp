@@ -84,10 +84,15 @@ void ConnectionStream::received(const char* bytes, size_t size) {
     received_ += size;
     lastByte_ = RequestPace::Clock::now();
     if (headWhole_) return;
+    // Only the new bytes and the three before them can end the head: a head
+    // that comes a byte at a time is not searched again and again.
+    const size_t searchFrom = head_.size() < 3 ? 0 : head_.size() - 3;
     head_.append(bytes, std::min(size, longestHead + 1 - head_.size()));
-    requestEnd_ = requestLength(head_);
-    headWhole_ = head_.find("\r\n\r\n") != std::string::npos;
-    if (!headWhole_ && head_.size() > longestHead) requestEnd_ = longestHead;
+    headWhole_ = head_.find("\r\n\r\n", searchFrom) != std::string::npos;
+    if (headWhole_)
+        requestEnd_ = requestLength(head_);
+    else if (head_.size() > longestHead)
+        requestEnd_ = longestHead;
 }
 
 bool ConnectionStream::is_readable() const {
