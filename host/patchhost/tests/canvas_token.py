@@ -62,16 +62,20 @@ def checks(driver, url):
         driver.open(bare)
         shown_and_in_touch()
 
-    def without_the_cookie_the_page_says_what_it_needs():
+    def without_the_cookie_the_page_is_refused_and_told_why():
         # WebDriver's own call leaves a cookie whose path is not the page's.
         driver.session_call("POST", "/goog/cdp/execute", {"cmd": "Network.clearBrowserCookies", "params": {}})
         driver.open(bare)
-        wait("the refusal's reason", "return document.getElementById('notice').textContent"
-             ".includes('the canvas asks for its token')")
+        refusal = driver.execute_async(
+            "fetch('/api/patch').then(r => r.json().then(b => arguments[0]([r.status, b.error])))")
+        if refusal != [403, "the canvas asks for its token: open the address with ?token= that patchhost printed"]:
+            raise CheckFailed(f"the patch was read without the cookie: {refusal}")
+        if driver.execute("return document.querySelectorAll('[data-module]').length"):
+            raise CheckFailed("the patch is drawn without the cookie")
 
     return [the_page_gives_its_token_for_a_cookie_and_drops_it_from_the_address,
             an_edit_of_the_page_is_made_with_the_cookie, a_reload_without_the_token_goes_on_with_the_cookie,
-            without_the_cookie_the_page_says_what_it_needs]
+            without_the_cookie_the_page_is_refused_and_told_why]
 
 
 def main(chromedriver, chromium, profile, url):
