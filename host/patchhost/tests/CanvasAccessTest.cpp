@@ -117,12 +117,22 @@ TEST_F(CanvasBeyondLoopback, givesTheTokenAsACookieOfItsPortForTheApiOnly) {
                                                          "; Path=/api/; HttpOnly; SameSite=Strict");
 }
 
-TEST_F(CanvasBeyondLoopback, refusesARequestWithoutTheTokenOnItsHeadBeforeTheBodyComes) {
+TEST_F(CanvasBeyondLoopback, refusesOnARequestsHeadBeforeItsBodyComes) {
     ASSERT_TRUE(host.started()) << host.process().errors();
-    // The body never comes: the answer may not wait for it.
-    const std::string head = "POST /api/edit HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.port()) +
-                             "\r\nContent-Type: application/json\r\nContent-Length: 60000\r\n\r\n";
-    EXPECT_EQ(statusOf(replyHead(host.port(), head)), 403);
+    struct Case {
+        std::string fields;
+        int status;
+    };
+    const Case cases[] = {
+        {"Content-Length: 60000\r\n", 403},
+        {"Authorization: Bearer " + host.token() + "\r\nContent-Length: 10000000\r\n", 413},
+    };
+    for (const Case& c : cases) {
+        // The body never comes: the answer may not wait for it.
+        const std::string head = "POST /api/edit HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.port()) +
+                                 "\r\nContent-Type: application/json\r\n" + c.fields + "\r\n";
+        EXPECT_EQ(statusOf(replyHead(host.port(), head)), c.status) << c.fields;
+    }
 }
 
 TEST(CanvasAccess, asksForATokenBeyondLoopbackOrWhenAskedTo) {
