@@ -10,7 +10,8 @@ const char* const usageText =
     "usage: patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]\n"
     "                           [--while-serving refuse|wait] [--log FILE] [--watch NAME]...\n"
     "                           [--console] [--plugins DIR]...\n"
-    "       patchhost edit PATCH [--canvas ADDR:PORT] [the options of run]\n"
+    "       patchhost edit PATCH [--canvas ADDR:PORT] [--canvas-token] [--canvas-token-file FILE]\n"
+    "                            [--canvas-origin ORIGIN] [the options of run]\n"
     "       patchhost draw PATCH -o FILE.svg [--plugins DIR]...\n"
     "       patchhost save PATCH -o FILE [--plugins DIR]...\n"
     "       patchhost format PATCH [-o FILE] [--plugins DIR]...\n"
@@ -41,15 +42,27 @@ bool parseSeconds(const std::string& text, double& seconds) {
 // Which options each command takes; the others are refused, not ignored.
 bool takes(const std::string& command, const std::string& option) {
     static const std::map<std::string, std::string> optionsOf = {
-        {"run", " --bind --client-timeout --request-timeout --while-serving --log --watch --console --plugins "},
+        {"run",
+         " --bind --client-timeout --request-timeout --while-serving --log --watch --console --plugins "},
         {"edit",
-         " --canvas --bind --client-timeout --request-timeout --while-serving --log --watch --console --plugins "},
+         " --canvas --canvas-token --canvas-token-file --canvas-origin --bind --client-timeout "
+         "--request-timeout --while-serving --log --watch --console --plugins "},
         {"draw", " -o --plugins "},
         {"save", " -o --plugins "},
         {"format", " -o --plugins "},
         {"classes", " --plugins "},
     };
     return optionsOf.at(command).find(" " + option + " ") != std::string::npos;
+}
+
+// http://HOST[:PORT] or https://HOST[:PORT], as a browser sends an Origin:
+// no path, no end slash.
+bool isOrigin(const std::string& text) {
+    size_t at = text.find("://");
+    if (at == std::string::npos) return false;
+    const std::string scheme = text.substr(0, at), host = text.substr(at + 3);
+    return (scheme == "http" || scheme == "https") && !host.empty() &&
+           host.find_first_of("/?#@ \t") == std::string::npos;
 }
 
 // ADDR:PORT, an IPv6 address in brackets: [::1]:8090.
@@ -90,6 +103,12 @@ bool readOption(const std::string& option, const std::string& value, PatchHostOp
         if (!parseCanvasAddress(value, options))
             error =
                 "--canvas takes ADDR:PORT, a numeric address and a port from 0 to 65535, not '" + value + "'";
+    } else if (option == "--canvas-token-file") {
+        options.canvasTokenFile = value;
+    } else if (option == "--canvas-origin") {
+        if (!isOrigin(value))
+            error = "--canvas-origin takes an origin, as https://board.local, not '" + value + "'";
+        options.canvasOrigin = value;
     } else if (option == "--log") {
         options.logFile = value;
     } else {
@@ -136,6 +155,8 @@ bool parseCommandLine(const std::vector<std::string>& arguments, const std::stri
             return false;
         } else if (argument == "--console") {
             options.console = true;
+        } else if (argument == "--canvas-token") {
+            options.canvasTokenAsked = true;
         } else if (n + 1 == arguments.size()) {
             error = argument + " needs a value";
             return false;

@@ -7,7 +7,8 @@
 //   patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]
 //                       [--while-serving refuse|wait] [--log FILE] [--watch NAME]...
 //                       [--console] [--plugins DIR]...
-//   patchhost edit PATCH [--canvas ADDR:PORT] [the options of run]
+//   patchhost edit PATCH [--canvas ADDR:PORT] [--canvas-token] [--canvas-token-file FILE]
+//                        [--canvas-origin ORIGIN] [the options of run]
 //   patchhost draw PATCH -o FILE.svg [--plugins DIR]...
 //   patchhost save PATCH -o FILE [--plugins DIR]...
 //   patchhost format PATCH [-o FILE] [--plugins DIR]...
@@ -31,6 +32,12 @@ struct PatchHostOptions {
     // Where edit serves the canvas; port 0 picks a free one.
     std::string canvasAddress = "127.0.0.1";
     int canvasPort = 8090;
+    // Whether the canvas asks for a token on loopback too, the file that
+    // holds its token (empty: a fresh one), and the origin that a proxy
+    // serves it under, as https://board.local (empty: none).
+    bool canvasTokenAsked = false;
+    std::string canvasTokenFile;
+    std::string canvasOrigin;
     // The plug-in that new-plugin writes, and its folder (empty: NAME).
     std::string newPluginName;
     std::string newPluginFolder;

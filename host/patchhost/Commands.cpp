@@ -95,6 +95,14 @@ void printClass(JModuleObj& module) {
         std::printf("  setting %s %s\n", key.c_str(), value.c_str());
 }
 
+CanvasAccessSettings canvasAccessOf(const PatchHostOptions& options) {
+    CanvasAccessSettings access;
+    access.tokenAsked = options.canvasTokenAsked;
+    access.tokenFile = options.canvasTokenFile;
+    access.publicOrigin = options.canvasOrigin;
+    return access;
+}
+
 }  // namespace
 
 int runCommand(const PatchHostOptions& options) {
@@ -136,7 +144,8 @@ int runCommand(const PatchHostOptions& options) {
     if (options.command == "edit") {
         canvas =
             std::make_unique<CanvasServer>(document, history, options.patchFile, canvasFolderOfProgram());
-        if (!canvas->start(options.canvasAddress, options.canvasPort, error)) return reportError(error);
+        if (!canvas->start(options.canvasAddress, options.canvasPort, canvasAccessOf(options), error))
+            return reportError(error);
         log.copyTo(canvas->logLines());
     }
     std::unique_ptr<Console> console;

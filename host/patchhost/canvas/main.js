@@ -3,6 +3,7 @@
 // patch read again only when the page fell behind or was cut off), and ties
 // the pointer, the keys, the palette, the sheet, the toolbar and the log to
 // the host's API.
+import {takeToken} from './access.js';
 import * as api from './api.js';
 import {copyText, parsePatchText, pasteOffset, pasteOperations} from './clipboard.js';
 import {connectionLost, showConnection} from './connection.js';
@@ -260,6 +261,8 @@ attachToolbar({
     fit: () => view.fit(model.bounds()),
 });
 
+// The stream and the patch need the cookie that the address's token gives.
+await takeToken();
 listen({
     patch: refresh,
     change: changed,

@@ -1,14 +1,10 @@
 #include "canvasserver/ArrivingRequest.h"
 
-#include <poll.h>
 #include <strings.h>
-#include <sys/socket.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -33,18 +29,10 @@ size_t contentLength(std::string_view head) {
 
 }  // namespace
 
-bool holdsWholeRequest(std::string_view bytes, size_t largestBody) {
-    size_t end = bytes.find(headEnd);
-    if (end == std::string_view::npos) return false;
-    // The blank line ends the head too: a field can be found before it.
-    std::string_view head = bytes.substr(0, end + 2);
-    size_t length = contentLength(head);
-    return length > largestBody || bytes.size() - (end + headEnd.size()) >= length;
-}
-
 size_t requestLength(std::string_view bytes) {
     size_t end = bytes.find(headEnd);
     if (end == std::string_view::npos) return unboundedRequest;
+    // The blank line ends the head too: a field can be found before it.
     std::string_view head = bytes.substr(0, end + 2);
     if (fieldAt(head, encodingField) != std::string_view::npos) return unboundedRequest;
     size_t length = contentLength(head);
@@ -52,34 +40,10 @@ size_t requestLength(std::string_view bytes) {
     return length > unboundedRequest - headLength ? unboundedRequest : headLength + length;
 }
 
-bool requestArrives(int socket, std::chrono::milliseconds timeout, size_t largestBody, size_t peekLimit,
-                    const std::function<bool()>& stopping, size_t& length) {
-    using clock = std::chrono::steady_clock;
-    const clock::time_point deadline = clock::now() + timeout;
-    std::vector<char> bytes(peekLimit + 1);
-    size_t seen = 0;
-    bool arrived = false;
-    length = unboundedRequest;
-    while (!arrived && !stopping()) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-        if (left.count() <= 0) break;
-        // Wakes for more bytes than were seen, or for the client's end.
-        int lowest = static_cast<int>(seen) + 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_RCVLOWAT, &lowest, sizeof lowest);
-        pollfd ready{socket, POLLIN | POLLRDHUP, 0};
-        int woken = ::poll(&ready, 1, static_cast<int>(std::min(left, stopCheckInterval).count()));
-        if (woken == 0 || (woken < 0 && errno == EINTR)) continue;
-        if (woken < 0) break;
-        ssize_t got = ::recv(socket, bytes.data(), bytes.size(), MSG_PEEK | MSG_DONTWAIT);
-        // An end, a failure or more than a request may hold: the server
-        // reads it and finds so itself.
-        arrived = got <= static_cast<ssize_t>(seen) || static_cast<size_t>(got) > peekLimit ||
-                  (ready.revents & (POLLRDHUP | POLLHUP | POLLERR)) ||
-                  holdsWholeRequest(std::string_view(bytes.data(), static_cast<size_t>(got)), largestBody);
-        if (got > 0) seen = static_cast<size_t>(got);
-        length = got > 0 ? requestLength(std::string_view(bytes.data(), seen)) : unboundedRequest;
-    }
-    int one = 1;
-    ::setsockopt(socket, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
-    return arrived;
+RequestPace::Clock::time_point RequestPace::nextByteDue(Clock::time_point start, Clock::time_point lastByte,
+                                                        size_t received) {
+    // By then the bytes so far are all that slowestRate asks for.
+    auto earned = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(received) / static_cast<double>(slowestRate)));
+    return std::min(lastByte + longestPause, start + arrivalGrace + earned);
 }

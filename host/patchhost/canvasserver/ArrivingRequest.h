@@ -3,15 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
-
-// Whether the bytes a connection has brought so far hold a whole request:
-// its head, and a body of the Content-Length it names when that is no more
-// than largestBody. A body larger than that, or one sent in chunks, counts
-// once the head is whole: the server refuses the first, and reads the
-// second with its own timeouts.
-bool holdsWholeRequest(std::string_view bytes, size_t largestBody);
 
 // The length of a request whose end is not known from its head.
 constexpr size_t unboundedRequest = SIZE_MAX;
@@ -21,13 +13,22 @@ constexpr size_t unboundedRequest = SIZE_MAX;
 // unboundedRequest while the head is not whole or the body comes in chunks.
 size_t requestLength(std::string_view bytes);
 
-// How often a wait for a request asks whether to stop.
-constexpr std::chrono::milliseconds stopCheckInterval{100};
+// How fast a request must come in, so that a client on a slow link is
+// served while it keeps sending, and no client holds a thread of the canvas
+// with a request that never ends: no pause between its bytes (or before the
+// first) longer than longestPause, and, after the first arrivalGrace, at
+// least slowestRate bytes a second since the connection's turn came. A
+// request of n bytes has arrivalGrace + n / slowestRate at most.
+struct RequestPace {
+    using Clock = std::chrono::steady_clock;
 
-// Waits, without taking them, until the bytes waiting on the socket hold a
-// whole request, the client ends or fails, or more than peekLimit bytes
-// wait; false when the time runs out first, or stopping() turns true (it is
-// asked every stopCheckInterval). Never blocks past the timeout. length is
-// the requestLength of what was seen.
-bool requestArrives(int socket, std::chrono::milliseconds timeout, size_t largestBody, size_t peekLimit,
-                    const std::function<bool()>& stopping, size_t& length);
+    static constexpr std::chrono::milliseconds longestPause{2000};
+    static constexpr std::chrono::milliseconds arrivalGrace{2000};
+    static constexpr size_t slowestRate = 4096;
+
+    // The latest moment for the next byte of a request whose connection's
+    // turn came at start, when received bytes came so far, the last at
+    // lastByte (start for none).
+    static Clock::time_point nextByteDue(Clock::time_point start, Clock::time_point lastByte,
+                                         size_t received);
+};

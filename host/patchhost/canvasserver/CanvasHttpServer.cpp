@@ -1,9 +1,9 @@
 #include "canvasserver/CanvasHttpServer.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "canvasserver/ArrivingRequest.h"
 #include "canvasserver/ConnectionStream.h"
 
 namespace {
@@ -12,27 +12,39 @@ std::chrono::milliseconds timeoutOf(time_t seconds, time_t microseconds) {
     return std::chrono::milliseconds(seconds * 1000 + microseconds / 1000);
 }
 
-}  // namespace
+// Reads and drops what the client still sends, for a moment, after the
+// reply: it has the reply before the connection closes.
+void drain(socket_t socket) {
+    ::shutdown(socket, SHUT_WR);
+    const auto end = std::chrono::steady_clock::now() + CanvasHttpServer::drainTime;
+    char bytes[4096];
+    for (size_t drained = 0; drained < CanvasHttpServer::drainedBytes;) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd ready{socket, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return;
+        ssize_t got = ::recv(socket, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got <= 0) return;
+        drained += static_cast<size_t>(got);
+    }
+}
 
-CanvasHttpServer::CanvasHttpServer(size_t largestBody) : largestBody_(largestBody) {}
+}  // namespace
 
 void CanvasHttpServer::widenBacklog() { ::listen(svr_sock_, waitingConnections); }
 
 bool CanvasHttpServer::process_and_close_socket(socket_t socket) {
-    // What a whole request may take to come in, room to see it whole.
-    const int bufferBytes = static_cast<int>(2 * (largestBody_ + headRoom));
-    ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
-    size_t length = unboundedRequest;
-    const bool arrived = requestArrives(
-        socket, requestArrival, largestBody_, largestBody_ + headRoom, [this] { return !is_running(); },
-        length);
     bool served = false;
-    if (arrived) {
-        ConnectionStream stream(socket, timeoutOf(read_timeout_sec_, read_timeout_usec_),
-                                timeoutOf(write_timeout_sec_, write_timeout_usec_), length);
+    bool requestRead = false;
+    {
+        ConnectionStream stream(
+            socket, timeoutOf(write_timeout_sec_, write_timeout_usec_), [this] { return !is_running(); },
+            arriving_);
         bool closed = false;
         served = process_request(stream, true, closed, nullptr);
+        requestRead = stream.requestRead();
     }
+    if (!requestRead) drain(socket);
     ::shutdown(socket, SHUT_RDWR);
     ::close(socket);
     return served;

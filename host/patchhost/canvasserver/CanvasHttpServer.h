@@ -4,27 +4,27 @@
 
 #include <chrono>
 
-// The library's server, with one request per connection, which must have
-// arrived whole within requestArrival of the connection's turn before the
-// library reads it (ArrivingRequest.h). The library's own timeouts bound
+#include "canvasserver/ArrivingConnections.h"
+
+// The library's server, with one request per connection, read as it comes
+// at RequestPace (ArrivingRequest.h) among a bounded number of arriving
+// connections (ArrivingConnections.h). The library's own timeouts bound
 // only the pause between two bytes: a client that trickles a byte now and
 // then, or a connection kept open for another request, would otherwise hold
-// one of its threads for as long as it likes. The wait ends early when the
+// one of its threads for as long as it likes. The waits end early when the
 // server stops.
 class CanvasHttpServer : public httplib::Server {
 public:
-    static constexpr std::chrono::milliseconds requestArrival{2000};
-    // The most bytes looked at for the whole request: the largest body, and
-    // room for its head.
-    static constexpr size_t headRoom = 16 * 1024;
-
     // Connections that the system holds for the server before it takes
     // them: the library asks for 5, and every connection carries one
     // request, so that a page and its files, or a few tabs at once, would
     // wait a second for a connection that the system dropped.
     static constexpr int waitingConnections = 128;
-
-    explicit CanvasHttpServer(size_t largestBody);
+    // What a connection whose request was refused before it was read may
+    // still send, and how long, before it is closed: a close with bytes
+    // unread resets the connection, and the client may lose the refusal.
+    static constexpr size_t drainedBytes = 1024 * 1024;
+    static constexpr std::chrono::milliseconds drainTime{100};
 
     // After a bind: lets waitingConnections wait.
     void widenBacklog();
@@ -32,5 +32,5 @@ public:
 private:
     bool process_and_close_socket(socket_t socket) override;
 
-    size_t largestBody_;
+    ArrivingConnections arriving_;
 };

@@ -12,7 +12,7 @@
 #include "canvasserver/CanvasHttpServer.h"
 #include "canvasserver/EditRequest.h"
 #include "canvasserver/PatchJson.h"
-#include "canvasserver/RequestOrigin.h"
+#include "canvasserver/RequestHead.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
 #include "patch/PatchWriter.h"
@@ -28,14 +28,11 @@ constexpr std::chrono::milliseconds keepAliveInterval{10000};
 constexpr std::chrono::milliseconds closedTabCheck{250};
 // How long a browser waits before it opens a cut stream again.
 constexpr int reconnectMilliseconds = 1000;
-// How long a read may wait between the bytes of a request, and how long a
-// write to a tab that reads nothing may block. The library's stop waits for
-// its connections' threads, which notice it only when these end: they bound
-// how long the canvas takes to stop (the run's end has 3 s in all).
-constexpr int idleConnectionSeconds = 1;
+// How long a write to a tab that reads nothing may block. The library's
+// stop waits for its connections' threads, which notice it only when this
+// ends (a read of a request looks for it itself): it bounds how long the
+// canvas takes to stop (the run's end has 3 s in all).
 constexpr int stalledWriteSeconds = 2;
-// The paths of the JSON API and the stream of events, apart from the page's files.
-const std::string apiPrefix = "/api/";
 
 std::string addressAndPort(const std::string& address, int port) {
     bool isV6 = address.find(':') != std::string::npos;
@@ -63,10 +60,13 @@ json bodyOf(const httplib::Request& request, httplib::Response& response) {
 }
 
 // Why the library refused a request, by its status.
-std::string refusalReason(int status) {
+std::string refusalReason(const httplib::Request& request, int status) {
     if (status == 404) return "not found";
     if (status == 413)
-        return "the body is larger than " + std::to_string(CanvasServer::largestBody) + " bytes";
+        return "the body is larger than " +
+               std::to_string(
+                   largestBodyOf(request.get_header_value("Content-Type"), CanvasServer::largestBody)) +
+               " bytes";
     return "the request was refused (" + std::to_string(status) + ")";
 }
 
@@ -105,11 +105,10 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
       patchFile_(std::move(patchFile)),
       pageFolder_(std::move(pageFolder)),
       events_(std::make_shared<CanvasEvents>()),
-      server_(std::make_unique<CanvasHttpServer>(largestBody)) {
+      server_(std::make_unique<CanvasHttpServer>()) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(connectionThreads); };
     server_->set_socket_options(reuseAddressOnly);
     server_->set_payload_max_length(largestBody);
-    server_->set_read_timeout(idleConnectionSeconds, 0);
     server_->set_write_timeout(stalledWriteSeconds, 0);
     route();
     faces_ = std::make_unique<FaceWatch>(document_.patch, *events_);
@@ -147,7 +146,9 @@ std::function<void(const std::string& line)> CanvasServer::logLines() const {
     return [events](const std::string& line) { events->post("log", jsonText({{"line", line}})); };
 }
 
-bool CanvasServer::start(const std::string& address, int port, std::string& error) {
+bool CanvasServer::start(const std::string& address, int port, const CanvasAccessSettings& access,
+                         std::string& error) {
+    if (!access_.set(access, address, error)) return false;
     errno = 0;
     int bound = port;
     bool listening =
@@ -157,40 +158,42 @@ bool CanvasServer::start(const std::string& address, int port, std::string& erro
                 (errno ? std::strerror(errno) : "no such address");
         return false;
     }
+    access_.listensOn(bound);
     server_->widenBacklog();
     JLineQueue& messages = JLineQueue::standardError();
+    // Told before the log's copy is set, so that the token stays out of
+    // the log that every tab is given: the log has the addresses bare.
+    std::vector<std::string> addresses = {"http://" + addressAndPort(address, bound) + "/"};
+    if (!access_.publicOrigin().empty()) addresses.push_back(access_.publicOrigin() + "/");
+    const std::string query = access_.asksForToken() ? "?token=" + access_.token() : "";
+    for (const std::string& where : addresses) messages.writeLine("canvas: " + where + query);
     messages.setCopy(logLines());
     JLineQueue::standardOutput().setCopy(logLines());
+    for (const std::string& where : addresses) logLines()("canvas: " + where);
     if (!server_->set_mount_point("/", pageFolder_))
         messages.writeLine("canvas: the page's files are missing: no folder " + pageFolder_);
     listening_ = std::thread([this] { server_->listen_after_bind(); });
-    messages.writeLine("canvas: http://" + addressAndPort(address, bound) + "/");
     return true;
 }
 
 void CanvasServer::route() {
-    // No other site's page may frame the canvas, and thereby lead a click.
-    server_->set_default_headers(
-        {{"X-Frame-Options", "DENY"}, {"Content-Security-Policy", "frame-ancestors 'none'"}});
-    server_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+    // No other site's page may frame the canvas, and thereby lead a click;
+    // no address the canvas is opened at, its token among them, goes to
+    // another site with a link followed or a file fetched.
+    server_->set_default_headers({{"X-Frame-Options", "DENY"},
+                                  {"Content-Security-Policy", "frame-ancestors 'none'"},
+                                  {"Referrer-Policy", "no-referrer"}});
+    server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        int status = 0;
         std::string reason;
-        if (!isOwnRequest(request.get_header_value("Host"), request.get_header_value("Origin"), reason)) {
-            refuse(response, 403, reason);
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        // A link from elsewhere may open the page, yet no other page may
-        // use the API: an image or a script of any site carries no Origin,
-        // and could hold every stream of events or read the patch.
-        if (request.path.rfind(apiPrefix, 0) == 0 &&
-            isFromAnotherPage(request.get_header_value("Sec-Fetch-Site"))) {
-            refuse(response, 403, "a page of another site may not use the canvas's API");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
+        if (!isRefusedByHead(request, access_, largestBody, status, reason))
+            return httplib::Server::HandlerResponse::Unhandled;
+        refuse(response, status, reason);
+        return httplib::Server::HandlerResponse::Handled;
     });
     // A refusal that the library gives (413, 404) says why in JSON too.
-    server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (response.body.empty()) refuse(response, response.status, refusalReason(response.status));
+    server_->set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (response.body.empty()) refuse(response, response.status, refusalReason(request, response.status));
     });
     server_->set_exception_handler([](const httplib::Request&, httplib::Response& response,
                                       std::exception_ptr) { refuse(response, 500, "the request failed"); });
@@ -211,8 +214,19 @@ void CanvasServer::route() {
                 return refuse(response, 404, "no module named '" + std::string(request.matches[1]) + "'");
             reply(response, sheetJson(*module));
         });
+    routeAccess();
     routeEdits();
     routeEvents();
+}
+
+void CanvasServer::routeAccess() {
+    // The page gives the token of its address for the cookie, which its
+    // stream of events (a shared worker's, that sends no header of its
+    // own) and every later call carry; the head's check let it through.
+    server_->Post("/api/session", [this](const httplib::Request&, httplib::Response& response) {
+        if (access_.asksForToken()) response.set_header("Set-Cookie", access_.cookie());
+        reply(response, {{"ok", true}});
+    });
 }
 
 void CanvasServer::routeEdits() {

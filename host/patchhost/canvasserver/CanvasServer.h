@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "canvasserver/CanvasAccess.h"
 #include "canvasserver/CanvasEvents.h"
 #include "canvasserver/FaceWatch.h"
 #include "patch/EditHistory.h"
@@ -36,11 +37,13 @@ public:
     CanvasServer& operator=(const CanvasServer&) = delete;
 
     // Listens on address:port (port 0 picks a free one), then serves on its
-    // own threads and prints "canvas: http://ADDR:PORT/" on stderr. From then
-    // on every line on stderr (the host's messages, the debug log unless it
-    // goes to a file) is a "log" event too. False with "canvas: cannot
-    // listen on ADDR:PORT: reason" in error.
-    bool start(const std::string& address, int port, std::string& error);
+    // own threads and prints "canvas: http://ADDR:PORT/" on stderr, with
+    // "?token=TOKEN" when access asks for one (CanvasAccess.h), and the
+    // public origin's address after it when there is one. From then on every
+    // line on stderr (the host's messages, the debug log unless it goes to a
+    // file) is a "log" event too. False with "canvas: cannot listen on
+    // ADDR:PORT: reason" in error, or why the token cannot be had.
+    bool start(const std::string& address, int port, const CanvasAccessSettings& access, std::string& error);
 
     // What gives a copy of each line of a log to the canvas: it posts the
     // line as a "log" event. Any thread; it may outlive the server.
@@ -48,6 +51,7 @@ public:
 
 private:
     void route();
+    void routeAccess();
     void routeEdits();
     void routeEvents();
     // Posts what an edit changed; holding the patch lock.
@@ -57,6 +61,8 @@ private:
     EditHistory& history_;
     std::string patchFile_;
     std::string pageFolder_;
+    // Set before the server serves, read by its threads.
+    CanvasAccess access_;
     std::shared_ptr<CanvasEvents> events_;
     std::unique_ptr<CanvasHttpServer> server_;
     std::unique_ptr<FaceWatch> faces_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -45,12 +46,57 @@ void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
 
 }  // namespace
 
-ConnectionStream::ConnectionStream(socket_t socket, std::chrono::milliseconds readTimeout,
-                                   std::chrono::milliseconds writeTimeout, size_t requestLength)
-    : socket_(socket), readTimeout_(readTimeout), writeTimeout_(writeTimeout), unread_(requestLength) {}
+ConnectionStream::ConnectionStream(socket_t socket, std::chrono::milliseconds writeTimeout,
+                                   std::function<bool()> stopping, ArrivingConnections& arriving)
+    : socket_(socket),
+      writeTimeout_(writeTimeout),
+      stopping_(std::move(stopping)),
+      arriving_(arriving),
+      start_(RequestPace::Clock::now()),
+      lastByte_(start_) {
+    std::string ip;
+    int port = 0;
+    get_remote_ip_and_port(ip, port);
+    arriving_.arrive(socket_, ip);
+}
+
+ConnectionStream::~ConnectionStream() { arrived(); }
+
+void ConnectionStream::arrived() {
+    if (counted_) arriving_.arrived(socket_);
+    counted_ = false;
+}
+
+bool ConnectionStream::waitForBytes() const {
+    while (!stopping_()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            RequestPace::nextByteDue(start_, lastByte_, received_) - RequestPace::Clock::now());
+        if (left.count() <= 0) return false;
+        pollfd ready{socket_, POLLIN, 0};
+        int woken = ::poll(&ready, 1, static_cast<int>(std::min(left, stopCheckInterval).count()));
+        if (woken > 0) return true;
+        if (woken < 0 && errno != EINTR) return false;
+    }
+    return false;
+}
+
+void ConnectionStream::received(const char* bytes, size_t size) {
+    received_ += size;
+    lastByte_ = RequestPace::Clock::now();
+    if (headWhole_) return;
+    // Only the new bytes and the three before them can end the head: a head
+    // that comes a byte at a time is not searched again and again.
+    const size_t searchFrom = head_.size() < 3 ? 0 : head_.size() - 3;
+    head_.append(bytes, std::min(size, longestHead + 1 - head_.size()));
+    headWhole_ = head_.find("\r\n\r\n", searchFrom) != std::string::npos;
+    if (headWhole_)
+        requestEnd_ = requestLength(head_);
+    else if (head_.size() > longestHead)
+        requestEnd_ = longestHead;
+}
 
 bool ConnectionStream::is_readable() const {
-    return bufferStart_ < bufferEnd_ || readyFor(socket_, POLLIN, readTimeout_);
+    return bufferStart_ < bufferEnd_ || (consumed_ < requestEnd_ && waitForBytes());
 }
 
 bool ConnectionStream::is_writable() const {
@@ -58,9 +104,9 @@ bool ConnectionStream::is_writable() const {
 }
 
 ssize_t ConnectionStream::read(char* bytes, size_t size) {
-    if (unread_ == 0) return 0;
+    if (consumed_ >= requestEnd_) return 0;
     if (bufferStart_ == bufferEnd_) {
-        if (!readyFor(socket_, POLLIN, readTimeout_)) return -1;
+        if (!waitForBytes()) return -1;
         ssize_t got;
         do {
             got = ::recv(socket_, buffer_, sizeof buffer_, 0);
@@ -68,11 +114,13 @@ ssize_t ConnectionStream::read(char* bytes, size_t size) {
         if (got <= 0) return got;
         bufferStart_ = 0;
         bufferEnd_ = static_cast<size_t>(got);
+        received(buffer_, bufferEnd_);
     }
-    size_t taken = std::min({size, bufferEnd_ - bufferStart_, unread_});
-    unread_ -= taken;
+    size_t taken = std::min({size, bufferEnd_ - bufferStart_, requestEnd_ - consumed_});
     std::memcpy(bytes, buffer_ + bufferStart_, taken);
     bufferStart_ += taken;
+    consumed_ += taken;
+    if (requestRead()) arrived();
     return static_cast<ssize_t>(taken);
 }
 

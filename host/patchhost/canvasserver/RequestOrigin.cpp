@@ -16,14 +16,22 @@ bool isAddressOrLocalhost(const std::string& name) {
            inet_pton(AF_INET6, name.c_str(), address) == 1;
 }
 
+// The HOST[:PORT] of SCHEME://HOST[:PORT], or empty.
+std::string hostOfOrigin(const std::string& origin) {
+    size_t at = origin.find("://");
+    return at == std::string::npos ? std::string() : origin.substr(at + 3);
+}
+
 }  // namespace
 
-bool isOwnRequest(const std::string& host, const std::string& origin, std::string& reason) {
-    if (!host.empty() && !isAddressOrLocalhost(hostName(host))) {
+bool isOwnRequest(const std::string& host, const std::string& origin, const std::string& publicOrigin,
+                  std::string& reason) {
+    bool isPublicName = !publicOrigin.empty() && hostName(host) == hostName(hostOfOrigin(publicOrigin));
+    if (!host.empty() && !isPublicName && !isAddressOrLocalhost(hostName(host))) {
         reason = "the canvas answers to its address or localhost, not to '" + host + "'";
         return false;
     }
-    if (!origin.empty() && origin != "http://" + host) {
+    if (!origin.empty() && origin != "http://" + host && origin != publicOrigin) {
         reason = "a page of '" + origin + "' may not use the canvas";
         return false;
     }

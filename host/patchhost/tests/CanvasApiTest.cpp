@@ -22,6 +22,7 @@ struct Refusal {
     std::string body;
     int status;
     const char* error;
+    const char* type = "application/json";
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) {
@@ -62,6 +63,9 @@ const Refusal refusals[] = {
     {"valueOfAModuleWithout", "/api/edit", R"({"op": "value", "module": "p", "value": 1})", 400,
      "p is not an Integer, Real or Text module"},
     {"tooLarge", "/api/edit", std::string(70 * 1024, ' '), 413, "the body is larger than 65536 bytes"},
+    // The library's own bound for a form's body is the one that applies.
+    {"formTooLarge", "/api/edit", std::string(9 * 1024, 'a'), 413, "the body is larger than 8192 bytes",
+     "application/x-www-form-urlencoded"},
     {"nothingToUndo", "/api/undo", "", 409, "nothing to undo"},
     {"unknownPath", "/api/nothing", "", 404, "not found"},
 };
@@ -74,7 +78,7 @@ TEST_P(CanvasRefusal, saysWhyChangesNothingAndTheHostRunsOn) {
     ASSERT_TRUE(host.started()) << host.process().errors();
     json before = host.shape();
     json reply;
-    EXPECT_EQ(host.post(refusal.path, refusal.body, &reply), refusal.status);
+    EXPECT_EQ(host.post(refusal.path, refusal.body, &reply, refusal.type), refusal.status);
     EXPECT_EQ(reply["error"], refusal.error) << reply;
     EXPECT_EQ(host.shape(), before);
     EXPECT_EQ(host.post("/api/undo", "", &reply), 409) << "a refused edit is not kept for undo";

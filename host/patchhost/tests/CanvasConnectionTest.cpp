@@ -1,9 +1,12 @@
 // What clients that hold connections cost the canvas: a request that
 // trickles in is dropped after its time, so that the API answers beside
 // many of them, and a stream whose tab has gone gives back its slot soon.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <csignal>
@@ -81,7 +84,8 @@ private:
 // connection closes when it returns.
 int streamStatus(int port) {
     LoopbackClient client(port);
-    client.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+    client.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                "\r\nAccept: text/event-stream\r\n\r\n");
     std::string text;
     char buffer[256];
     while (text.find("\r\n") == std::string::npos) {
@@ -109,6 +113,76 @@ TEST(CanvasConnections, theApiAnswersBesideClientsThatTrickleTheirRequestsAndThe
 
     host.process().signal(SIGTERM);
     EXPECT_TRUE(exitedCleanly(host.process().waitForExit(patienceTimeout))) << host.process().errors();
+}
+
+// A connection to the canvas on 127.0.0.1 from another loopback address of
+// the machine, as a client of another peer.
+class PeerConnection {
+public:
+    PeerConnection(const char* from, int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &address.sin_addr);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << from;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << from;
+    }
+    ~PeerConnection() { ::close(fd_); }
+    PeerConnection(const PeerConnection&) = delete;
+    PeerConnection& operator=(const PeerConnection&) = delete;
+
+    void send(const std::string& text) { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+    bool endedByServer() const {
+        char byte;
+        pollfd ready{fd_, POLLIN, 0};
+        return ::poll(&ready, 1, 0) > 0 && ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+    }
+
+private:
+    int fd_;
+};
+
+TEST(CanvasConnections, aSlowLinkThatKeepsSendingIsServed) {
+    CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    // 43 KB at about 20 KB/s: more than the kernel holds for a connection
+    // that is not read, and longer than a request once had in all.
+    const std::string move = R"({"op": "move", "module": "n", "x": 300, "y": 300})";
+    const std::string body = move + std::string(43 * 1024 - move.size(), ' ');
+    const std::string request =
+        "POST /api/edit HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.port()) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+        body;
+    constexpr size_t piece = 1024;
+    constexpr std::chrono::milliseconds pieceInterval{50};
+    LoopbackClient client(host.port());
+    for (size_t at = 0; at < request.size(); at += piece) {
+        ASSERT_TRUE(client.send(request.substr(at, piece))) << at;
+        std::this_thread::sleep_for(pieceInterval);
+    }
+    LoopbackClient::Received reply = client.receiveAll(patienceTimeout);
+    EXPECT_EQ(reply.text.rfind("HTTP/1.1 200", 0), 0u) << reply.text;
+    EXPECT_EQ(host.shape()["modules"]["n"]["x"], 300);
+}
+
+TEST(CanvasConnections, aPeerHoldsNoMoreThanItsShareOfTheRequestsComingInAndTheApiAnswers) {
+    CanvasHost host(smallPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    constexpr int ofOnePeer = 8;
+    const std::string begun = "GET /api/patch HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    std::vector<std::unique_ptr<PeerConnection>> slow;
+    for (int n = 0; n < ofOnePeer; ++n) {
+        slow.push_back(std::make_unique<PeerConnection>("127.0.0.2", host.port()));
+        slow.back()->send(begun);
+    }
+    // The canvas reads them: another request of the peer comes after them.
+    ASSERT_EQ(host.get("/api/patch")["modules"].size(), 1u);
+    PeerConnection newest("127.0.0.2", host.port());
+    newest.send(begun);
+    EXPECT_TRUE(waitUntil([&] { return slow.front()->endedByServer(); }, patienceTimeout));
+    EXPECT_FALSE(newest.endedByServer());
+    EXPECT_EQ(host.get("/api/patch")["modules"].size(), 1u) << "another peer is served beside them";
 }
 
 TEST(CanvasConnections, aClosedTabsStreamGivesBackItsSlotSoon) {

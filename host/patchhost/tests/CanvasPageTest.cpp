@@ -96,6 +96,19 @@ TEST_F(CanvasPage, theDemoIsDrawnEditedAndFollowedInASecondTab) {
     EXPECT_TRUE(host.get("/api/patch").is_object());
 }
 
+TEST_F(CanvasPage, aPageOpenedAtTheAddressWithTheTokenTakesItForACookieAndDropsItFromTheAddress) {
+    CanvasHost host(smallCanvasPatch, {"--canvas", "0.0.0.0:0"});
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ASSERT_FALSE(host.token().empty()) << host.process().errors();
+    const std::string url = "http://127.0.0.1:" + std::to_string(host.port()) + "/?token=" + host.token();
+    ClientRun run = runClient(
+        python,
+        {SOURCE_DIR "/host/patchhost/tests/canvas_token.py", chromedriver, chromium, profile.root(), url},
+        browserTimeout);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+    EXPECT_EQ(host.shape()["modules"]["n"]["x"], 40) << "the page's edit was made";
+}
+
 TEST_F(CanvasPage, aSelectedLinkOrModuleIsRemovedAndBroughtBack) {
     int serverPort = freePort();
     CanvasHost host(demoOn(serverPort));

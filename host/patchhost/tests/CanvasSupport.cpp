@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "testing/WaitUntil.h"
+
 using json = nlohmann::json;
 
 CanvasHost::CanvasHost(const std::string& patchText, const std::vector<std::string>& moreArguments) {
@@ -12,13 +14,21 @@ CanvasHost::CanvasHost(const std::string& patchText, const std::vector<std::stri
     std::vector<std::string> arguments = {"edit", patchFile_, "--canvas", "127.0.0.1:0"};
     arguments.insert(arguments.end(), moreArguments.begin(), moreArguments.end());
     process_ = startPatchHost(arguments, folder_.root());
-    const std::string told = "canvas: http://127.0.0.1:";
-    if (!process_->waitForErrorText("/\n", patienceTimeout)) return;
-    size_t at = process_->errors().find(told);
-    if (at == std::string::npos) return;
-    port_ = std::atoi(process_->errors().c_str() + at + told.size());
+    // canvas: http://ADDR:PORT/ or, with a token, canvas: http://ADDR:PORT/?token=TOKEN
+    const std::string told = "canvas: http://";
+    if (!process_->waitForErrorText(told, patienceTimeout)) return;
+    size_t at = process_->errors().find(told) + told.size();
+    if (!waitUntil([&] { return process_->errors().find('\n', at) != std::string::npos; }, patienceTimeout))
+        return;
+    std::string line = process_->errors().substr(at);
+    line = line.substr(0, line.find('\n'));
+    size_t slash = line.find('/');
+    port_ = std::atoi(line.c_str() + line.rfind(':', slash) + 1);
+    const std::string query = "/?token=";
+    if (line.compare(slash, query.size(), query) == 0) token_ = line.substr(slash + query.size());
     client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
     client_->set_read_timeout(patienceTimeout);
+    if (!token_.empty()) client_->set_bearer_token_auth(token_.c_str());
 }
 
 json CanvasHost::get(const std::string& path) {
@@ -29,8 +39,9 @@ json CanvasHost::get(const std::string& path) {
 
 int CanvasHost::edit(const json& operation, json* body) { return post("/api/edit", operation.dump(), body); }
 
-int CanvasHost::post(const std::string& path, const std::string& body, json* reply) {
-    httplib::Result result = client_->Post(path.c_str(), body, "application/json");
+int CanvasHost::post(const std::string& path, const std::string& body, json* reply,
+                     const std::string& contentType) {
+    httplib::Result result = client_->Post(path.c_str(), body, contentType.c_str());
     if (!result) return -1;
     if (reply) *reply = json::parse(result->body, nullptr, false);
     return result->status;
@@ -61,9 +72,12 @@ json CanvasHost::shape() {
     return {{"modules", modules}, {"links", links}};
 }
 
-EventStream::EventStream(int port) : client_(LoopbackClient::whenListening(port, patienceTimeout)) {
+EventStream::EventStream(int port, const std::string& token)
+    : client_(LoopbackClient::whenListening(port, patienceTimeout)) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
-    client_.send("GET /api/events HTTP/1.1\r\nHost: " + address + "\r\n\r\n");
+    const std::string authorization = token.empty() ? "" : "Authorization: Bearer " + token + "\r\n";
+    client_.send("GET /api/events HTTP/1.1\r\nHost: " + address + "\r\nAccept: text/event-stream\r\n" +
+                 authorization + "\r\n");
     reader_ = std::thread([this] {
         char buffer[4096];
         while (!stopping_) {

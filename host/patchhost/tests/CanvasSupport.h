@@ -27,11 +27,14 @@ inline const char* const smallCanvasPatch =
 // its canvas on a free port and a client of the canvas's API.
 class CanvasHost {
 public:
-    // Waits until the canvas listens; started() says whether it did.
+    // Waits until the canvas listens; started() says whether it did. Its
+    // client gives the token that the canvas printed, if it asks for one.
     explicit CanvasHost(const std::string& patchText, const std::vector<std::string>& moreArguments = {});
 
     bool started() const { return port_ > 0; }
     int port() const { return port_; }
+    // The token in the canvas's address; empty when it asks for none.
+    const std::string& token() const { return token_; }
     ChildProcess& process() { return *process_; }
     const std::string& patchFile() const { return patchFile_; }
     TempFolder& folder() { return folder_; }
@@ -40,7 +43,8 @@ public:
     nlohmann::json get(const std::string& path);
     // POST /api/edit with the operation; the status, and the reply in body.
     int edit(const nlohmann::json& operation, nlohmann::json* body = nullptr);
-    int post(const std::string& path, const std::string& body, nlohmann::json* reply = nullptr);
+    int post(const std::string& path, const std::string& body, nlohmann::json* reply = nullptr,
+             const std::string& contentType = "application/json");
 
     // What the patch is, apart from faces and values: every module by name
     // with its class, place and sheet, and the links as "FROM TO", sorted.
@@ -51,6 +55,7 @@ private:
     std::string patchFile_;
     std::unique_ptr<ChildProcess> process_;
     int port_ = 0;
+    std::string token_;
     std::unique_ptr<httplib::Client> client_;
 };
 
@@ -59,7 +64,8 @@ private:
 // each event whole inside one.
 class EventStream {
 public:
-    explicit EventStream(int port);
+    // With the token given, as a script gives it, when it is not empty.
+    explicit EventStream(int port, const std::string& token = "");
     ~EventStream();
     EventStream(const EventStream&) = delete;
     EventStream& operator=(const EventStream&) = delete;

@@ -37,6 +37,11 @@ TEST(PatchHostCommandLine, aWrongCommandLineIsRefusedWithItsReasonAndTheUsage) {
         {{"draw", patch, "-o", "x.svg", "--while-serving", "wait"}, "patchhost: draw does not take --while-serving"},
         {{"run", patch, "--log"}, "patchhost: --log needs a value"},
         {{"run", patch, patch}, "patchhost: more than one patch given"},
+        {{"edit", patch, "--canvas-origin", "board.local"},
+         "patchhost: --canvas-origin takes an origin, as https://board.local, not 'board.local'"},
+        {{"edit", patch, "--canvas-origin", "https://board.local/"},
+         "patchhost: --canvas-origin takes an origin, as https://board.local, not 'https://board.local/'"},
+        {{"run", patch, "--canvas-token"}, "patchhost: run does not take --canvas-token"},
     };
     for (const Usage& usage : usages) {
         auto host = startPatchHost(usage.arguments);

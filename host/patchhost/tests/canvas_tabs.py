@@ -44,7 +44,7 @@ def wait_for(what, condition):
 def open_stream(port):
     """A stream of events as a program opens it; the socket, once it is open."""
     connection = socket.create_connection(("127.0.0.1", port), timeout=WAIT)
-    connection.sendall(f"GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
+    connection.sendall(f"GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nAccept: text/event-stream\r\n\r\n".encode())
     reply = b""
     while b"\r\n" not in reply:
         reply += connection.recv(4096)
