@@ -64,9 +64,7 @@ int IdleConnections::takeFirstRequest(int listenerFd, Clock::time_point until, C
     for (;;) {
         const Clock::time_point now = Clock::now();
         closeExpired(now, idleTimeout);
-        noteBegun(0);
-        takeNewConnections(listenerFd);
-        noteBegun(0);
+        look(listenerFd);
         const int first = takeEarliestBegun();
         if (first >= 0) return first;
         // A wait that began at or after `until` was the last look.
@@ -81,9 +79,7 @@ int IdleConnections::takeFirstRequest(int listenerFd, Clock::time_point until, C
 }
 
 void IdleConnections::gatherWhileServing(int listenerFd, Clock::duration idleTimeout) {
-    noteBegun(0);
-    takeNewConnections(listenerFd);
-    noteBegun(0);
+    look(listenerFd);
     closeExpired(Clock::now(), idleTimeout);
 }
 
@@ -91,11 +87,22 @@ Clock::time_point IdleConnections::nextExpiry(Clock::duration idleTimeout) const
     return notBegun_.empty() ? Clock::time_point::max() : notBegun_.begin()->second.since + idleTimeout;
 }
 
-void IdleConnections::takeNewConnections(int listenerFd) {
+void IdleConnections::look(int listenerFd) {
+    // What one look sees began together: the oldest connection goes first,
+    // also when its bytes were seen through the watch and a younger one's
+    // when it was taken in.
+    Seen seen;
+    takeNewConnections(listenerFd, seen);
+    noteBegun(seen);
+    std::sort(seen.begin(), seen.end());
+    for (const auto& connection : seen) begun_.push_back(connection.second);
+}
+
+void IdleConnections::takeNewConnections(int listenerFd, Seen& seen) {
     for (;;) {
         const int fd = ::accept4(listenerFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) {
-            admit(fd);
+            admit(fd, seen);
             continue;
         }
         if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -103,8 +110,8 @@ void IdleConnections::takeNewConnections(int listenerFd) {
     }
 }
 
-void IdleConnections::admit(int fd) {
-    if (waitingCount() >= bound_) {
+void IdleConnections::admit(int fd, Seen& seen) {
+    if (waitingCount() + seen.size() >= bound_) {
         if (notBegun_.empty()) {
             ::close(fd);
             return;
@@ -114,7 +121,7 @@ void IdleConnections::admit(int fd) {
     const std::uint64_t arrival = arrivals_++;
     // Most clients send their request with the connect: they need no watch.
     if (hasBegun(fd)) {
-        begun_.push_back(fd);
+        seen.emplace_back(arrival, fd);
         return;
     }
     if (epoll_ < 0) epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -131,18 +138,14 @@ void IdleConnections::admit(int fd) {
     notBegun_.emplace(arrival, Waiting{fd, Clock::now()});
 }
 
-void IdleConnections::noteBegun(int milliseconds) {
+void IdleConnections::noteBegun(Seen& seen) {
     if (notBegun_.empty()) return;
     epoll_event events[mostNotedAtOnce];
-    const int count = ::epoll_wait(epoll_, events, mostNotedAtOnce, milliseconds);
-    // Those seen in the same look began together: the oldest goes first.
-    std::vector<std::uint64_t> seen;
-    for (int k = 0; k < count; ++k) seen.push_back(events[k].data.u64);
-    std::sort(seen.begin(), seen.end());
-    for (std::uint64_t arrival : seen) {
-        auto found = notBegun_.find(arrival);
+    const int count = ::epoll_wait(epoll_, events, mostNotedAtOnce, 0);
+    for (int k = 0; k < count; ++k) {
+        auto found = notBegun_.find(events[k].data.u64);
         if (found == notBegun_.end()) continue;
-        begun_.push_back(found->second.fd);
+        seen.emplace_back(found->first, found->second.fd);
         notBegun_.erase(found);
     }
     closeWatchIfUnused();

@@ -6,6 +6,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 // The connections of one listener that wait to be the client. Browsers open
 // connections ahead of need and send nothing on them for seconds; a server
@@ -73,11 +75,14 @@ private:
         Clock::time_point since;
     };
 
+    // Connections whose requests one look saw begun, with their arrivals.
+    using Seen = std::vector<std::pair<std::uint64_t, int>>;
+    // Takes new connections and notes the requests that began, without a wait.
+    void look(int listenerFd);
     // Accepts every connection the listener holds, by the rules of the bound.
-    void takeNewConnections(int listenerFd);
-    void admit(int fd);
-    // Notes the requests that began, waiting up to `milliseconds` for one.
-    void noteBegun(int milliseconds);
+    void takeNewConnections(int listenerFd, Seen& seen);
+    void admit(int fd, Seen& seen);
+    void noteBegun(Seen& seen);
     int takeEarliestBegun();
     void closeExpired(Clock::time_point now, Clock::duration idleTimeout);
     void closeOldestNotBegun();

@@ -136,13 +136,17 @@ std::string JModuleHostSide::problem() const {
     return problem_;
 }
 
-void JModuleHostSide::setProblem(JModuleObj& module, std::string problem) {
+void JModuleHostSide::setProblem(std::string problem) {
     {
         std::lock_guard<std::mutex> lock(problemMutex_);
         if (problem == problem_) return;
         problem_ = problem;
     }
     if (!problem.empty()) JLineQueue::standardError().writeLine(name_ + ": " + problem);
+    tellProblem(name_, problem);
+}
+
+void JModuleHostSide::tellProblem(const std::string& module, const std::string& problem) {
     if (auto host = currentHostObservers(); host && host->problemChanged) host->problemChanged(module, problem);
 }
 

@@ -51,13 +51,17 @@ public:
     // at all; broadcast as a module's observer is. Any thread; a call under
     // way may still use the observers it took, which it keeps alive.
     // problemChanged is called on the thread that showed or cleared the
-    // problem, which may hold no lock at all.
+    // problem, which may hold no lock at all (the patch lock may be another's).
     struct HostObservers {
         std::function<void(JModuleObj& module)> repainted;
         BroadcastObserver broadcast;
-        std::function<void(JModuleObj& module, const std::string& problem)> problemChanged;
+        std::function<void(const std::string& module, const std::string& problem)> problemChanged;
     };
     static void setHostObservers(std::shared_ptr<const HostObservers> observers);
+    // Tells the observers of a problem that the host found with the module
+    // of that name, when the module itself may not be touched (it holds the
+    // patch lock on another thread); any thread.
+    static void tellProblem(const std::string& module, const std::string& problem);
 
     // JPatch's, holding the patch lock. The patch attaches a link to the
     // output of its sender and the input of its receiver, and detaches it
@@ -91,7 +95,7 @@ private:
 
     JFocusSet& inputSet(int input);
     void countRepaint(JModuleObj& module);
-    void setProblem(JModuleObj& module, std::string problem);
+    void setProblem(std::string problem);
     // What JModuleObj::broadcast() does: see there.
     void broadcast(JModuleObj& module, int output);
     // Deliveries into the module that a broadcast has begun and not ended.

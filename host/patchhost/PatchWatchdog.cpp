@@ -5,6 +5,7 @@
 #include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
 #include "fundor/PluginCall.h"
+#include "hostside/JModuleHostSide.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ std::string holdsPatchLine(const PluginCall::Seen& call, long seconds, bool othe
 
 }  // namespace
 
-void reportModuleHoldsPatch(const std::string&, const std::string& text) {
+void reportModuleHoldsPatch(const std::string& module, const std::string& text) {
     JLineQueue::standardError().writeLine(text);
+    JModuleHostSide::tellProblem(module, text);
 }
 
 PatchWatchdog::PatchWatchdog() : watcher_([this] { watch(); }) {}

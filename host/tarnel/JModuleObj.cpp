@@ -241,9 +241,9 @@ void JModuleObj::broadcast(int output) { hostSide_->broadcast(*this, output); }
 
 void JModuleObj::repaint() { hostSide_->countRepaint(*this); }
 
-void JModuleObj::showProblem(const JString& text) { hostSide_->setProblem(*this, text.str()); }
+void JModuleObj::showProblem(const JString& text) { hostSide_->setProblem(text.str()); }
 
-void JModuleObj::clearProblem() { hostSide_->setProblem(*this, std::string()); }
+void JModuleObj::clearProblem() { hostSide_->setProblem(std::string()); }
 
 JFocusSet& JModuleObj::inputSet(int input) { return hostSide_->inputSet(input); }
 

@@ -71,8 +71,8 @@ FaceWatch::FaceWatch(JPatch& patch, CanvasEvents& events)
         }
         events.post("value", jsonText(value));
     };
-    observers->problemChanged = [&events](JModuleObj& module, const std::string& problem) {
-        events.post("problem", jsonText({{"module", hostSide(module).name()}, {"problem", problem}}));
+    observers->problemChanged = [&events](const std::string& module, const std::string& problem) {
+        events.post("problem", jsonText({{"module", module}, {"problem", problem}}));
     };
     JModuleHostSide::setHostObservers(observers);
     painter_ = std::thread([this] { paintUntilStopped(); });
