@@ -13,6 +13,7 @@
 #include "canvasserver/EditRequest.h"
 #include "canvasserver/PatchJson.h"
 #include "canvasserver/RequestOrigin.h"
+#include "canvasserver/ShortenedText.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
 #include "patch/PatchWriter.h"
@@ -83,6 +84,30 @@ bool waitForEvents(CanvasEvents& all, uint64_t& next, std::vector<CanvasEvents::
     return true;
 }
 
+// Writes the events to the stream after text, in pieces of about
+// writtenPiece bytes: a stream's events are never joined into one text of
+// their whole size, and a large event's data goes as it is kept.
+bool writeEvents(std::string text, const std::vector<CanvasEvents::Event>& events, httplib::DataSink& sink) {
+    constexpr size_t writtenPiece = 64 * 1024;
+    auto flush = [&] {
+        bool written = text.empty() || sink.write(text.data(), text.size());
+        text.clear();
+        return written;
+    };
+    for (const CanvasEvents::Event& event : events) {
+        text += "event: " + event.name + "\ndata: ";
+        const std::string& data = *event.data;
+        if (data.size() < writtenPiece) {
+            text += data;
+        } else if (!flush() || !sink.write(data.data(), data.size())) {
+            return false;
+        }
+        text += "\n\n";
+        if (text.size() >= writtenPiece && !flush()) return false;
+    }
+    return flush();
+}
+
 // Only SO_REUSEADDR: the library's default, SO_REUSEPORT, would let a
 // second canvas listen on a port that one uses already.
 void reuseAddressOnly(socket_t socket) {
@@ -144,7 +169,10 @@ CanvasServer::~CanvasServer() {
 
 std::function<void(const std::string& line)> CanvasServer::logLines() const {
     std::shared_ptr<CanvasEvents> events = events_;
-    return [events](const std::string& line) { events->post("log", jsonText({{"line", line}})); };
+    return [events](const std::string& line) {
+        if (line.size() <= longestLogLine) return events->post("log", jsonText({{"line", line}}));
+        events->post("log", jsonText({{"line", shortenedText(line, longestLogLine)}, {"shortened", true}}));
+    };
 }
 
 bool CanvasServer::start(const std::string& address, int port, std::string& error) {
@@ -275,9 +303,7 @@ void CanvasServer::routeEvents() {
                     return false;
                 }
                 if (text.empty() && events.empty()) text = ": idle\n\n";
-                for (const CanvasEvents::Event& event : events)
-                    text += "event: " + event.name + "\ndata: " + event.data + "\n\n";
-                return sink.write(text.data(), text.size());
+                return writeEvents(std::move(text), events, sink);
             },
             [streams](bool) { --*streams; });
     });

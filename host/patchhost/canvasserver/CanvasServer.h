@@ -42,8 +42,12 @@ public:
     // listen on ADDR:PORT: reason" in error.
     bool start(const std::string& address, int port, std::string& error);
 
+    // A log line longer than this travels shortened, as a value does.
+    static constexpr size_t longestLogLine = 1024;
+
     // What gives a copy of each line of a log to the canvas: it posts the
-    // line as a "log" event. Any thread; it may outlive the server.
+    // line as a "log" event (one longer than longestLogLine shortened, with
+    // "shortened": true). Any thread; it may outlive the server.
     std::function<void(const std::string& line)> logLines() const;
 
 private:
