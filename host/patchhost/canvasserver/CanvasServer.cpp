@@ -47,8 +47,18 @@ std::string addressAndPort(const std::string& address, int port) {
 // brotli whenever the browser offers it, which takes seconds for a large
 // patch on loopback, where compression saves nothing; with its charset
 // named the type is the same to every client and is sent as it is.
-void reply(httplib::Response& response, const json& body) {
-    response.set_content(jsonText(body), "application/json; charset=utf-8");
+const char* const jsonType = "application/json; charset=utf-8";
+
+void reply(httplib::Response& response, const json& body) { response.set_content(jsonText(body), jsonType); }
+
+// The text shared, not copied into the reply: each request holds it until
+// its last byte is sent.
+void replyShared(httplib::Response& response, std::shared_ptr<const MappedText> text) {
+    const size_t size = text->size();
+    response.set_content_provider(size, jsonType,
+                                  [text](size_t offset, size_t length, httplib::DataSink& sink) {
+                                      return sink.write(text->data() + offset, length);
+                                  });
 }
 
 void refuse(httplib::Response& response, int status, const std::string& reason) {
@@ -224,11 +234,11 @@ void CanvasServer::route() {
                                       std::exception_ptr) { refuse(response, 500, "the request failed"); });
     server_->Get("/api/patch", [this](const httplib::Request&, httplib::Response& response) {
         JPatchLock::Hold patch;
-        json body = patchJson(document_.patch);
-        body["plugins"] = document_.plugins;
-        body["revision"] = revision_;
-        body["unsaved"] = history_.unsaved();
-        reply(response, body);
+        replyShared(response, patchText_.of(events_->next(), [this](size_t lastSize) {
+            json more = {
+                {"plugins", document_.plugins}, {"revision", revision_}, {"unsaved", history_.unsaved()}};
+            return patchJsonText(document_.patch, more, lastSize);
+        }));
     });
     // The library decodes the path before it routes: a name may hold "/".
     server_->Get(

@@ -8,6 +8,7 @@
 
 #include "canvasserver/CanvasEvents.h"
 #include "canvasserver/FaceWatch.h"
+#include "canvasserver/SharedText.h"
 #include "patch/EditHistory.h"
 #include "patch/PatchDocument.h"
 
@@ -69,6 +70,9 @@ private:
     // sees a change whose number does not follow the last it applied has
     // missed one, and reads the patch again.
     uint64_t revision_ = 0;
+    // The reply of GET /api/patch, for the events posted so far: every
+    // change that it shows (an edit, a face, a value, a save) is an event.
+    SharedText patchText_;
 };
 
 // The folder "canvas" beside the running program, links resolved: where the

@@ -1,8 +1,10 @@
 #include "canvasserver/PatchJson.h"
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "basis/ValueKinds.h"
 #include "drawing/SvgDrawing.h"
@@ -141,11 +143,34 @@ json linkJson(JLinkObj& link) {
             {"value", formatJValue(readOutput(*link.from, link.output))}};
 }
 
-json patchJson(JPatch& patch) {
-    json modules = json::array(), links = json::array();
-    for (JModuleObj* module : patch.modules()) modules.push_back(moduleJson(*module));
-    for (const auto& link : patch.links()) links.push_back(linkJson(*link));
-    return {{"modules", modules}, {"links", links}, {"classes", classesJson()}};
+MappedText patchJsonText(JPatch& patch, const json& more, size_t sizeHint) {
+    // A patch of a few modules takes a few pages; each page more than it
+    // needs is never touched, and so costs nothing.
+    constexpr size_t leastReserved = 64 * 1024;
+    MappedText text;
+    text.reserve(std::max(sizeHint, leastReserved));
+    const char* separator = "";
+    text += "{\"modules\":[";
+    for (JModuleObj* module : patch.modules()) {
+        text += std::exchange(separator, ",");
+        text += jsonText(moduleJson(*module));
+    }
+    separator = "";
+    text += "],\"links\":[";
+    for (const auto& link : patch.links()) {
+        text += std::exchange(separator, ",");
+        text += jsonText(linkJson(*link));
+    }
+    text += "],\"classes\":";
+    text += jsonText(classesJson());
+    for (const auto& [key, value] : more.items()) {
+        text += ",";
+        text += jsonText(key);
+        text += ":";
+        text += jsonText(value);
+    }
+    text += "}";
+    return text;
 }
 
 json changeJson(JPatch& patch, const PatchChange& change) {

@@ -3,10 +3,13 @@
 // that many requests ask for at once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "CanvasSupport.h"
 #include "testing/WaitUntil.h"
+
+using json = nlohmann::json;
 
 namespace {
 
@@ -79,6 +82,46 @@ TEST(CanvasLog, longLinesReachTheStreamsShortenedAndWhatIsReplayedToNewStreamsSt
     }
     EXPECT_LT(following.text().size(), static_cast<size_t>(reads) * 4 * longestLogLine)
         << "a stream gets every line shortened";
+}
+
+// What changes the patch, and how GET /api/patch shows it: the patch's JSON,
+// shared by the requests while nothing changes, is never an old one.
+struct PatchChangeCase {
+    const char* name;
+    std::function<void(CanvasHost&)> change;
+    std::function<bool(const json&)> shows;
+};
+
+const PatchChangeCase patchChanges[] = {
+    {"a value sent",
+     [](CanvasHost& host) {
+         host.edit({{"op", "value"}, {"module", "n"}, {"value", 9}});
+     },
+     [](const json& patch) { return patch["modules"][0]["outputs"][0]["value"] == "9"; }},
+    {"a move on the console", [](CanvasHost& host) { host.process().writeInput("move n 70 80\n"); },
+     [](const json& patch) { return patch["modules"][0]["x"] == 70 && patch["revision"] == 1; }},
+    {"a module of the console", [](CanvasHost& host) { host.process().writeInput("module q Print\n"); },
+     [](const json& patch) { return patch["modules"].size() == 4; }},
+    {"a save after an edit",
+     [](CanvasHost& host) {
+         host.edit({{"op", "move"}, {"module", "p"}, {"x", 1}, {"y", 1}});
+         host.get("/api/patch");
+         host.post("/api/save", "");
+     },
+     [](const json& patch) { return patch["unsaved"] == false && patch["modules"][2]["x"] == 1; }},
+};
+
+TEST(CanvasPatchJson, aChangeIsInTheNextPatchAskedFor) {
+    for (const PatchChangeCase& c : patchChanges) {
+        CanvasHost host(smallCanvasPatch, {"--console"});
+        ASSERT_TRUE(host.started()) << host.process().errors();
+        // Twice, so that the second is the shared one.
+        ASSERT_TRUE(host.get("/api/patch").is_object());
+        ASSERT_TRUE(host.get("/api/patch").is_object());
+        c.change(host);
+        EXPECT_TRUE(waitUntil([&] { return c.shows(host.get("/api/patch")); }, patienceTimeout))
+            << c.name << ": " << host.get("/api/patch").dump();
+    }
 }
 
 }  // namespace
