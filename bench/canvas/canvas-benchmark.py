@@ -96,7 +96,7 @@ const done = arguments[0];
 const wait = () => {
   const drawn = performance.getEntriesByName("canvas-drawn")[0];
   const shown = performance.getEntriesByName("canvas-shown")[0];
-  const patch = performance.getEntriesByType("resource").find((entry) => entry.name.endsWith("/api/patch"));
+  const patch = performance.getEntriesByType("resource").find((entry) => new URL(entry.name).pathname === "/api/patch");
   if (drawn && shown && patch)
     done([drawn.startTime, shown.startTime, patch.responseEnd - patch.startTime, patch.encodedBodySize,
           patch.decodedBodySize, document.querySelectorAll("[data-module]").length]);

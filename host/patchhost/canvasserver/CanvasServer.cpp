@@ -232,12 +232,15 @@ void CanvasServer::route() {
     });
     server_->set_exception_handler([](const httplib::Request&, httplib::Response& response,
                                       std::exception_ptr) { refuse(response, 500, "the request failed"); });
-    server_->Get("/api/patch", [this](const httplib::Request&, httplib::Response& response) {
+    server_->Get("/api/patch", [this](const httplib::Request& request, httplib::Response& response) {
+        const bool bare = request.get_param_value("faces") == "bare";
+        const PinTargets targets = bare ? PinTargets::leftOut : PinTargets::included;
         JPatchLock::Hold patch;
-        replyShared(response, patchText_.of(events_->next(), [this](size_t lastSize) {
+        SharedText& shared = bare ? bareFacesPatchText_ : patchText_;
+        replyShared(response, shared.of(events_->next(), [this, targets](size_t lastSize) {
             json more = {
                 {"plugins", document_.plugins}, {"revision", revision_}, {"unsaved", history_.unsaved()}};
-            return patchJsonText(document_.patch, more, lastSize);
+            return patchJsonText(document_.patch, targets, more, lastSize);
         }));
     });
     // The library decodes the path before it routes: a name may hold "/".

@@ -106,7 +106,7 @@ json classesJson() {
 
 std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-json moduleJson(JModuleObj& module) {
+json moduleJson(JModuleObj& module, PinTargets targets) {
     // The pins' centres need a link only for a pin without a square.
     JLinkObj noLink(nullptr, 0, nullptr, 0);
     json inputs = json::array(), outputs = json::array();
@@ -131,7 +131,7 @@ json moduleJson(JModuleObj& module) {
             {"y", module.y},
             {"width", module.width},
             {"height", module.height},
-            {"face", moduleSvg(module)},
+            {"face", moduleSvg(module, targets)},
             {"settings", settingsJson(module)},
             {"inputs", inputs},
             {"outputs", outputs}};
@@ -143,7 +143,7 @@ json linkJson(JLinkObj& link) {
             {"value", formatJValue(readOutput(*link.from, link.output))}};
 }
 
-MappedText patchJsonText(JPatch& patch, const json& more, size_t sizeHint) {
+MappedText patchJsonText(JPatch& patch, PinTargets targets, const json& more, size_t sizeHint) {
     // A patch of a few modules takes a few pages; each page more than it
     // needs is never touched, and so costs nothing.
     constexpr size_t leastReserved = 64 * 1024;
@@ -153,7 +153,7 @@ MappedText patchJsonText(JPatch& patch, const json& more, size_t sizeHint) {
     text += "{\"modules\":[";
     for (JModuleObj* module : patch.modules()) {
         text += std::exchange(separator, ",");
-        text += jsonText(moduleJson(*module));
+        text += jsonText(moduleJson(*module, targets));
     }
     separator = "";
     text += "],\"links\":[";

@@ -124,4 +124,24 @@ TEST(CanvasPatchJson, aChangeIsInTheNextPatchAskedFor) {
     }
 }
 
+TEST(CanvasPatchJson, facesAskedForBareLeaveOutThePinTargetsThatThePageMakesFromThePins) {
+    CanvasHost host("load xserver\nmodule s XServer 40 40 120 360\nmodule n Integer 20 20 80 40\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    const json whole = host.get("/api/patch");
+    const json bare = host.get("/api/patch?faces=bare");
+    ASSERT_TRUE(whole.is_object() && bare.is_object());
+    for (size_t n = 0; n < whole["modules"].size(); ++n) {
+        const json& wholeModule = whole["modules"][n];
+        const json& bareModule = bare["modules"][n];
+        const std::string face = bareModule["face"];
+        EXPECT_NE(wholeModule["face"].get<std::string>().find("class=\"pin\""), std::string::npos);
+        EXPECT_EQ(face.find("class=\"pin\""), std::string::npos) << face;
+        EXPECT_NE(face.find("class=\"frame\""), std::string::npos) << face;
+        EXPECT_EQ(bareModule["inputs"], wholeModule["inputs"]);
+        EXPECT_EQ(bareModule["outputs"], wholeModule["outputs"]);
+    }
+    EXPECT_LT(bare.dump().size(), whole.dump().size() * 3 / 4);
+    EXPECT_EQ(host.get("/api/patch?faces=whole"), whole) << "only \"bare\" leaves them out";
+}
+
 }  // namespace
