@@ -84,6 +84,23 @@ TEST(CanvasLog, longLinesReachTheStreamsShortenedAndWhatIsReplayedToNewStreamsSt
         << "a stream gets every line shortened";
 }
 
+TEST(CanvasLog, aNewStreamIsGivenTheLastLinesOnlyAsFarAsTheirBytesAreBounded) {
+    // More lines near the longest than the bytes replayed hold.
+    constexpr size_t reads = 2 * logBytesReplayed / longestLogLine;
+    CanvasHost host(printedFilePatch, {"--console"});
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    host.folder().write("big.txt", std::string(2 * longestLogLine, 'a'));
+    for (size_t n = 0; n < reads; ++n) host.process().writeInput("send f.enabled 1\n");
+    ASSERT_TRUE(doneUpTo(host, "read"));
+    EventStream stream(host.port());
+    ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
+    ASSERT_TRUE(doneUpTo(host, "done"));
+    ASSERT_TRUE(stream.waitFor("patch", "data: {}", patienceTimeout));
+    const std::string replayed = stream.text();
+    EXPECT_LT(replayed.size(), logBytesReplayed + 64 * 1024);
+    EXPECT_GT(replayed.size(), logBytesReplayed / 2) << "as many lines as the bound holds are replayed";
+}
+
 // What changes the patch, and how GET /api/patch shows it: the patch's JSON,
 // shared by the requests while nothing changes, is never an old one.
 struct PatchChangeCase {
