@@ -97,6 +97,8 @@ bench: build
 	@echo
 	@build/bench/stdout-line-benchmark
 	@echo
+	@python3 bench/canvas/canvas-memory-benchmark.py build/patchhost
+	@echo
 	@python3 bench/canvas/canvas-benchmark.py build/patchhost
 
 fuzz:

@@ -26,13 +26,12 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "host", "testing"))
-from edited_patch import EditedPatch, demo_patch, free_port  # noqa: E402
+from edited_patch import COLUMNS, EditedPatch, demo_patch, free_port, large_patch  # noqa: E402
 from webdriver import browser  # noqa: E402
 
 SET_REQUESTS = 300
 DRAG_MOVES = 240
 EDIT_ROUNDS = 20
-COLUMNS = 20
 SIZES = [1000, 5000]
 WHEEL_STEP = 1.0015
 # The least zoom at which the page draws the faces.
@@ -42,23 +41,6 @@ FACES_ZOOM = 0.31
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
-
-
-def large_patch(modules, server_port=None):
-    lines = []
-    if server_port:
-        lines += ["load xserver", "module srv XServer 40 -420 120 360", f"  port {server_port}",
-                  "module on Integer -120 -420 80 40", "  value 1"]
-    pairs = modules // 2
-    for index in range(pairs):
-        x = 20 + (index % COLUMNS) * 250
-        y = 20 + (index // COLUMNS) * 80
-        lines += [f"module integer{index} Integer {x} {y} 80 40", f"  value {index}",
-                  f"module print{index} Print {x + 120} {y} 90 60"]
-    lines += [f"link integer{index}.out print{index}.int" for index in range(pairs)]
-    if server_port:
-        lines += ["link on.out srv.readInput"]
-    return "\n".join(lines) + "\n"
 
 
 def zoom_of(driver):
@@ -114,7 +96,7 @@ const done = arguments[0];
 const wait = () => {
   const drawn = performance.getEntriesByName("canvas-drawn")[0];
   const shown = performance.getEntriesByName("canvas-shown")[0];
-  const patch = performance.getEntriesByType("resource").find((entry) => entry.name.endsWith("/api/patch"));
+  const patch = performance.getEntriesByType("resource").find((entry) => new URL(entry.name).pathname === "/api/patch");
   if (drawn && shown && patch)
     done([drawn.startTime, shown.startTime, patch.responseEnd - patch.startTime, patch.encodedBodySize,
           patch.decodedBodySize, document.querySelectorAll("[data-module]").length]);

@@ -12,6 +12,8 @@ from webdriver import free_port  # noqa: F401 (for the scripts that take the dem
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 START_TIMEOUT = 60.0
+# The modules of large_patch in a row.
+COLUMNS = 20
 
 
 def demo_patch(server_port, page_from_anywhere=True):
@@ -21,6 +23,25 @@ def demo_patch(server_port, page_from_anywhere=True):
         text = demo.read().replace("  port 8080\n", f"  port {server_port}\n")
     page = os.path.join(ROOT, "examples", "page.html")
     return text.replace('"examples/page.html"', f'"{page}"') if page_from_anywhere else text
+
+
+def large_patch(modules, server_port=None):
+    """Integer modules, each linked to a Print, in rows of COLUMNS pairs;
+    with server_port, the demo's XServer and its switch above them."""
+    lines = []
+    if server_port:
+        lines += ["load xserver", "module srv XServer 40 -420 120 360", f"  port {server_port}",
+                  "module on Integer -120 -420 80 40", "  value 1"]
+    pairs = modules // 2
+    for index in range(pairs):
+        x = 20 + (index % COLUMNS) * 250
+        y = 20 + (index // COLUMNS) * 80
+        lines += [f"module integer{index} Integer {x} {y} 80 40", f"  value {index}",
+                  f"module print{index} Print {x + 120} {y} 90 60"]
+    lines += [f"link integer{index}.out print{index}.int" for index in range(pairs)]
+    if server_port:
+        lines += ["link on.out srv.readInput"]
+    return "\n".join(lines) + "\n"
 
 
 class EditedPatch:

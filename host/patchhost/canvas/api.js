@@ -22,7 +22,8 @@ async function call(method, path, body) {
     return data;
 }
 
-export const fetchPatch = () => call('GET', '/api/patch');
+// The page makes each pin's element from the table of pins: the faces need not hold them.
+export const fetchPatch = () => call('GET', '/api/patch?faces=bare');
 export const fetchSheet = (module) => call('GET', `/api/modules/${encodeURIComponent(module)}/sheet`);
 export const edit = (operation) => call('POST', '/api/edit', operation);
 export const undo = () => call('POST', '/api/undo');

@@ -3,14 +3,14 @@
 // connections to one host, and a stream holds one for as long as it is
 // open; a stream per tab would leave the seventh tab none to load with.
 import {connectEvents} from './event-connection.js';
+import {KeptLog} from './kept-log.js';
 
 const ports = new Set();
 let state = {open: false};
-// The log's lines since the stream opened, the last logLinesKept of them,
-// for a tab that comes later: the host gives the run's lines so far to a
-// stream as it opens, and a stream that opens again has them anew.
-const logLinesKept = 500;
-let logLines = [];
+// The log's lines since the stream opened, for a tab that comes later: the
+// host gives the run's lines so far to a stream as it opens, and a stream
+// that opens again has them anew.
+const logLines = new KeptLog();
 
 function toEveryTab(message) {
     for (const port of ports) port.postMessage(message);
@@ -18,11 +18,11 @@ function toEveryTab(message) {
 
 connectEvents(
     (name, data) => {
-        if (name === 'log') logLines = [...logLines.slice(1 - logLinesKept), data];
+        if (name === 'log') logLines.add(data);
         toEveryTab({name, data});
     },
     (now) => {
-        if (now.open) logLines = [];
+        if (now.open) logLines.clear();
         state = now;
         toEveryTab({state});
     });
@@ -35,5 +35,5 @@ self.addEventListener('connect', (event) => {
     });
     port.start();
     port.postMessage({state});
-    for (const data of logLines) port.postMessage({name: 'log', data});
+    for (const data of logLines.lines) port.postMessage({name: 'log', data});
 });

@@ -1,16 +1,27 @@
 #include "canvasserver/CanvasEvents.h"
 
+namespace {
+
+size_t bytesOf(const CanvasEvents::Event& event) { return event.name.size() + event.data->size(); }
+
+}  // namespace
+
 void CanvasEvents::post(std::string name, std::string data) {
+    Event event{std::move(name), std::make_shared<const std::string>(std::move(data))};
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (name == "log") {
-            logLines_.push_back(Event{name, data});
-            if (logLines_.size() > logLinesReplayed) logLines_.pop_front();
+        if (event.name == "log") {
+            logBytes_ += event.data->size();
+            logLines_.push_back(event);
+            while (logLines_.size() > logLinesReplayed || logBytes_ > logBytesReplayed) {
+                logBytes_ -= logLines_.front().data->size();
+                logLines_.pop_front();
+            }
         }
-        keptBytes_ += name.size() + data.size();
-        kept_.push_back(Event{std::move(name), std::move(data)});
+        keptBytes_ += bytesOf(event);
+        kept_.push_back(std::move(event));
         while (kept_.size() > eventsKept || (keptBytes_ > bytesKept && kept_.size() > 1)) {
-            keptBytes_ -= kept_.front().name.size() + kept_.front().data.size();
+            keptBytes_ -= bytesOf(kept_.front());
             kept_.pop_front();
             ++first_;
         }
@@ -34,7 +45,7 @@ bool CanvasEvents::waitFrom(uint64_t& next, std::vector<Event>& events, std::chr
     posted_.wait_for(lock, timeout, [&] { return closed_ || next < first_ + kept_.size(); });
     if (closed_) return false;
     if (next < first_) {
-        events.push_back(Event{"patch", "{}"});
+        events.push_back(Event{"patch", std::make_shared<const std::string>("{}")});
         next = first_;
     }
     for (; next < first_ + kept_.size(); ++next) events.push_back(kept_[next - first_]);

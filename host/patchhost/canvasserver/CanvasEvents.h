@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,28 +15,31 @@
 // and data (always the newest one); a stream that falls further behind
 // skips what it missed and gets a "patch" event instead, which makes its
 // page fetch the whole patch again. "log" events are kept apart as well,
-// for the streams that open later. Never blocks a poster beyond its own
+// for the streams that open later, as many as logLinesReplayed and
+// logBytesReplayed allow. An event's data is shared by every stream that
+// reads it, never copied for each. Never blocks a poster beyond its own
 // short lock.
 class CanvasEvents {
 public:
     struct Event {
         std::string name;
         // The data line: JSON text without line breaks.
-        std::string data;
+        std::shared_ptr<const std::string> data;
     };
 
     static constexpr size_t eventsKept = 4096;
     // The last lines of the log that a new stream is given first, so that a
     // tab opened late shows what the run said so far.
     static constexpr size_t logLinesReplayed = 500;
+    static constexpr size_t logBytesReplayed = 256 * 1024;
     static constexpr size_t bytesKept = 8 * 1024 * 1024;
 
     // Any thread.
     void post(std::string name, std::string data);
     // The number of the next event to be posted: where a new stream starts.
     uint64_t next() const;
-    // Where a new stream starts, with the log lines so far (the last
-    // logLinesReplayed) as "log" events in replay, taken at one moment so
+    // Where a new stream starts, with the log lines so far (the last that
+    // the bounds keep) as "log" events in replay, taken at one moment so
     // that no line is lost or given twice.
     uint64_t open(std::vector<Event>& replay) const;
     // Waits up to timeout for events from number next on, moves them into
@@ -49,6 +53,8 @@ private:
     std::condition_variable posted_;
     std::deque<Event> kept_;
     std::deque<Event> logLines_;
+    // The bytes of data in logLines_.
+    size_t logBytes_ = 0;
     // The bytes of names and data in kept_.
     size_t keptBytes_ = 0;
     // The number of kept_.front().

@@ -13,6 +13,7 @@
 #include "canvasserver/EditRequest.h"
 #include "canvasserver/PatchJson.h"
 #include "canvasserver/RequestHead.h"
+#include "canvasserver/ShortenedText.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
 #include "patch/PatchWriter.h"
@@ -43,8 +44,18 @@ std::string addressAndPort(const std::string& address, int port) {
 // brotli whenever the browser offers it, which takes seconds for a large
 // patch on loopback, where compression saves nothing; with its charset
 // named the type is the same to every client and is sent as it is.
-void reply(httplib::Response& response, const json& body) {
-    response.set_content(jsonText(body), "application/json; charset=utf-8");
+const char* const jsonType = "application/json; charset=utf-8";
+
+void reply(httplib::Response& response, const json& body) { response.set_content(jsonText(body), jsonType); }
+
+// The text shared, not copied into the reply: each request holds it until
+// its last byte is sent.
+void replyShared(httplib::Response& response, std::shared_ptr<const MappedText> text) {
+    const size_t size = text->size();
+    response.set_content_provider(size, jsonType,
+                                  [text](size_t offset, size_t length, httplib::DataSink& sink) {
+                                      return sink.write(text->data() + offset, length);
+                                  });
 }
 
 void refuse(httplib::Response& response, int status, const std::string& reason) {
@@ -81,6 +92,30 @@ bool waitForEvents(CanvasEvents& all, uint64_t& next, std::vector<CanvasEvents::
         if (!sink.is_writable()) return false;
     }
     return true;
+}
+
+// Writes the events to the stream after text, in pieces of about
+// writtenPiece bytes: a stream's events are never joined into one text of
+// their whole size, and a large event's data goes as it is kept.
+bool writeEvents(std::string text, const std::vector<CanvasEvents::Event>& events, httplib::DataSink& sink) {
+    constexpr size_t writtenPiece = 64 * 1024;
+    auto flush = [&] {
+        bool written = text.empty() || sink.write(text.data(), text.size());
+        text.clear();
+        return written;
+    };
+    for (const CanvasEvents::Event& event : events) {
+        text += "event: " + event.name + "\ndata: ";
+        const std::string& data = *event.data;
+        if (data.size() < writtenPiece) {
+            text += data;
+        } else if (!flush() || !sink.write(data.data(), data.size())) {
+            return false;
+        }
+        text += "\n\n";
+        if (text.size() >= writtenPiece && !flush()) return false;
+    }
+    return flush();
 }
 
 // Only SO_REUSEADDR: the library's default, SO_REUSEPORT, would let a
@@ -143,7 +178,10 @@ CanvasServer::~CanvasServer() {
 
 std::function<void(const std::string& line)> CanvasServer::logLines() const {
     std::shared_ptr<CanvasEvents> events = events_;
-    return [events](const std::string& line) { events->post("log", jsonText({{"line", line}})); };
+    return [events](const std::string& line) {
+        if (line.size() <= longestLogLine) return events->post("log", jsonText({{"line", line}}));
+        events->post("log", jsonText({{"line", shortenedText(line, longestLogLine)}, {"shortened", true}}));
+    };
 }
 
 bool CanvasServer::start(const std::string& address, int port, const CanvasAccessSettings& access,
@@ -197,13 +235,16 @@ void CanvasServer::route() {
     });
     server_->set_exception_handler([](const httplib::Request&, httplib::Response& response,
                                       std::exception_ptr) { refuse(response, 500, "the request failed"); });
-    server_->Get("/api/patch", [this](const httplib::Request&, httplib::Response& response) {
+    server_->Get("/api/patch", [this](const httplib::Request& request, httplib::Response& response) {
+        const bool bare = request.get_param_value("faces") == "bare";
+        const PinTargets targets = bare ? PinTargets::leftOut : PinTargets::included;
         JPatchLock::Hold patch;
-        json body = patchJson(document_.patch);
-        body["plugins"] = document_.plugins;
-        body["revision"] = revision_;
-        body["unsaved"] = history_.unsaved();
-        reply(response, body);
+        SharedText& shared = bare ? bareFacesPatchText_ : patchText_;
+        replyShared(response, shared.of(events_->next(), [this, targets](size_t lastSize) {
+            json more = {
+                {"plugins", document_.plugins}, {"revision", revision_}, {"unsaved", history_.unsaved()}};
+            return patchJsonText(document_.patch, targets, more, lastSize);
+        }));
     });
     // The library decodes the path before it routes: a name may hold "/".
     server_->Get(
@@ -289,9 +330,7 @@ void CanvasServer::routeEvents() {
                     return false;
                 }
                 if (text.empty() && events.empty()) text = ": idle\n\n";
-                for (const CanvasEvents::Event& event : events)
-                    text += "event: " + event.name + "\ndata: " + event.data + "\n\n";
-                return sink.write(text.data(), text.size());
+                return writeEvents(std::move(text), events, sink);
             },
             [streams](bool) { --*streams; });
     });

@@ -9,6 +9,7 @@
 #include "canvasserver/CanvasAccess.h"
 #include "canvasserver/CanvasEvents.h"
 #include "canvasserver/FaceWatch.h"
+#include "canvasserver/SharedText.h"
 #include "patch/EditHistory.h"
 #include "patch/PatchDocument.h"
 
@@ -45,8 +46,12 @@ public:
     // ADDR:PORT: reason" in error, or why the token cannot be had.
     bool start(const std::string& address, int port, const CanvasAccessSettings& access, std::string& error);
 
+    // A log line longer than this travels shortened, as a value does.
+    static constexpr size_t longestLogLine = 1024;
+
     // What gives a copy of each line of a log to the canvas: it posts the
-    // line as a "log" event. Any thread; it may outlive the server.
+    // line as a "log" event (one longer than longestLogLine shortened, with
+    // "shortened": true). Any thread; it may outlive the server.
     std::function<void(const std::string& line)> logLines() const;
 
 private:
@@ -71,6 +76,11 @@ private:
     // sees a change whose number does not follow the last it applied has
     // missed one, and reads the patch again.
     uint64_t revision_ = 0;
+    // The replies of GET /api/patch, with whole faces and with bare ones,
+    // for the events posted so far: every change that they show (an edit,
+    // a face, a value, a save) is an event.
+    SharedText patchText_;
+    SharedText bareFacesPatchText_;
 };
 
 // The folder "canvas" beside the running program, links resolved: where the

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "canvasserver/PatchJson.h"
+#include "canvasserver/ShortenedText.h"
 #include "drawing/SvgDrawing.h"
 #include "fundor/JPatchLock.h"
 #include "hostside/JModuleHostSide.h"
@@ -32,18 +33,6 @@ struct FaceWatch::Repaints {
         return true;
     }
 };
-
-namespace {
-
-// The text cut to at most length bytes, at the start of a UTF-8 sequence,
-// with an ellipsis.
-std::string shortenedText(const std::string& text, size_t length) {
-    size_t end = length;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
-    return text.substr(0, end) + "\u2026";
-}
-
-}  // namespace
 
 FaceWatch::FaceWatch(JPatch& patch, CanvasEvents& events)
     : patch_(patch), events_(events), repaints_(std::make_shared<Repaints>()) {

@@ -1,8 +1,10 @@
 #include "canvasserver/PatchJson.h"
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "basis/ValueKinds.h"
 #include "drawing/SvgDrawing.h"
@@ -104,7 +106,7 @@ json classesJson() {
 
 std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-json moduleJson(JModuleObj& module) {
+json moduleJson(JModuleObj& module, PinTargets targets) {
     // The pins' centres need a link only for a pin without a square.
     JLinkObj noLink(nullptr, 0, nullptr, 0);
     json inputs = json::array(), outputs = json::array();
@@ -129,7 +131,7 @@ json moduleJson(JModuleObj& module) {
                  {"y", module.y},
                  {"width", module.width},
                  {"height", module.height},
-                 {"face", moduleSvg(module)},
+                 {"face", moduleSvg(module, targets)},
                  {"settings", settingsJson(module)},
                  {"inputs", inputs},
                  {"outputs", outputs}};
@@ -143,11 +145,34 @@ json linkJson(JLinkObj& link) {
             {"value", formatJValue(readOutput(*link.from, link.output))}};
 }
 
-json patchJson(JPatch& patch) {
-    json modules = json::array(), links = json::array();
-    for (JModuleObj* module : patch.modules()) modules.push_back(moduleJson(*module));
-    for (const auto& link : patch.links()) links.push_back(linkJson(*link));
-    return {{"modules", modules}, {"links", links}, {"classes", classesJson()}};
+MappedText patchJsonText(JPatch& patch, PinTargets targets, const json& more, size_t sizeHint) {
+    // A patch of a few modules takes a few pages; each page more than it
+    // needs is never touched, and so costs nothing.
+    constexpr size_t leastReserved = 64 * 1024;
+    MappedText text;
+    text.reserve(std::max(sizeHint, leastReserved));
+    const char* separator = "";
+    text += "{\"modules\":[";
+    for (JModuleObj* module : patch.modules()) {
+        text += std::exchange(separator, ",");
+        text += jsonText(moduleJson(*module, targets));
+    }
+    separator = "";
+    text += "],\"links\":[";
+    for (const auto& link : patch.links()) {
+        text += std::exchange(separator, ",");
+        text += jsonText(linkJson(*link));
+    }
+    text += "],\"classes\":";
+    text += jsonText(classesJson());
+    for (const auto& [key, value] : more.items()) {
+        text += ",";
+        text += jsonText(key);
+        text += ":";
+        text += jsonText(value);
+    }
+    text += "}";
+    return text;
 }
 
 json changeJson(JPatch& patch, const PatchChange& change) {

@@ -2,16 +2,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "canvasserver/MappedPages.h"
+#include "drawing/SvgDrawing.h"
 #include "patch/PatchChange.h"
 #include "patch/PatchDocument.h"
 
 // The patch as the canvas's JSON API gives it (README, "The canvas"). Called
 // holding the patch lock: they read the modules through their own operations.
 
-// {"modules": [...], "links": [...], "classes": [...]}.
-nlohmann::ordered_json patchJson(JPatch& patch);
+// {"modules": [...], "links": [...], "classes": [...]} and then the fields
+// of more, as JSON text (as jsonText writes it), written a module and a
+// link at a time: a JSON tree of the whole patch would take many times the
+// text's size. sizeHint, what the text took the last time, saves growing it.
+MappedText patchJsonText(JPatch& patch, PinTargets targets, const nlohmann::ordered_json& more,
+                         size_t sizeHint);
 // One entry of "modules": place, face, pins with their centres and values.
-nlohmann::ordered_json moduleJson(JModuleObj& module);
+nlohmann::ordered_json moduleJson(JModuleObj& module, PinTargets targets = PinTargets::included);
 // {"name", "properties": [...], "value"}: the module's property sheet.
 nlohmann::ordered_json sheetJson(JModuleObj& module);
 // JSON as the canvas sends it: on one line, every byte that is not UTF-8 (a

@@ -139,21 +139,26 @@ std::string pinSquare(const JFRect& area, int kind) {
            " fill=\"" + colour(kindColor(kind)) + "\"/>\n";
 }
 
-std::string pinTargets(JModuleObj& module) {
+// The pins' targets, where they are asked for, and the squares of the
+// outputs past outputCount, which the face shows either way.
+std::string pinTargets(JModuleObj& module, PinTargets asked) {
+    const bool included = asked == PinTargets::included;
     std::string targets;
-    for (int n = 0; n < module.inputCount; ++n)
+    for (int n = 0; included && n < module.inputCount; ++n)
         targets += pinTarget(module.inputArea(n), pinTag(module, n, false), module.inputType(n), "input", n);
-    for (int n = 0; n < module.outputCount; ++n)
+    for (int n = 0; included && n < module.outputCount; ++n)
         targets +=
             pinTarget(module.outputArea(n), pinTag(module, n, true), module.outputType(n), "output", n);
-    for (int n : module.outputsPastCount())
-        targets +=
-            pinSquare(module.outputArea(n), module.outputType(n)) +
-            pinTarget(module.outputArea(n), pinTag(module, n, true), module.outputType(n), "output", n);
+    for (int n : module.outputsPastCount()) {
+        targets += pinSquare(module.outputArea(n), module.outputType(n));
+        if (included)
+            targets +=
+                pinTarget(module.outputArea(n), pinTag(module, n, true), module.outputType(n), "output", n);
+    }
     return targets;
 }
 
-std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
+std::string moduleGroup(JModuleObj& module, Bounds& bounds, PinTargets targets) {
     JGraphics graphics;
     JRegion region;
     guardModuleCall(module, {"paint"}, [&] { module.paint(graphics, 0, 0, region, 1); });
@@ -164,7 +169,7 @@ std::string moduleGroup(JModuleObj& module, Bounds& bounds) {
         group += drawingElement(drawing);
         bounds.add(drawing.rect);
     }
-    group += pinTargets(module);
+    group += pinTargets(module, targets);
     const double captionTop = double(extent.y) + extent.height + captionGap / 2;
     group += "<text x=\"" + number(extent.x) + "\" y=\"" + number(captionTop + captionSize) +
              "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" +
@@ -207,15 +212,15 @@ JFPoint outputCentre(JModuleObj& module, int output, JLinkObj& link) {
     return pinCentre(module.outputArea(output), module.outputPoint(output, link));
 }
 
-std::string moduleSvg(JModuleObj& module) {
+std::string moduleSvg(JModuleObj& module, PinTargets targets) {
     Bounds bounds;
-    return moduleGroup(module, bounds);
+    return moduleGroup(module, bounds, targets);
 }
 
 std::string patchSvg(JPatch& patch) {
     Bounds bounds;
     std::string modules, links;
-    for (JModuleObj* module : patch.modules()) modules += moduleGroup(*module, bounds);
+    for (JModuleObj* module : patch.modules()) modules += moduleGroup(*module, bounds, PinTargets::included);
     for (const auto& link : patch.links()) links += linkLine(*link, bounds);
     if (bounds.left > bounds.right) bounds = Bounds{0, 0, 0, 0};
     std::string kinds = legend(bounds);

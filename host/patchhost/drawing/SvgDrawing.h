@@ -16,8 +16,13 @@
 // main thread, or the canvas's).
 std::string patchSvg(JPatch& patch);
 
+// Whether a face holds the invisible, titled square over each pin: a
+// picture shown alone needs them to name its pins, while the canvas's page
+// makes its own from the table of pins and may ask for the face without.
+enum class PinTargets { included, leftOut };
+
 // One module's group of patchSvg, alone: what the canvas shows as its face.
-std::string moduleSvg(JModuleObj& module);
+std::string moduleSvg(JModuleObj& module, PinTargets targets = PinTargets::included);
 
 // Where a link on the pin ends in the picture: the centre of the pin's
 // square, or the module's point for the link when the pin has no square.

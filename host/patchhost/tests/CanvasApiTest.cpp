@@ -373,36 +373,6 @@ TEST(CanvasEvents, aDebugLogInAFileReachesTheStreamToo) {
 
 namespace {
 
-// The resident memory of a process in kB, as /proc shows it.
-long residentKilobytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
-// The sanitizers' allocators keep what was freed for a while: there the
-// host's memory says nothing of what it holds.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool memoryTellsWhatIsHeld = false;
-#else
-constexpr bool memoryTellsWhatIsHeld = true;
-#endif
-
-// An environment variable for the programs started while it lives; the
-// test's own process has read its own at its start.
-class ChildEnvironment {
-public:
-    ChildEnvironment(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
-    ~ChildEnvironment() { ::unsetenv(name_); }
-    ChildEnvironment(const ChildEnvironment&) = delete;
-    ChildEnvironment& operator=(const ChildEnvironment&) = delete;
-
-private:
-    const char* name_;
-};
-
 TEST(CanvasEvents, aLargeTextSentAgainAndAgainIsShortenedAndKeepsTheHostsMemoryBounded) {
     // Where the memory says nothing, a few reads show the short form.
     constexpr int reads = memoryTellsWhatIsHeld ? 60 : 5;

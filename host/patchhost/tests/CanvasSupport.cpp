@@ -4,10 +4,19 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "testing/WaitUntil.h"
 
 using json = nlohmann::json;
+
+long residentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
 
 CanvasHost::CanvasHost(const std::string& patchText, const std::vector<std::string>& moreArguments) {
     patchFile_ = folder_.write("canvas.patch", patchText);

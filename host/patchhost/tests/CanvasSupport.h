@@ -1,9 +1,11 @@
 #pragma once
 
 #include <httplib.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -22,6 +24,30 @@ inline const char* const smallCanvasPatch =
     "module t Text 20 100 80 40\n"
     "module p Print 200 20 80 60\n"
     "link n.out p.int\n";
+
+// The resident memory of a process in kB, as /proc shows it.
+long residentKilobytes(pid_t pid);
+
+// The sanitizers' allocators keep what was freed for a while: there the
+// host's memory says nothing of what it holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool memoryTellsWhatIsHeld = false;
+#else
+constexpr bool memoryTellsWhatIsHeld = true;
+#endif
+
+// An environment variable for the programs started while it lives; the
+// test's own process has read its own at its start.
+class ChildEnvironment {
+public:
+    ChildEnvironment(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+    ~ChildEnvironment() { ::unsetenv(name_); }
+    ChildEnvironment(const ChildEnvironment&) = delete;
+    ChildEnvironment& operator=(const ChildEnvironment&) = delete;
+
+private:
+    const char* name_;
+};
 
 // `patchhost edit` of a patch of the test's own, in a folder of its own, with
 // its canvas on a free port and a client of the canvas's API.

@@ -291,7 +291,7 @@ def editing(canvas, context):
         if not canvas.js("return document.querySelector('[data-module=\"srv\"]').kept === true"):
             raise CheckFailed("the second tab drew the whole patch again")
         fetched = canvas.js("return performance.getEntriesByType('resource')"
-                            ".filter(e => e.name.endsWith('/api/patch')).length")
+                            ".filter(e => new URL(e.name).pathname === '/api/patch').length")
         if fetched:
             raise CheckFailed(f"the second tab read the patch {fetched} times for one edit")
         canvas.switch(state["first tab"])

@@ -100,7 +100,8 @@ TEST_F(PatchJsonTest, linksAreNamedByTheirPinsAndCarryTheValueOnTheirOutput) {
     std::string error;
     ASSERT_TRUE(patch.link(number, 0, print, 0, error)) << error;
     ASSERT_TRUE(patch.link(pins, 0, print, 2, error)) << error;
-    json shown = patchJson(patch);
+    const MappedText text = patchJsonText(patch, PinTargets::included, {{"revision", 7}}, 0);
+    json shown = json::parse(text.begin(), text.end());
     EXPECT_EQ(shown["links"], json::parse(R"([{"from": "n.out", "to": "p.int", "value": "0"},
                                               {"from": "m.0", "to": "p.string", "value": "\"0\""}])"));
     EXPECT_EQ(shown["modules"].size(), 3u);
@@ -108,6 +109,8 @@ TEST_F(PatchJsonTest, linksAreNamedByTheirPinsAndCarryTheValueOnTheirOutput) {
         EXPECT_NE(std::find(shown["classes"].begin(), shown["classes"].end(), builtIn),
                   shown["classes"].end())
             << builtIn;
+    EXPECT_EQ(shown["revision"], 7) << "the fields added come last";
+    EXPECT_EQ(shown.size(), 4u);
 }
 
 struct TextCase {
