@@ -107,6 +107,7 @@ void JModuleObj::declareSettings(std::vector<JSetting> settings, std::vector<std
             for (const JSetting& setting : declared->settings)
                 if (setting.name() == name) declared->savedOrder.push_back(&setting);
     }
+    for (const JSetting& setting : declared->settings) setting.setDefault(*this);
     settings_ = std::move(declared);
 }
 

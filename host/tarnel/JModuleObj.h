@@ -121,9 +121,11 @@ protected:
     // differ). A copy of the module shares the declaration.
     void declarePins(std::vector<JPin> inputs, std::vector<JPin> outputs);
     // Declares the settings, each once, in the order of the property sheet;
-    // called in the constructor. writeContent saves them in savedOrder
-    // (names) when it is given, else in this order; readContent reads
-    // them back. A copy of the module shares the declaration.
+    // called in the constructor, after the fields they are bound to are
+    // made: each field takes its setting's declared default. writeContent
+    // saves them in savedOrder (names) when it is given, else in this order;
+    // readContent reads them back. A copy of the module shares the
+    // declaration.
     void declareSettings(std::vector<JSetting> settings, std::vector<std::string> savedOrder = {});
     // The sheet's properties of the declared settings alone, and the taking
     // of an edited one, for a module whose sheet leaves out the framework's.

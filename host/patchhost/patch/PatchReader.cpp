@@ -57,7 +57,8 @@ std::string pinList(JModuleObj& module, bool outputs) {
     std::string list = std::string("; its ") + kind + " are ";
     for (size_t n = 0; n < pins.size() && n < listedPinsLimit; ++n)
         list += (n ? ", " : "") + pinTag(module, pins[n], outputs);
-    if (pins.size() > listedPinsLimit) list += " and " + std::to_string(pins.size() - listedPinsLimit) + " more";
+    if (pins.size() > listedPinsLimit)
+        list += " and " + std::to_string(pins.size() - listedPinsLimit) + " more";
     return list;
 }
 
@@ -212,8 +213,13 @@ void PatchReader::warn(int lineNumber, const std::string& warning) const {
 
 bool PatchReader::applyEntry(const PatchEntry& entry, std::string& reason, std::string& warning) {
     // readPatchLine reads an entry only in the block of a module that was made.
+    const bool label = isChoiceLabel(*current_, entry.key, *entry.value);
+    if (!label && dynamic_cast<const JBareWord*>(entry.value.get())) {
+        reason = bareWordReason(formatValue(*entry.value));
+        return false;
+    }
     if (JObject* defaultValue = currentDefaults_.get(entry.key);
-        defaultValue && !fitsDefault(*entry.value, *defaultValue)) {
+        defaultValue && !label && !fitsDefault(*entry.value, *defaultValue)) {
         reason = "'" + entry.key + "' of " + current_->className() + " takes " + kindName(defaultValue) +
                  ", not " + kindName(entry.value.get());
         return false;
