@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "tarnel/JLinkObj.h"
@@ -73,6 +74,9 @@ private:
     void countRepaint(JModuleObj& module);
     // What JModuleObj::broadcast() does: see there.
     void broadcast(JModuleObj& module, int output);
+    // Drops a broadcast of an output the module does not have, naming the
+    // output on stderr the first time. Holding the patch lock.
+    void dropStrayBroadcast(JModuleObj& module, int output);
     // Deliveries into the module that a broadcast has begun and not ended.
     void enterDelivery();
     void leaveDelivery();
@@ -83,6 +87,8 @@ private:
     BroadcastObserver observer_;
     std::string name_;
     std::atomic<int> repaints_{0};
+    // The outputs of stray broadcasts named already; under the patch lock.
+    std::set<int> strayOutputsNamed_;
     std::mutex deliveryMutex_;
     std::condition_variable deliveryEnded_;
     int deliveriesUnderWay_ = 0;

@@ -48,6 +48,12 @@ public:
     JModuleObj& operator=(const JModuleObj& other);
     ~JModuleObj() override;
 
+    // Registers the class as JObject::Register does, once its declaration
+    // holds: a class that declares a pin tag or a setting twice, a pin of no
+    // kind, or a setting whose range or default cannot be is left out, with
+    // a line that names the class and says what to mend.
+    char* Register() override;
+
     // Draws the frame, the pins from the area operations, and the face from draw().
     void paint(JGraphics g, double a, double b, JRegion& region, double c) override;
 
@@ -99,6 +105,8 @@ public:
 
     // Delivers output to every link on it, in link order, synchronously on
     // the caller's thread: each receiver's engine() runs before this returns.
+    // An output the module neither counts nor declares is dropped, named
+    // once on stderr.
     // Takes the patch lock for the whole delivery; call it holding no lock of
     // the module's own. Re-entrant: a value may come back into this module
     // meanwhile. Deliveries nested more than a thousand deep are a loop of
@@ -175,6 +183,11 @@ private:
     };
     const JPin* inputPin(int input) const;
     const JPin* outputPin(int output) const;
+    // What is wrong with the declared pins and settings, as the rest of the
+    // line that names the class; empty when nothing is (JDeclarationCheck.cpp).
+    std::string declarationFault() const;
+    // Whether a broadcast of the output can reach a link or an observer.
+    bool broadcasts(int output);
     std::shared_ptr<const DeclaredPins> pins_;
     std::shared_ptr<const DeclaredSettings> settings_;
 };
