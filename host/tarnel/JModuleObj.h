@@ -186,7 +186,8 @@ private:
     // What is wrong with the declared pins and settings, as the rest of the
     // line that names the class; empty when nothing is (JDeclarationCheck.cpp).
     std::string declarationFault() const;
-    // Whether a broadcast of the output can reach a link or an observer.
+    // Whether the module has the output: one it counts, declares or offers
+    // past its count.
     bool broadcasts(int output);
     std::shared_ptr<const DeclaredPins> pins_;
     std::shared_ptr<const DeclaredSettings> settings_;

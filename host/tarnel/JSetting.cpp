@@ -43,7 +43,9 @@ JSetting::JSetting(JSettingKind kind, std::string name, JValue defaultValue, dou
       savedMinimum_(minimum),
       savedMaximum_(maximum),
       get_(std::move(get)),
-      set_(std::move(set)) {}
+      set_(std::move(set)) {
+    if (kind_ == JSettingKind::yesNo) labels_ = {"no", "yes"};
+}
 
 JSetting& JSetting::label(std::string text) {
     label_ = std::move(text);

@@ -66,10 +66,8 @@ public:
         auto set = [field](JModuleObj& m, const JValue& v) {
             static_cast<Module&>(m).*field = std::get<int>(v) != 0;
         };
-        JSetting setting(JSettingKind::yesNo, std::move(name), int(defaultValue), 0, 1,
-                         fieldGetter<int>(field), set);
-        setting.labels_ = {"no", "yes"};
-        return setting;
+        return JSetting(JSettingKind::yesNo, std::move(name), int(defaultValue), 0, 1,
+                        fieldGetter<int>(field), set);
     }
     template <typename Module, typename Field>
     static JSetting list(std::string name, Field Module::*field, std::vector<std::string> labels,
@@ -79,7 +77,8 @@ public:
         setting.labels_ = std::move(labels);
         return setting;
     }
-    // A setting whose value the module keeps in its own way.
+    // A setting whose value the module keeps in its own way; a yes/no has
+    // the labels "no" and "yes".
     JSetting(JSettingKind kind, std::string name, JValue defaultValue, double minimum, double maximum,
              Getter get, Setter set);
 
