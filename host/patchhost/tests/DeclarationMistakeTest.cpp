@@ -59,18 +59,26 @@ TEST(DeclarationMistakes, eachIsRefusedAsTheClassRegistersWithTheLibraryTheClass
     }
 }
 
-TEST(DeclarationMistakes, aClassThatAnotherLibraryHoldsAlreadyNamesThatLibrary) {
+TEST(DeclarationMistakes, aClassThatAnotherLibraryOrTheHostHoldsAlreadyNamesWhoHoldsIt) {
     TempFolder folder;
     std::filesystem::copy_file(SMOOTHER_PLUGIN, folder.path("fake.so"));
-    std::string patch =
-        folder.write("p.patch", "load " + folder.path("fake.so") + "\nload " SMOOTHER_PLUGIN "\n");
-    auto host = startPatchHost({"classes", patch});
-    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
-    EXPECT_NE(host->errors().find(patch +
-                                  ":2: smoother.so: the class 'Smoother' is already registered; this one is "
-                                  "ignored (fake.so holds it: give one of the two classes another name)\n"),
-              std::string::npos)
-        << host->errors();
+    const struct {
+        std::string loads;
+        std::string warning;  // after "FILE:"
+    } cases[] = {
+        {"load " + folder.path("fake.so") + "\nload " SMOOTHER_PLUGIN "\n",
+         "2: smoother.so: the class 'Smoother' is already registered; this one is ignored (fake.so holds it: "
+         "give one of the two classes another name)\n"},
+        {"load " + mistakenPlugin("host_class_name") + "\n",
+         "1: mistaken_host_class_name.so: the class 'Print' is already registered; this one is ignored (the "
+         "host holds it: give the class another name)\n"},
+    };
+    for (const auto& c : cases) {
+        std::string patch = folder.write("p.patch", c.loads);
+        auto host = startPatchHost({"classes", patch});
+        EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+        EXPECT_NE(host->errors().find(patch + ":" + c.warning), std::string::npos) << host->errors();
+    }
 }
 
 TEST(DeclarationMistakes, aBroadcastOfAnOutputTheModuleDoesNotHaveIsNamedOnceAndReachesNoWatcher) {

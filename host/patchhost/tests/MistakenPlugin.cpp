@@ -1,10 +1,19 @@
 // mistaken_*.so, plug-ins of the tests alone: each is built with one mistake
 // that an author may make in what a class declares, the MISTAKE_ it is
 // built with, which the host finds as the class registers; but
-// mistaken_stray_broadcast, whose mistake shows only as the patch runs.
+// mistaken_stray_broadcast, whose mistake shows only as the patch runs, and
+// mistaken_host_class_name, a class named as one of the host's own.
 #include "tarnel/JModuleObj.h"
 
 namespace {
+
+#if defined(MISTAKE_HOST_CLASS_NAME)
+class Print : public JAddObj {
+public:
+    const char* className() const override { return "Print"; }
+    JObject* clone() const override { return new Print(*this); }
+};
+#endif
 
 class Mistaken : public JAddObj {
 public:
@@ -44,4 +53,8 @@ public:
 
 }  // namespace
 
+#if defined(MISTAKE_HOST_CLASS_NAME)
+REGISTER_MODULE(Print);
+#else
 REGISTER_MODULE(Mistaken);
+#endif
