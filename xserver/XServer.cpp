@@ -53,17 +53,12 @@ REGISTER_MODULE(XServer);
 }  // namespace
 
 XServer::XServer() {
-    disableBrowserCaching = false;
-    port = defaultPort;
     declarePins(xserverpins::inputPins(), xserverpins::outputPins());
+    // The six settings take their defaults from here.
     declareSettings(settings(), savedOrder);
     // Every value output has a tag and a kind, yet only the first ones are offered.
     outputCount = xserverpins::offeredOutputCount;
-    numberOutputValues = defaultNumberOutputValues;
-    htmlRefreshInterval = 0;
     requestSeen = false;
-    synchOutputsWithInputs = true;
-    debug = false;
     std::fill(std::begin(outputInts), std::end(outputInts), 0);
     std::fill(std::begin(outputReals), std::end(outputReals), 0.0);
     std::fill(std::begin(outputStrings), std::end(outputStrings), JString());

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <typeinfo>
 
+#include "fundor/JClassRegistry.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPersistence.h"
 #include "fundor/JString.h"
@@ -15,6 +16,8 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, std::unique_ptr<JObject>> prototypes;
+    // The library that registered each class; none for the program's own.
+    std::map<std::string, std::string> holders;
     // Why each class left out was left out.
     std::map<std::string, std::string> refusals;
     JRegistrationRecord* record = nullptr;
@@ -27,9 +30,15 @@ Registry& registry() {
     return *instance;
 }
 
-// Leaves the class out, with the line that says why: in the record of the
-// library being loaded, or on stderr for a class of the program itself.
-void refuseClass(const std::string& className, const std::string& why) {
+// The name that the REGISTER_MODULE being run on this thread gives its
+// class, which the class's className() must give too; null outside one.
+thread_local const char* registeringAs = nullptr;
+
+std::string noPin() { return std::string(); }
+
+}  // namespace
+
+void leaveClassOut(const std::string& className, const std::string& why) {
     Registry& r = registry();
     std::unique_lock<std::mutex> lock(r.mutex);
     r.refusals[className] = why;
@@ -41,9 +50,12 @@ void refuseClass(const std::string& className, const std::string& why) {
     JLineQueue::standardError().writeLine(why + "; the class is left out");
 }
 
-std::string noPin() { return std::string(); }
-
-}  // namespace
+std::string classHolder(const std::string& className) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto found = r.holders.find(className);
+    return found == r.holders.end() ? std::string() : found->second;
+}
 
 const char* JObject::className() const { return "JObject"; }
 
@@ -60,14 +72,22 @@ char* JObject::Register() {
     std::unique_ptr<JObject> prototype;
     PluginCall call("", ownName.c_str(), "clone");
     std::string fault;
+    // A patch names the class as REGISTER_MODULE does, which is also the
+    // name that says why it was left out.
+    if (registeringAs && ownName != registeringAs) {
+        leaveClassOut(registeringAs, std::string("the class '") + registeringAs + "' gives '" + ownName +
+                                         "' as its className(): make className() return \"" + registeringAs +
+                                         "\", the name REGISTER_MODULE gives it");
+        return nullptr;
+    }
     if (!runPluginCall(
             call, [&] { prototype.reset(clone()); }, noPin, fault)) {
-        refuseClass(ownName, fault);
+        leaveClassOut(ownName, fault);
         return nullptr;
     }
     if (!isWholeCopy(prototype.get(), *this)) {
-        refuseClass(ownName, "the class '" + ownName +
-                                 "' has no clone() of its own, which the host makes every module with");
+        leaveClassOut(ownName, "the class '" + ownName +
+                                   "' has no clone() of its own, which the host makes every module with");
         return nullptr;
     }
     Registry& r = registry();
@@ -76,6 +96,7 @@ char* JObject::Register() {
     // code and also loads its plug-in sees one class, not two.
     const std::string name = prototype->className();
     auto [entry, taken] = r.prototypes.emplace(name, std::move(prototype));
+    if (taken) r.holders[name] = r.record ? r.record->library : std::string();
     if (r.record) (taken ? r.record->taken : r.record->refused).push_back(name);
     return const_cast<char*>(entry->first.c_str());
 }
@@ -84,9 +105,11 @@ char* registerModuleClass(const char* className, char* (*makeAndRegister)()) {
     PluginCall call("", className, "construction");
     char* registered = nullptr;
     std::string fault;
+    registeringAs = className;
     if (!runPluginCall(
             call, [&] { registered = makeAndRegister(); }, noPin, fault))
-        refuseClass(className, fault);
+        leaveClassOut(className, fault);
+    registeringAs = nullptr;
     return registered;
 }
 
@@ -97,7 +120,7 @@ std::string classRefusal(const std::string& className) {
     return found == r.refusals.end() ? std::string() : found->second;
 }
 
-JRegistrationRecord::JRegistrationRecord() {
+JRegistrationRecord::JRegistrationRecord(std::string library) : library(std::move(library)) {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.record = this;

@@ -58,14 +58,16 @@ protected:
 // What registers while it lives: the names of the classes taken and of those
 // refused because the name was taken already. loadPlugin keeps one around
 // the loading of a library, whose static initialisers register on the
-// loading thread; one at a time.
+// loading thread; one at a time. library is the library's file name, which
+// the registry keeps as the holder of each class taken.
 class JRegistrationRecord {
 public:
-    JRegistrationRecord();
+    explicit JRegistrationRecord(std::string library);
     ~JRegistrationRecord();
     JRegistrationRecord(const JRegistrationRecord&) = delete;
     JRegistrationRecord& operator=(const JRegistrationRecord&) = delete;
 
+    const std::string library;
     std::vector<std::string> taken;
     std::vector<std::string> refused;
     // Classes left out, each as a line that says why: a constructor or a
@@ -75,8 +77,9 @@ public:
 
 // Registers a class as REGISTER_MODULE does: makeAndRegister builds the
 // prototype with the default constructor and calls its Register(). A class
-// whose constructor throws is left out, named by className, with a line as
-// for a class that Register() refuses.
+// whose constructor throws, or whose className() is not className, is left
+// out, named by className, with a line as for a class that Register()
+// refuses.
 char* registerModuleClass(const char* className, char* (*makeAndRegister)());
 
 // Why the class of that name was left out when its library registered it;

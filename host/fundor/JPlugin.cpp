@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "fundor/JClassRegistry.h"
 #include "fundor/JObject.h"
 #include "fundor/PluginCall.h"
 #include "fundor/PluginStampReader.h"
@@ -14,6 +15,13 @@ std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += (text.empty() ? "" : "; ") + line;
     return text;
+}
+
+// Who holds a class that a library registered again, and what to do.
+std::string takenBy(const std::string& className) {
+    const std::string holder = classHolder(className);
+    if (holder.empty()) return " (the host holds it: give the class another name)";
+    return " (" + holder + " holds it: give one of the two classes another name)";
 }
 
 }  // namespace
@@ -49,7 +57,7 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
             return false;
         }
     }
-    JRegistrationRecord record;
+    JRegistrationRecord record(library);
     // A crash in a static initialiser that registers no class names the library.
     PluginCall loading("", library.c_str(), "load");
     // Never closed once it registered: the prototypes and their code must
@@ -61,7 +69,8 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
         return false;
     }
     for (const std::string& name : record.refused)
-        warnings.push_back(library + ": the class '" + name + "' is already registered; this one is ignored");
+        warnings.push_back(library + ": the class '" + name + "' is already registered; this one is ignored" +
+                           takenBy(name));
     if (record.taken.empty() && record.refused.empty()) {
         error = record.failed.empty() ? library + " registered no module class"
                                       : library + ": " + joined(record.failed);

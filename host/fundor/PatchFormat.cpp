@@ -174,14 +174,26 @@ std::unique_ptr<JObject> parseValue(const JWord& word, std::string& error) {
     }
     double real = 0;
     if (readReal(word.text, real)) return std::make_unique<JReal>(real);
-    error = "bad value '" + word.text + "' (a number, or a text in double quotes)";
+    error = bareWordReason(word.text);
     return nullptr;
+}
+
+std::unique_ptr<JObject> parseEntryValue(const JWord& word, std::string& error) {
+    std::unique_ptr<JObject> value = parseValue(word, error);
+    if (value || isIntegerBeyondInt(word.text)) return value;
+    error.clear();
+    return std::make_unique<JBareWord>(word.text);
+}
+
+std::string bareWordReason(const std::string& word) {
+    return "bad value '" + word + "' (a number, or a text in double quotes)";
 }
 
 std::string formatValue(const JObject& value) {
     if (auto* text = dynamic_cast<const JString*>(&value)) return quoteText(text->str());
     if (auto* integer = dynamic_cast<const JInteger*>(&value)) return std::to_string(integer->value);
     if (auto* real = dynamic_cast<const JReal*>(&value)) return formatReal(real->value);
+    if (auto* word = dynamic_cast<const JBareWord*>(&value)) return word->text();
     return std::string();
 }
 

@@ -40,7 +40,26 @@ bool readReal(const std::string& text, double& value);
 // JReal for a number. Null, with the reason in error, for anything else.
 std::unique_ptr<JObject> parseValue(const JWord& word, std::string& error);
 
-// The patch-format word of a JString, JInteger or JReal; empty for others.
+// A bare word of an entry that is no number: the label of a choice
+// (`format hex`, `skipZero yes`), which only the module's setting reads.
+class JBareWord : public JObject {
+public:
+    explicit JBareWord(std::string text) : text_(std::move(text)) {}
+    const char* className() const override { return "JBareWord"; }
+    JObject* clone() const override { return new JBareWord(*this); }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// The value of a patch file's entry: as parseValue, but a bare word that is
+// no number is a JBareWord, left for the module's setting to read or refuse.
+std::unique_ptr<JObject> parseEntryValue(const JWord& word, std::string& error);
+// Why a bare word that is no number is refused where no label is taken.
+std::string bareWordReason(const std::string& word);
+
+// The patch-format word of a JString, JInteger, JReal or JBareWord; empty for others.
 std::string formatValue(const JObject& value);
 
 // The shortest text that reads back as the same double, in full from 1e-6

@@ -122,7 +122,7 @@ bool readEntry(const std::vector<JWord>& words, bool inModule, std::optional<Pat
         reason = bareKeyRule;
         return false;
     }
-    std::shared_ptr<const JObject> value = parseValue(words[1], reason);
+    std::shared_ptr<const JObject> value = parseEntryValue(words[1], reason);
     if (!value) return false;
     statement = PatchEntry{words[0].text, std::move(value)};
     return true;

@@ -47,7 +47,7 @@ struct PatchModule {
 
 struct PatchEntry {
     std::string key;
-    // A JInteger, a JReal or a JString.
+    // A JInteger, a JReal, a JString or a JBareWord (fundor/PatchFormat.h).
     std::shared_ptr<const JObject> value;
 };
 

@@ -121,6 +121,17 @@ void JModuleHostSide::broadcast(JModuleObj& module, int output) {
     if (deliveries) deliveries->deliverAll();
 }
 
+void JModuleHostSide::dropStrayBroadcast(JModuleObj& module, int output) {
+    if (!strayOutputsNamed_.insert(output).second) return;
+    const std::string who = name_.empty() ? module.className() : name_ + " (" + module.className() + ")";
+    const int count = module.outputCount;
+    const std::string outputs = count <= 0   ? "it has no outputs"
+                                : count == 1 ? "its output is 0"
+                                             : "its outputs are 0 to " + std::to_string(count - 1);
+    JLineQueue::standardError().writeLine(who + " broadcast output " + std::to_string(output) +
+                                          ", which it does not have (" + outputs + "): the value is dropped");
+}
+
 void JModuleHostSide::setHostObservers(std::shared_ptr<const HostObservers> observers) {
     std::lock_guard<std::mutex> lock(hostObserversMutex);
     hostObservers = std::move(observers);

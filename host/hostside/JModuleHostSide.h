@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ private:
     void setProblem(std::string problem);
     // What JModuleObj::broadcast() does: see there.
     void broadcast(JModuleObj& module, int output);
+    // Drops a broadcast of an output the module does not have, naming the
+    // output on stderr the first time. Holding the patch lock.
+    void dropStrayBroadcast(JModuleObj& module, int output);
     // Deliveries into the module that a broadcast has begun and not ended.
     void enterDelivery();
     void leaveDelivery();
@@ -110,6 +114,8 @@ private:
     std::atomic<int> repaints_{0};
     mutable std::mutex problemMutex_;
     std::string problem_;
+    // The outputs of stray broadcasts named already; under the patch lock.
+    std::set<int> strayOutputsNamed_;
     std::mutex deliveryMutex_;
     std::condition_variable deliveryEnded_;
     int deliveriesUnderWay_ = 0;

@@ -78,6 +78,13 @@ int reportError(const std::string& error) {
     return patchError;
 }
 
+// What a declared setting is, after its default: "  # a real from 0.0 to 1.0".
+std::string settingComment(JModuleObj& module, const std::string& key) {
+    for (const JSetting& setting : module.declaredSettings())
+        if (setting.name() == key) return "  # " + setting.description();
+    return std::string();
+}
+
 void printClass(JModuleObj& module) {
     std::printf("%s: %d inputs, %d outputs\n", module.className(), module.inputCount, module.outputCount);
     for (int n = 0; n < module.inputCount; ++n)
@@ -92,7 +99,7 @@ void printClass(JModuleObj& module) {
     std::string fault;
     if (!writeModuleContent(module, settings, fault)) reportModuleFault(fault);
     for (const auto& [key, value] : settings.entries())
-        std::printf("  setting %s %s\n", key.c_str(), value.c_str());
+        std::printf("  setting %s %s%s\n", key.c_str(), value.c_str(), settingComment(module, key).c_str());
 }
 
 CanvasAccessSettings canvasAccessOf(const PatchHostOptions& options) {

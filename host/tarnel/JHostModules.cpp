@@ -66,7 +66,15 @@ void JPrintObj::draw(JGraphics g, int x, int y, int width, int height) {
     drawText(g, "Print", JRect(x, y, width, height));
 }
 
-REGISTER_MODULE(JIntegerSourceObj);
-REGISTER_MODULE(JRealSourceObj);
-REGISTER_MODULE(JTextSourceObj);
-REGISTER_MODULE(JPrintObj);
+namespace {
+
+// Under the names that patches give them, which are not their C++ names
+// that REGISTER_MODULE would hold them to.
+[[maybe_unused]] const char* const registeredHostClasses[] = {
+    registerModuleClass("Integer", [] { return JIntegerSourceObj().Register(); }),
+    registerModuleClass("Real", [] { return JRealSourceObj().Register(); }),
+    registerModuleClass("Text", [] { return JTextSourceObj().Register(); }),
+    registerModuleClass("Print", [] { return JPrintObj().Register(); }),
+};
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fundor/JClassRegistry.h"
+#include "fundor/JPatchLock.h"
 #include "fundor/PatchText.h"
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
@@ -107,6 +109,7 @@ void JModuleObj::declareSettings(std::vector<JSetting> settings, std::vector<std
             for (const JSetting& setting : declared->settings)
                 if (setting.name() == name) declared->savedOrder.push_back(&setting);
     }
+    for (const JSetting& setting : declared->settings) setting.setDefault(*this);
     settings_ = std::move(declared);
 }
 
@@ -237,7 +240,29 @@ JString JModuleObj::whereToConnect(const JString&) { return JString(); }
 JString JModuleObj::fileToRead() { return JString(); }
 void JModuleObj::start() {}
 
-void JModuleObj::broadcast(int output) { hostSide_->broadcast(*this, output); }
+char* JModuleObj::Register() {
+    if (std::string fault = declarationFault(); !fault.empty()) {
+        leaveClassOut(className(), "the class '" + std::string(className()) + "' " + fault);
+        return nullptr;
+    }
+    return JObject::Register();
+}
+
+bool JModuleObj::broadcasts(int output) {
+    if (output >= 0 && output < outputCount) return true;
+    if (outputPin(output)) return true;
+    const std::vector<int> pastCount = outputsPastCount();
+    return std::find(pastCount.begin(), pastCount.end(), output) != pastCount.end();
+}
+
+void JModuleObj::broadcast(int output) {
+    // The pin counts change under the patch lock only.
+    JPatchLock::Hold patch;
+    if (broadcasts(output))
+        hostSide_->broadcast(*this, output);
+    else
+        hostSide_->dropStrayBroadcast(*this, output);
+}
 
 void JModuleObj::repaint() { hostSide_->countRepaint(*this); }
 

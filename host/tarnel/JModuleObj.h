@@ -69,6 +69,12 @@ public:
     JModuleObj& operator=(const JModuleObj& other);
     ~JModuleObj() override;
 
+    // Registers the class as JObject::Register does, once its declaration
+    // holds: a class that declares a pin tag or a setting twice, a pin of no
+    // kind, or a setting whose range or default cannot be is left out, with
+    // a line that names the class and says what to mend.
+    char* Register() override;
+
     // Draws the frame, the pins from the area operations, and the face from draw().
     void paint(JGraphics g, double a, double b, JRegion& region, double c) override;
 
@@ -124,6 +130,8 @@ public:
 
     // Delivers output to every link on it, in link order, synchronously on
     // the caller's thread: each receiver's engine() runs before this returns.
+    // An output the module neither counts nor declares is dropped, named
+    // once on stderr.
     // Takes the patch lock for the whole delivery; call it holding no lock of
     // the module's own. Re-entrant: a value may come back into this module
     // meanwhile. Deliveries nested more than a thousand deep are a loop of
@@ -152,9 +160,11 @@ protected:
     // differ). A copy of the module shares the declaration.
     void declarePins(std::vector<JPin> inputs, std::vector<JPin> outputs);
     // Declares the settings, each once, in the order of the property sheet;
-    // called in the constructor. writeContent saves them in savedOrder
-    // (names) when it is given, else in this order; readContent reads
-    // them back. A copy of the module shares the declaration.
+    // called in the constructor, after the fields they are bound to are
+    // made: each field takes its setting's declared default. writeContent
+    // saves them in savedOrder (names) when it is given, else in this order;
+    // readContent reads them back. A copy of the module shares the
+    // declaration.
     void declareSettings(std::vector<JSetting> settings, std::vector<std::string> savedOrder = {});
     // The sheet's properties of the declared settings alone, and the taking
     // of an edited one, for a module whose sheet leaves out the framework's.
@@ -207,6 +217,12 @@ private:
     };
     const JPin* inputPin(int input) const;
     const JPin* outputPin(int output) const;
+    // What is wrong with the declared pins and settings, as the rest of the
+    // line that names the class; empty when nothing is (JDeclarationCheck.cpp).
+    std::string declarationFault() const;
+    // Whether the module has the output: one it counts, declares or offers
+    // past its count.
+    bool broadcasts(int output);
     std::shared_ptr<const DeclaredPins> pins_;
     std::shared_ptr<const DeclaredSettings> settings_;
 };

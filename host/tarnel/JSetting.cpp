@@ -1,5 +1,7 @@
 #include "tarnel/JSetting.h"
 
+#include <limits>
+
 #include "fundor/JPersistence.h"
 #include "fundor/PatchFormat.h"
 #include "tarnel/JValue.h"
@@ -8,9 +10,25 @@ namespace {
 
 bool takesInteger(JSettingKind kind) { return kind != JSettingKind::real && kind != JSettingKind::text; }
 
+bool isChoice(JSettingKind kind) { return kind == JSettingKind::yesNo || kind == JSettingKind::list; }
+
 // A bound of a range as a message writes it: 80, 0.5.
 std::string boundText(JSettingKind kind, double bound) {
     return kind == JSettingKind::real ? formatReal(bound) : std::to_string(static_cast<long long>(bound));
+}
+
+// The text of a label as a patch file gives it, quoted or bare; null for a number.
+const std::string* labelGiven(const JObject& saved) {
+    if (auto* text = dynamic_cast<const JString*>(&saved)) return &text->str();
+    if (auto* word = dynamic_cast<const JBareWord*>(&saved)) return &word->text();
+    return nullptr;
+}
+
+// "0 decimal, 1 hex, 2 binary".
+std::string numberedLabels(const std::vector<std::string>& labels) {
+    std::string text;
+    for (size_t n = 0; n < labels.size(); ++n) text += (n ? ", " : "") + std::to_string(n) + " " + labels[n];
+    return text;
 }
 
 }  // namespace
@@ -25,7 +43,9 @@ JSetting::JSetting(JSettingKind kind, std::string name, JValue defaultValue, dou
       savedMinimum_(minimum),
       savedMaximum_(maximum),
       get_(std::move(get)),
-      set_(std::move(set)) {}
+      set_(std::move(set)) {
+    if (kind_ == JSettingKind::yesNo) labels_ = {"no", "yes"};
+}
 
 JSetting& JSetting::label(std::string text) {
     label_ = std::move(text);
@@ -41,6 +61,57 @@ JSetting& JSetting::savedWithin(double minimum, double maximum) {
 JSetting& JSetting::whenMissing(JValue value) {
     missing_ = std::move(value);
     return *this;
+}
+
+std::optional<int> JSetting::choiceOf(const std::string& label) const {
+    if (!isChoice(kind_)) return std::nullopt;
+    for (size_t n = 0; n < labels_.size(); ++n)
+        if (labels_[n] == label) return static_cast<int>(n);
+    return std::nullopt;
+}
+
+std::string JSetting::description() const {
+    return label_.empty() ? kindAndRange() : label_ + ": " + kindAndRange();
+}
+
+std::string JSetting::kindAndRange() const {
+    switch (kind_) {
+        case JSettingKind::integer:
+            if (minimum_ <= INT_MIN && maximum_ >= INT_MAX) return "an integer";
+            return "an integer from " + boundText(kind_, minimum_) + " to " + boundText(kind_, maximum_);
+        case JSettingKind::real:
+            if (minimum_ <= std::numeric_limits<double>::lowest() &&
+                maximum_ >= std::numeric_limits<double>::max())
+                return "a real";
+            return "a real from " + boundText(kind_, minimum_) + " to " + boundText(kind_, maximum_);
+        case JSettingKind::text:
+            return "a text";
+        case JSettingKind::yesNo:
+            return "yes or no (" + numberedLabels(labels_) + ")";
+        case JSettingKind::list:
+            break;
+    }
+    return "one of " + numberedLabels(labels_);
+}
+
+std::string JSetting::declarationFault() const {
+    if (kind_ == JSettingKind::list && labels_.empty())
+        return "declares the list setting '" + name_ + "' without labels: give it one label at least";
+    if (minimum_ > maximum_)
+        return "declares the setting '" + name_ + "' from " + boundText(kind_, minimum_) + " to " +
+               boundText(kind_, maximum_) + ": give the minimum first";
+    if (!defaultWithinRange())
+        return "declares the setting '" + name_ + "' with the default " + formatJValue(default_) +
+               ", outside " + boundText(kind_, minimum_) + " to " + boundText(kind_, maximum_) +
+               ": give a default within the range";
+    return std::string();
+}
+
+bool JSetting::defaultWithinRange() const {
+    auto within = [this](double value) { return value >= minimum_ && value <= maximum_; };
+    if (kind_ == JSettingKind::integer || kind_ == JSettingKind::list) return within(std::get<int>(default_));
+    if (kind_ == JSettingKind::real) return within(std::get<double>(default_));
+    return true;
 }
 
 std::unique_ptr<JProperty> JSetting::property(JModuleObj& module) const {
@@ -106,6 +177,10 @@ void JSetting::save(JModuleObj& module, JOutputStream& out) const {
 }
 
 std::optional<JValue> JSetting::savedValue(const JObject& saved) const {
+    if (const std::string* label = labelGiven(saved); label && isChoice(kind_)) {
+        std::optional<int> number = choiceOf(*label);
+        return number ? std::optional<JValue>(*number) : std::nullopt;
+    }
     auto* integer = dynamic_cast<const JInteger*>(&saved);
     if (takesInteger(kind_)) return integer ? std::optional<JValue>(integer->value) : std::nullopt;
     if (kind_ == JSettingKind::real) {
@@ -126,15 +201,31 @@ bool JSetting::loadsAsWritten(const JValue& value) const {
     return true;
 }
 
+bool JSetting::isUnknownLabel(const JObject& saved) const {
+    const std::string* label = labelGiven(saved);
+    return label && isChoice(kind_) && !choiceOf(*label);
+}
+
 void JSetting::load(JModuleObj& module, JDictionary& in) const {
     JObject* saved = JObject::getObject(in, name_.c_str());
+    if (saved && isUnknownLabel(*saved)) {
+        set_(module, default_);
+        return;
+    }
     std::optional<JValue> value = saved ? savedValue(*saved) : missing_;
     if (!value) return;
     set_(module, loadsAsWritten(*value) ? *value : default_);
 }
 
 std::string JSetting::savedValueWarning(const JObject& saved) const {
+    const std::string defaultText = "it takes its default " + formatJValue(default_);
+    if (isUnknownLabel(saved))
+        return name_ + " " + formatValue(saved) + " is none of " + numberedLabels(labels_) + ": " +
+               defaultText;
     std::optional<JValue> value = savedValue(saved);
+    // Any number but 0 reads as yes, as it always did; only 0 and 1 are written.
+    if (value && kind_ == JSettingKind::yesNo && std::get<int>(*value) != 0 && std::get<int>(*value) != 1)
+        return name_ + " " + formatValue(saved) + " is not 0 or 1: it loads as yes";
     if (!value || loadsAsWritten(*value)) return std::string();
     // A bound that is the whole range of an int is no bound to name.
     std::string range;
@@ -146,6 +237,5 @@ std::string JSetting::savedValueWarning(const JObject& saved) const {
         range = "above " + boundText(kind_, savedMaximum_);
     else
         range = "outside " + boundText(kind_, savedMinimum_) + " to " + boundText(kind_, savedMaximum_);
-    return name_ + " " + formatValue(saved) + " is " + range + ": it takes its default " +
-           formatJValue(default_);
+    return name_ + " " + formatValue(saved) + " is " + range + ": " + defaultText;
 }

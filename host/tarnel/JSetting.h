@@ -28,9 +28,14 @@ enum class JSettingKind { integer, real, text, yesNo, list };
 //   JSetting::real("factor", &Smoother::factor, 0.5, 0, 1).label("smoothing")
 // The field may be any type that converts to and from the setting's value
 // (an int, a bool or a std::atomic of them for the number kinds, a double,
-// a JString). The base class reads and writes it on the host's thread under
-// the patch lock (the sheet, saving, reading); a field that a thread of the
-// module's own reads outside that lock is an atomic, as the XServer's debug.
+// a JString). The declaration decides its default: declareSettings sets the
+// field to it, whatever the field was initialised with. The base class reads
+// and writes it on the host's thread under the patch lock (the sheet,
+// saving, reading); a field that a thread of the module's own reads outside
+// that lock is an atomic, as the XServer's debug.
+//
+// A patch file saves a yes/no or a list as the number of its label, and
+// reads it by the number or by the label (`format hex`, `skipZero yes`).
 class JSetting {
 public:
     using Getter = std::function<JValue(JModuleObj&)>;
@@ -72,7 +77,8 @@ public:
         setting.labels_ = std::move(labels);
         return setting;
     }
-    // A setting whose value the module keeps in its own way.
+    // A setting whose value the module keeps in its own way; a yes/no has
+    // the labels "no" and "yes".
     JSetting(JSettingKind kind, std::string name, JValue defaultValue, double minimum, double maximum,
              Getter get, Setter set);
 
@@ -92,10 +98,26 @@ public:
     const JValue& defaultValue() const { return default_; }
     double minimum() const { return minimum_; }
     double maximum() const { return maximum_; }
+    // The labels of a list, or "no" and "yes" of a yes/no, in the order of
+    // their numbers.
     const std::vector<std::string>& labels() const { return labels_; }
+    // The number of a list's or a yes/no's label; none for another label or
+    // another kind of setting.
+    std::optional<int> choiceOf(const std::string& label) const;
+    // What a person is told of the setting: its label when it has one of
+    // its own, the kind and the range ("smoothing factor: a real from 0.0
+    // to 1.0", "an integer", "a text", "yes or no (0 no, 1 yes)", "one of 0
+    // decimal, 1 hex").
+    std::string description() const;
+    // What is wrong with the declaration itself (a range whose minimum is
+    // above its maximum, a default outside the range, a list without
+    // labels), as a line that says how to mend it; empty when nothing is.
+    std::string declarationFault() const;
 
     // The module's value of the setting now.
     JValue valueOf(JModuleObj& module) const { return get_(module); }
+    // Gives the module the declared default.
+    void setDefault(JModuleObj& module) const { set_(module, default_); }
     // The property the sheet shows for the module's value, with its label.
     std::unique_ptr<JProperty> property(JModuleObj& module) const;
     // Stores the value of an edited property of this setting, unchecked:
@@ -105,7 +127,8 @@ public:
     void save(JModuleObj& module, JOutputStream& out) const;
     void load(JModuleObj& module, JDictionary& in) const;
     // Why a saved value will not load as written ("factor 3 is outside 0 to
-    // 1: it takes its default 0.5"); empty when it will.
+    // 1: it takes its default 0.5", "skipZero 2 is not 0 or 1: it loads as
+    // yes"); empty when it will.
     std::string savedValueWarning(const JObject& saved) const;
 
 private:
@@ -122,6 +145,11 @@ private:
     // The saved value as this setting's kind; none for a value of another kind.
     std::optional<JValue> savedValue(const JObject& saved) const;
     bool loadsAsWritten(const JValue& value) const;
+    std::string kindAndRange() const;
+    bool defaultWithinRange() const;
+    // A text or a bare word given to a list or a yes/no that names none of
+    // its labels: it loads as the default.
+    bool isUnknownLabel(const JObject& saved) const;
 
     JSettingKind kind_;
     std::string name_;

@@ -79,6 +79,15 @@ TEST(PatchTextTest, aValueKeepsItsKindThroughTheText) {
     EXPECT_EQ(writePatchText(readText(written)), written);
 }
 
+TEST(PatchTextTest, aBareWordThatIsNoNumberIsKeptAsWrittenForTheModulesSettingToRead) {
+    const std::vector<PatchLine> lines = readText("module c Counter\n  format hex\n  skipZero yes\n");
+    ASSERT_EQ(lines.size(), 3u);
+    auto* word = dynamic_cast<const JBareWord*>(std::get<PatchEntry>(lines[1].statement).value.get());
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->text(), "hex");
+    EXPECT_EQ(writePatchText(lines), "module c Counter\n  format hex\n  skipZero yes\n");
+}
+
 struct BadText {
     const char* text;
     int line;
@@ -104,7 +113,6 @@ const BadText badTexts[] = {
     {"module t Text\n  value\n", 2, "expected KEY VALUE"},
     {"module t Text\n  value 1 2\n", 2, "expected KEY VALUE"},
     {"module t Text\n  \"value\" 1\n", 2, "expected KEY VALUE"},
-    {"module t Text\n  value one\n", 2, "bad value 'one' (a number, or a text in double quotes)"},
     {"module t Text\n  value 2147483648\n", 2, "number out of range '2147483648'"},
     {"module t Text\n  value \"open\n", 2, "unterminated text"},
     {"module t Text\n  value \"\\q\"\n", 2, "bad escape \\q in text"},

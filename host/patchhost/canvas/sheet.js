@@ -1,11 +1,13 @@
 // A module's property sheet, built from /api/modules/NAME/sheet: a number
 // field within the property's range, a switch for a yes/no property (a list
 // for a choice of more), a text field otherwise, each named after its
-// property. A field applies when it changes (Enter, or leaving it). An
+// property and captioned with its label, a number's range beside it. A
+// field applies when it changes (Enter, or leaving it). An
 // Integer, Real or Text module's value is the field "value", and applying
 // it sends the value into the patch. The heading names the module's class
 // and holds its name, which a module is renamed by.
 import {fetchSheet} from './api.js';
+import {rangeText} from './property-range.js';
 
 const panel = document.getElementById('sheet-panel');
 let openName = null;
@@ -92,8 +94,6 @@ function reason(input, property) {
 // each of the first two returns a promise that rejects with the host's reason.
 function field(name, property, actions) {
     const label = document.createElement('label');
-    const caption = document.createElement('span');
-    caption.textContent = property.name;
     const input = fieldFor(property);
     input.name = property.name;
     let applied = fieldValue(input, property);
@@ -133,8 +133,24 @@ function field(name, property, actions) {
         applied = latest.value;
         if (document.activeElement !== input) showValue(input, property);
     };
-    label.append(caption, input);
+    label.append(captionOf(property), input);
     return label;
+}
+
+// The label the module gives the property, else its name; a number's range below it.
+function captionOf(property) {
+    const caption = document.createElement('span');
+    caption.className = 'caption';
+    caption.textContent = property.label ?? property.name;
+    if (property.label !== undefined) caption.title = property.name;
+    const range = rangeText(property);
+    if (range) {
+        const note = document.createElement('small');
+        note.className = 'range';
+        note.textContent = range;
+        caption.append(note);
+    }
+    return caption;
 }
 
 function build(sheet, actions) {

@@ -45,24 +45,38 @@ std::string labelOf(JObject& label) {
     return text ? text->str() : std::string();
 }
 
+// The comment of a property's line: its range or choices, after its label
+// when it has one of its own ("smoothing factor: 0.0 to 1.0").
+std::string propertyComment(JObject& object, const std::string& range) {
+    auto& property = static_cast<JProperty&>(object);
+    const JString label = property.getLabel();
+    return "  # " + (label == property.getName() ? range : label.str() + ": " + range);
+}
+
 std::string propertyLine(JObject& object) {
     if (auto* number = dynamic_cast<JIntegerProperty*>(&object))
-        return number->getName().str() + " " + std::to_string(number->value) + "  # " +
-               std::to_string(number->minimum) + " to " + std::to_string(number->maximum);
+        return number->getName().str() + " " + std::to_string(number->value) +
+               propertyComment(object,
+                               std::to_string(number->minimum) + " to " + std::to_string(number->maximum));
     if (auto* real = dynamic_cast<JRealProperty*>(&object)) {
         const bool anyReal = real->minimum <= std::numeric_limits<double>::lowest() &&
                              real->maximum >= std::numeric_limits<double>::max();
-        return real->getName().str() + " " + formatReal(real->value) + "  # " +
-               (anyReal ? "any real" : formatReal(real->minimum) + " to " + formatReal(real->maximum));
+        return real->getName().str() + " " + formatReal(real->value) +
+               propertyComment(object, anyReal
+                                           ? "any real"
+                                           : formatReal(real->minimum) + " to " + formatReal(real->maximum));
     }
     if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object)) {
         std::string labels;
         for (int n = 0; n < choice->labels.size(); ++n)
             labels += (n ? ", " : "") + std::to_string(n) + " " + labelOf(choice->labels[n]);
-        return choice->getName().str() + " " + std::to_string(choice->value) + "  # " + labels;
+        return choice->getName().str() + " " + std::to_string(choice->value) +
+               propertyComment(object, labels);
     }
-    if (auto* text = dynamic_cast<JStringProperty*>(&object))
-        return text->getName().str() + " " + quoteText(text->value.str());
+    if (auto* text = dynamic_cast<JStringProperty*>(&object)) {
+        const std::string line = text->getName().str() + " " + quoteText(text->value.str());
+        return text->getLabel() == text->getName() ? line : line + "  # " + text->getLabel().str();
+    }
     return std::string();
 }
 

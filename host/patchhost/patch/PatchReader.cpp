@@ -221,8 +221,13 @@ void PatchReader::warn(int lineNumber, const std::string& warning) const {
 
 bool PatchReader::applyEntry(const PatchEntry& entry, std::string& reason, std::string& warning) {
     // readPatchLine reads an entry only in the block of a module that was made.
+    const bool label = isChoiceLabel(*current_, entry.key, *entry.value);
+    if (!label && dynamic_cast<const JBareWord*>(entry.value.get())) {
+        reason = bareWordReason(formatValue(*entry.value));
+        return false;
+    }
     if (JObject* defaultValue = currentDefaults_.get(entry.key);
-        defaultValue && !fitsDefault(*entry.value, *defaultValue)) {
+        defaultValue && !label && !fitsDefault(*entry.value, *defaultValue)) {
         reason = "'" + entry.key + "' of " + current_->className() + " takes " + kindName(defaultValue) +
                  ", not " + kindName(entry.value.get());
         return false;

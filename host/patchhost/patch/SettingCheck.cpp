@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "fundor/PatchFormat.h"
 #include "patch/Suggestions.h"
 
 namespace {
@@ -43,4 +44,11 @@ std::string settingWarning(JModuleObj& module, const JDictionary& defaults, cons
     if (key == "port" && number && (number->value < lowestPort || number->value > highestPort))
         return portWarning(className, number->value);
     return std::string();
+}
+
+bool isChoiceLabel(JModuleObj& module, const std::string& key, const JObject& value) {
+    if (!dynamic_cast<const JString*>(&value) && !dynamic_cast<const JBareWord*>(&value)) return false;
+    for (const JSetting& setting : module.declaredSettings())
+        if (setting.name() == key) return !setting.labels().empty();
+    return false;
 }

@@ -14,3 +14,8 @@
 // class writes.
 std::string settingWarning(JModuleObj& module, const JDictionary& defaults, const std::string& key,
                            const JObject& value);
+
+// Whether the value names a choice of the module's list or yes/no setting of
+// that key by a label, as a text or a bare word; its setting reads it, or
+// loads its default when the label is none of its own.
+bool isChoiceLabel(JModuleObj& module, const std::string& key, const JObject& value);

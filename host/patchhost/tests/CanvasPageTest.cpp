@@ -135,6 +135,14 @@ TEST_F(CanvasPage, theSheetRenamesAndASaveTakesTheFieldsBeingEditedAndLoadsAgain
         EXPECT_NE(picture.find("<g id=\"" + std::string(module) + "\">"), std::string::npos) << module;
 }
 
+TEST_F(CanvasPage, theSheetCaptionsEachSettingWithItsLabelAndANumberWithItsRange) {
+    CanvasHost host("load " SMOOTHER_PLUGIN "\nload " COUNTER_PLUGIN
+                    "\nmodule sm Smoother 40 40 100 60\nmodule c Counter 240 40 100 60\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("declared_sheet", &host, 0);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+}
+
 TEST_F(CanvasPage, linksShowTheirEndsAndPinsTheirNamesAndLinksAreDrawnAndMovedFromEitherEnd) {
     int serverPort = freePort();
     CanvasHost host(demoOn(serverPort));

@@ -34,7 +34,8 @@ TEST(PatchHostCommandLine, aWrongCommandLineIsRefusedWithItsReasonAndTheUsage) {
          "patchhost: --request-timeout takes seconds from 0.001 to 86400, not '86401'"},
         {{"run", patch, "--while-serving", "queue"},
          "patchhost: --while-serving takes refuse or wait, not 'queue'"},
-        {{"draw", patch, "-o", "x.svg", "--while-serving", "wait"}, "patchhost: draw does not take --while-serving"},
+        {{"draw", patch, "-o", "x.svg", "--while-serving", "wait"},
+         "patchhost: draw does not take --while-serving"},
         {{"run", patch, "--log"}, "patchhost: --log needs a value"},
         {{"run", patch, patch}, "patchhost: more than one patch given"},
         {{"edit", patch, "--canvas-origin", "board.local"},
@@ -57,7 +58,8 @@ TEST(PatchHostCommandLine, classesListsEveryClassWithPinsAndSettings) {
     for (const char* line :
          {"Integer: 0 inputs, 1 outputs", "Print: 3 inputs, 0 outputs", "Real: 0 inputs, 1 outputs",
           "Text: 0 inputs, 1 outputs", "XServer: 32 inputs, 31 outputs", "  input 0 readInput integer",
-          "  setting port 80", "JTextTapObj: 3 inputs, 2 outputs", "  output 1 file_is_open integer"})
+          "  setting port 80  # an integer from 80 to 10000", "JTextTapObj: 3 inputs, 2 outputs",
+          "  output 1 file_is_open integer"})
         EXPECT_NE(host->output().find(std::string(line) + "\n"), std::string::npos) << line;
 }
 

@@ -28,7 +28,8 @@ public:
     }
     void access(int, JLinkObj&, const JDataType& data) override { handOut(data, smoothed_); }
 
-    double factor = 0.5;
+    // Its default is the declaration's.
+    double factor;
 
 private:
     double smoothed_ = 0;

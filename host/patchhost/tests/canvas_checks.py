@@ -410,6 +410,41 @@ def sheet_and_save(canvas, context):
             a_refused_field_stops_the_save, a_module_is_renamed_with_its_links_and_undone]
 
 
+def declared_sheet(canvas, context):
+    """A patch of a Smoother "sm" and a Counter "c" of the tests' plug-ins."""
+
+    def caption(module, name):
+        return canvas.js("const f = document.querySelector(`[data-sheet=\"${arguments[0]}\"] [name=\"${arguments[1]}\"]`);"
+                         "const c = f && f.closest('label').querySelector('.caption');"
+                         "return c && [c.firstChild.textContent, c.querySelector('.range')?.textContent ?? '']",
+                         module, name)
+
+    def open_sheet(module, field):
+        canvas.click(canvas.centre(f'[data-module="{module}"] .frame'), times=2)
+        canvas.wait_for_element(f'[data-sheet="{module}"] [name="{field}"]')
+
+    def a_setting_shows_its_label_and_its_range():
+        canvas.drawn(modules=2, links=0)
+        open_sheet("sm", "factor")
+        shown = caption("sm", "factor")
+        if shown != ["smoothing factor", "0 to 1"]:
+            raise CheckFailed(f"the factor's field shows {shown!r}")
+
+    def a_list_shows_its_labels_and_a_setting_without_a_label_its_name():
+        open_sheet("c", "format")
+        for name, expected in [("step", ["count step", "1 to 100"]), ("skipZero", ["skip zero", ""]),
+                               ("format", ["format", ""])]:
+            shown = caption("c", name)
+            if shown != expected:
+                raise CheckFailed(f"the field {name} shows {shown!r}, not {expected!r}")
+        choices = canvas.js("return [...document.querySelectorAll('[data-sheet=\"c\"] [name=\"format\"] option')]"
+                            ".map(o => o.textContent)")
+        if choices != ["decimal", "hex", "binary"]:
+            raise CheckFailed(f"the list offers {choices!r}")
+
+    return [a_setting_shows_its_label_and_its_range, a_list_shows_its_labels_and_a_setting_without_a_label_its_name]
+
+
 def links_and_pins(canvas, context):
     def an_integer_right_of_the_server_linked_to_its_left_input():
         canvas.drawn()
@@ -748,7 +783,8 @@ def connection(canvas, context):
 
 
 SCENARIOS = {scenario.__name__: scenario for scenario in
-             [editing, removing, sheet_and_save, links_and_pins, selection_and_clipboard, view, connection]}
+             [editing, removing, sheet_and_save, declared_sheet, links_and_pins, selection_and_clipboard, view,
+              connection]}
 
 
 def main(scenario, chromedriver, chromium, profile, url, server_port, patch_file, patchhost):
