@@ -152,6 +152,8 @@ void JModuleHostSide::setProblem(std::string problem) {
         std::lock_guard<std::mutex> lock(problemMutex_);
         if (problem == problem_) return;
         problem_ = problem;
+        // A problem cleared holds no memory.
+        problem_.shrink_to_fit();
     }
     if (!problem.empty()) JLineQueue::standardError().writeLine(name_ + ": " + problem);
     tellProblem(name_, problem);

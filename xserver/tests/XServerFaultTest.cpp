@@ -18,8 +18,10 @@
 #include "LiveAllocations.h"
 #include "ServerTestClient.h"
 #include "fundor/KeptListeners.h"
+#include "hostside/JModuleHostSide.h"
 #include "tarnel/JPatch.h"
 #include "testing/LoopbackClient.h"
+#include "testing/PortBlocker.h"
 #include "testing/ProcessCounts.h"
 #include "testing/WaitUntil.h"
 
@@ -134,6 +136,36 @@ TEST_F(XServerFaults, fiveHundredStartsAndStopsOnOnePortLeaveNoThreadAndNoDescri
     expectHoldingsBackTo(baseline);
     start();
     EXPECT_EQ(get("/i"), integers);
+}
+
+// Another program takes the port while a client is served (the listener
+// the server keeps meanwhile is closed, as when the client it served is gone
+// for longer than that listener is kept), then lets go of it.
+TEST_F(XServerFaults, aPortLostAndFoundAgainLeavesNothingBehind) {
+    start();
+    auto loseAndFindThePort = [&] {
+        LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
+        ASSERT_TRUE(client.send("G"));
+        ASSERT_TRUE(waitUntil([&] { return server->serverState == XServer::serving; }, defaultTimeout));
+        releaseKeptListeners(&server->serverSocket);
+        {
+            SharingListener taker(port);
+            ASSERT_TRUE(taker.listening());
+            client.send("ET /i HTTP/1.0\r\n\r\n");
+            EXPECT_EQ(client.receiveAll(defaultTimeout).text, integers);
+            ASSERT_TRUE(waitUntil([&] { return !hostSide(*server).problem().empty(); }, defaultTimeout));
+        }
+        EXPECT_EQ(get("/i"), integers);
+        ASSERT_TRUE(listening());
+    };
+    // The first loss makes what the process keeps for good (its queue of
+    // lines for stderr among them).
+    loseAndFindThePort();
+    ASSERT_TRUE(keptListenerCloserEnded());
+    const Holdings baseline;
+    for (int round = 0; round < 3; ++round) loseAndFindThePort();
+    ASSERT_TRUE(keptListenerCloserEnded());
+    expectHoldingsBackTo(baseline);
 }
 
 // A client whose receive buffer is made small before it connects: the

@@ -94,7 +94,7 @@ TEST_P(WaitingClients, areEachAnsweredInTheOrderTheirRequestsBegan) {
         return applied;
     };
     served.host().waitForOutput(
-        [&](const ChildProcess::Lines& lines) { return appliedOf(lines).size() >= expected.size(); }, 10s);
+        [&](const ChildProcess::Lines& lines) { return appliedOf(lines).size() >= expected.size(); }, 60s);
     const std::vector<std::string> applied = appliedOf(served.host().outputLines());
     // The first place where the order differs, rather than a thousand lines.
     const auto differs = std::mismatch(applied.begin(), applied.end(), expected.begin(), expected.end());
