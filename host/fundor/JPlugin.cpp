@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "fundor/JClassRegistry.h"
 #include "fundor/JObject.h"
 #include "fundor/PluginCall.h"
 #include "fundor/PluginStampReader.h"

@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "fundor/JSocket.h"
+#include "fundor/JListenerObserver.h"
 #include "fundor/JSocketDescriptor.h"
+#include "fundor/JSocketSettings.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ timeval toTimeval(double seconds) {
 // The socket address of the host's bind address and a port; false when the
 // address is not a numeric IPv4 or IPv6 address.
 bool bindAddress(unsigned short port, sockaddr_storage& address, socklen_t& length) {
-    const std::string& host = JSocket::settings().bindAddress;
+    const std::string& host = socketSettings().bindAddress;
     std::memset(&address, 0, sizeof address);
     auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
     if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
@@ -108,7 +110,7 @@ int boundSocket(unsigned short port) {
 // kept under the port it got, so one made on port 0 is taken again by
 // number.
 std::shared_ptr<JSocketDescriptor> boundListener(unsigned short port, const void* owner) {
-    ListenerAddress address(JSocket::settings().bindAddress, port);
+    ListenerAddress address(socketSettings().bindAddress, port);
     if (std::optional<KeptListener> kept = takeKeptListener(address, owner))
         return std::make_shared<JSocketDescriptor>(kept->fd, std::move(address), std::move(kept->idle),
                                                    kept->listening);
@@ -121,7 +123,7 @@ std::shared_ptr<JSocketDescriptor> boundListener(unsigned short port, const void
 // The connection given as the client: blocking, with its send timeout, its
 // request deadline from now, and corked.
 std::shared_ptr<JSocketDescriptor> clientConnection(int fd) {
-    const JSocketSettings& s = JSocket::settings();
+    const JSocketSettings& s = socketSettings();
     timeval sendTimeout = toTimeval(s.clientTimeoutSeconds);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
     // A corked socket holds back a segment that is not full until it is
@@ -138,7 +140,7 @@ std::shared_ptr<JSocketDescriptor> clientConnection(int fd) {
 // backlog of one would drop the third connect of a burst, which the client
 // sends again only a second later. As many as may wait aside.
 int queueLength(int backlog) {
-    if (JSocket::settings().whileServing == WhileServing::refuse) return backlog;
+    if (socketSettings().whileServing == WhileServing::refuse) return backlog;
     return std::max(backlog, static_cast<int>(IdleConnections::maxWaiting));
 }
 
@@ -147,14 +149,14 @@ std::mutex& listenerObserverMutex() {
     return mutex;
 }
 
-JServerSocket::ListenerObserver& listenerObserver() {
-    static JServerSocket::ListenerObserver observer;
+JListenerObserver& listenerObserver() {
+    static JListenerObserver observer;
     return observer;
 }
 
 void reportListener(unsigned short port, int error) {
     std::lock_guard<std::mutex> lock(listenerObserverMutex());
-    if (listenerObserver()) listenerObserver()(JListenerResult{JSocket::settings().bindAddress, port, error});
+    if (listenerObserver()) listenerObserver()(JListenerResult{socketSettings().bindAddress, port, error});
 }
 
 }  // namespace
@@ -188,7 +190,7 @@ void JServerSocket::close() {
     JSocket::close();
 }
 
-void JServerSocket::setListenerObserver(ListenerObserver observer) {
+void setListenerObserver(JListenerObserver observer) {
     std::lock_guard<std::mutex> lock(listenerObserverMutex());
     listenerObserver() = std::move(observer);
 }
@@ -225,7 +227,7 @@ bool JServerSocket::accept(JSocket& client) {
     if (!d || d->closed) return false;
     std::lock_guard<std::mutex> lock(d->acceptMutex);
     const int fd =
-        d->idle.takeFirstRequest(d->fd, Clock::now() + acceptWait, seconds(settings().clientTimeoutSeconds),
+        d->idle.takeFirstRequest(d->fd, Clock::now() + acceptWait, seconds(socketSettings().clientTimeoutSeconds),
                                  [&d] { return d->closed.load(); });
     if (fd < 0) return false;
     auto connection = clientConnection(fd);

@@ -213,5 +213,5 @@ protected:
     [[maybe_unused]] __attribute__((                                                                \
         used, section(PATCHHOST_STAMP_SECTION))) static constexpr JPluginStamp stamp##ModuleClass = \
         JPluginStamp::ofThisBuild();                                                                \
-    [[maybe_unused]] static const char* const registered##ModuleClass =                             \
-        registerModuleClass(#ModuleClass, [] { return ModuleClass().Register(); })
+    [[maybe_unused]] static const JModuleRegistration registered##ModuleClass(                      \
+        #ModuleClass, [] { return ModuleClass().Register(); })
