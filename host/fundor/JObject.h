@@ -23,11 +23,14 @@ public:
     virtual JObject* clone() const;
     // The body of a JThread built on this object.
     virtual void run();
-    // Keeps a clone of this object under className() and gives that name.
-    // Called from a plug-in's static initialiser on a temporary prototype:
-    // the registry keeps its own clone and never the object it was called on.
-    // Null, the class left out with a line that says why, when clone()
-    // throws or gives no copy of the object's own class.
+    // Keeps a clone of this object under className() and gives that name,
+    // the registry's own text, which no caller changes or frees (a char* as
+    // the host contract has it). Called from a plug-in's static initialiser
+    // on a temporary prototype: the registry keeps its own clone and never
+    // the object it was called on. Null, the class left out with a line that
+    // says why, when clone() throws or gives no copy of the object's own
+    // class. A new module writes REGISTER_MODULE (tarnel/JModuleObj.h),
+    // which calls it, and neither calls nor overrides it itself.
     virtual char* Register();
 
     // A new object of a registered class, owned by the caller, or null when

@@ -50,8 +50,8 @@ public:
     // A receiver fetches the value of "out" through its own wrapper.
     void access(int, JLinkObj&, const JDataType& data) override { handOut(data, result_); }
     // The face, inside the frame that the host draws.
-    void draw(JGraphics g, int x, int y, int width, int height) override {
-        drawText(g, "@CLASS@", JRect(x, y, width, height));
+    void draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) override {
+        drawText(g, "@CLASS@", JRect(left, top, faceWidth, faceHeight));
     }
 
     int factor = 2;

@@ -17,8 +17,8 @@
 // or with LOADED loads its library (PLUGIN_FILE), and the plug-in API's
 // libraries.
 
-#include "patchhost/plugin.h"
 #include "fundor/JPluginLoad.h"
+#include "patchhost/plugin.h"
 #include "pictel/JDebugCapture.h"
 #include "tarnel/JModuleSettings.h"
 #include "tarnel/JPatch.h"

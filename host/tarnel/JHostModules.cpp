@@ -45,8 +45,9 @@ void JSourceObj::access(int, JLinkObj&, const JDataType& data) {
         handOut(data, JString(std::get<std::string>(value_)));
 }
 
-void JSourceObj::draw(JGraphics g, int x, int y, int width, int height) {
-    drawText(g, JString(std::string(className()) + " " + formatJValue(value_)), JRect(x, y, width, height));
+void JSourceObj::draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) {
+    drawText(g, JString(std::string(className()) + " " + formatJValue(value_)),
+             JRect(left, top, faceWidth, faceHeight));
 }
 
 JPrintObj::JPrintObj() {
@@ -62,8 +63,8 @@ void JPrintObj::engine(int input, JLinkObj& link) {
     JLineQueue::standardOutput().writeLine(pinName(*this, input, false) + " " + formatJValue(value));
 }
 
-void JPrintObj::draw(JGraphics g, int x, int y, int width, int height) {
-    drawText(g, "Print", JRect(x, y, width, height));
+void JPrintObj::draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) {
+    drawText(g, "Print", JRect(left, top, faceWidth, faceHeight));
 }
 
 REGISTER_MODULE(JIntegerSourceObj);

@@ -9,7 +9,8 @@ namespace {
 
 JProperty* propertyNamed(JArray& properties, const std::string& name) {
     for (int n = 0; n < properties.size(); ++n)
-        if (auto* property = dynamic_cast<JProperty*>(&properties[n]); property && property->getName() == name.c_str())
+        if (auto* property = dynamic_cast<JProperty*>(&properties[n]);
+            property && property->getName() == name.c_str())
             return property;
     return nullptr;
 }
@@ -63,7 +64,8 @@ bool takeChoice(JIntegerListProperty& choice, const std::string& text, std::stri
 bool takeText(JProperty& property, const std::string& text, std::string& error) {
     if (auto* number = dynamic_cast<JIntegerProperty*>(&property)) return takeInteger(*number, text, error);
     if (auto* real = dynamic_cast<JRealProperty*>(&property)) return takeReal(*real, text, error);
-    if (auto* choice = dynamic_cast<JIntegerListProperty*>(&property)) return takeChoice(*choice, text, error);
+    if (auto* choice = dynamic_cast<JIntegerListProperty*>(&property))
+        return takeChoice(*choice, text, error);
     if (auto* words = dynamic_cast<JStringProperty*>(&property)) {
         words->value = JString(text);
         return true;

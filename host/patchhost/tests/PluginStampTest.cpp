@@ -15,8 +15,7 @@ const struct {
     std::string differs;
 } otherBuilds[] = {
     {OTHER_ABI_PLUGIN, "otherabi.so",
-     "otherabi.so was built for the C++ library ABI _GLIBCXX_USE_CXX11_ABI=0; this host uses 1: "
-     "rebuild it against this host's SDK"},
+     "otherabi.so was built with -D_GLIBCXX_USE_CXX11_ABI=0: remove the flag"},
     {OTHER_SDK_PLUGIN, "othersdk.so",
      "othersdk.so was built for version 1 of the SDK; this host is version 0: rebuild it against this host's "
      "SDK"},
