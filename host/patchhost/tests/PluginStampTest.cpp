@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "fundor/JPluginLoad.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -44,6 +45,14 @@ TEST(PluginStamps, classesListsThePluginsThatMatchAndNamesTheOthers) {
     EXPECT_EQ(host->output().find("OtherBuild"), std::string::npos) << host->output();
     for (const auto& c : otherBuilds)
         EXPECT_NE(host->errors().find(c.differs), std::string::npos) << host->errors();
+}
+
+TEST(PluginStamps, aTestThatLoadsAPluginAsTheHostDoesIsRefusedItsLibraryTheSameWay) {
+    for (const auto& c : otherBuilds) {
+        const JPluginLoad load = loadPluginAsHost(c.plugin);
+        EXPECT_FALSE(load.loaded) << c.plugin;
+        EXPECT_EQ(load.error, c.differs);
+    }
 }
 
 }  // namespace
