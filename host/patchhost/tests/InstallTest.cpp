@@ -199,6 +199,56 @@ TEST_F(AnInstall, newPluginWritesAFolderThatBuildsPassesItsTestAndLoadsFirstTime
     EXPECT_NE(again.errors().find("is not empty"), std::string::npos) << again.errors();
 }
 
+// Plug-ins of one's own, each started with new-plugin, its module and its
+// test then written as a new author writes them (host/patchhost/tests/authored),
+// then built, tested and run in a patch: its console's statements, and the
+// line of stdout that shows it ran.
+const struct {
+    const char* name;
+    const char* className;
+    const char* patch;
+    const char* statements;
+    const char* shows;
+} authoredPlugins[] = {
+    {"smoother", "Smoother", "module s Smoother\n  factor 0.25\nmodule p Print\nlink s.out p.real\n",
+     "send s.in 8\nsend s.in 8\n", "p.real 3.5"},
+    {"counter", "Counter",
+     "module c Counter\n  skipZero 1\n  format 2\nmodule p Print\nlink c.text p.string\n",
+     "send c.in 0\nsend c.in 5\nsend c.in 0\nsend c.in 7\n", "p.string \"00000010\""},
+    {"ticker", "Ticker",
+     "module t Ticker\n  period 5\nmodule on Integer\n  value 1\nmodule p Print\nlink on.out t.run\nlink "
+     "t.tick "
+     "p.int\n",
+     "", "p.int 3"},
+};
+
+TEST_F(AnInstall, pluginsWrittenFromTheScaffoldBuildPassTheirTestsAndRunInAPatch) {
+    for (const auto& c : authoredPlugins) {
+        const std::string source = std::string("plugins/") + c.name;
+        ChildProcess scaffold(folder.path("bin/patchhost"), {"new-plugin", c.name, source}, folder.root());
+        ASSERT_TRUE(exitedCleanly(scaffold.waitForExit(patienceTimeout))) << scaffold.errors();
+        for (const char* ending : {".cpp", "Test.cpp"}) {
+            const std::string file = c.className + std::string(ending);
+            std::filesystem::copy_file(SOURCE_DIR "/host/patchhost/tests/authored/" + file,
+                                       folder.path(source + "/" + file),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        const std::string build = folder.path(source + "/build");
+        buildAndTest(folder.path(source), build);
+        ASSERT_FALSE(HasFatalFailure()) << c.name;
+
+        std::string patch =
+            folder.write(std::string(c.name) + ".patch", std::string("load ") + c.name + "\n" + c.patch);
+        ChildProcess run(folder.path("bin/patchhost"), {"run", patch, "--console", "--plugins", build},
+                         folder.root());
+        run.writeInput(c.statements);
+        EXPECT_TRUE(run.waitForLine(c.shows, patienceTimeout)) << c.name << "\n"
+                                                               << run.output() << run.errors();
+        run.writeInput("quit\n");
+        EXPECT_TRUE(exitedCleanly(run.waitForExit(patienceTimeout))) << c.name << "\n" << run.errors();
+    }
+}
+
 TEST_F(AnInstall, servesTheCanvasPageFromItsOwnFolder) {
     std::string patch = folder.write("one.patch", "module on Integer 40 20 80 40\n");
     ChildProcess edit(folder.path("bin/patchhost"), {"edit", patch, "--canvas", "127.0.0.1:0"},
