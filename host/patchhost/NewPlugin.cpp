@@ -96,6 +96,11 @@ int main() {
     JPatch::send(*module, 0, JValue(21));
     check(readOutput(*module, 0) == JValue(42), "21 on \"in\" gives 42 on \"out\"");
     check(recorder.outputs() == std::vector<int>{0}, "one broadcast on \"out\"");
+    // Settings by name, as a patch file writes them; the sheet's range holds.
+    check(setSettings(*module, {{"factor", "3"}}, error), "factor 3 is taken");
+    JPatch::send(*module, 0, JValue(5));
+    check(readOutput(*module, 0) == JValue(15), "5 at factor 3 gives 15");
+    check(!setSettings(*module, {{"factor", "2000"}}, error), "factor 2000 is refused");
     return failures == 0 ? 0 : 1;
 }
 )";
