@@ -11,8 +11,8 @@
 #include <cstring>
 #include <utility>
 
-#include "fundor/JSocket.h"
 #include "fundor/JListenerObserver.h"
+#include "fundor/JSocket.h"
 #include "fundor/JSocketDescriptor.h"
 #include "fundor/JSocketSettings.h"
 
@@ -226,9 +226,9 @@ bool JServerSocket::accept(JSocket& client) {
     auto d = descriptor();
     if (!d || d->closed) return false;
     std::lock_guard<std::mutex> lock(d->acceptMutex);
-    const int fd =
-        d->idle.takeFirstRequest(d->fd, Clock::now() + acceptWait, seconds(socketSettings().clientTimeoutSeconds),
-                                 [&d] { return d->closed.load(); });
+    const int fd = d->idle.takeFirstRequest(d->fd, Clock::now() + acceptWait,
+                                            seconds(socketSettings().clientTimeoutSeconds),
+                                            [&d] { return d->closed.load(); });
     if (fd < 0) return false;
     auto connection = clientConnection(fd);
     d->lastClient = connection;
