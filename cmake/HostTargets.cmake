@@ -17,13 +17,16 @@ function(expose_headers target)
 endfunction()
 
 # add_host_plugin(NAME SOURCES...): a plug-in the host loads at run time,
-# NAME.so in PLUGIN_DIR, linked against the three host libraries, and
-# installed with the program (cmake/Install.cmake) unless it is one of the
-# examples. The installed SDK has a function of the same name for plug-ins
-# built outside the tree (cmake/patchhostConfig.cmake).
+# NAME.so in PLUGIN_DIR, linked against the plug-in API's libraries
+# (host/sdk) with undefined symbols refused, so that a call of anything the
+# API does not hold fails the build rather than the load; installed with the
+# program (cmake/Install.cmake) unless it is one of the examples. The
+# installed SDK has a function of the same name for plug-ins built outside
+# the tree (cmake/patchhostConfig.cmake).
 function(add_host_plugin name)
   add_library(${name} MODULE ${ARGN})
-  target_link_libraries(${name} PRIVATE patchhost_sdk tarnel pictel fundor)
+  target_link_libraries(${name} PRIVATE patchhost_sdk)
+  refuse_undefined_symbols(${name})
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PLUGIN_DIR})
   set_property(GLOBAL APPEND PROPERTY HOST_PLUGINS ${name})
   if(NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${CMAKE_SOURCE_DIR}/examples/")
@@ -31,19 +34,35 @@ function(add_host_plugin name)
   endif()
 endfunction()
 
-# add_host_plugin_test(NAME SOURCES... PLUGIN TARGET): a test of a plug-in's
-# module without the host program, run by ctest: SOURCES and the plug-in's
-# own sources, whose REGISTER_MODULE registers the class when the program
-# starts, linked against the host libraries ("patchhost/testing.h"). The
-# installed SDK has a function of the same name.
+# Clang leaves its sanitizers' runtime to the program, which a library
+# cannot name: its sanitized builds (make fuzz) link plug-ins as they are.
+function(refuse_undefined_symbols target)
+  if(NOT (SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${target} PRIVATE -Wl,-z,defs)
+  endif()
+endfunction()
+
+# add_host_plugin_test(NAME SOURCES... PLUGIN TARGET [LOADED]): a test
+# program of a plug-in's module without the host program, which ctest runs,
+# built from SOURCES and linked against the plug-in API's libraries; the test
+# includes "patchhost/testing.h". It is built with the plug-in's own sources,
+# whose REGISTER_MODULE registers the class as the program starts; with
+# LOADED, without them: the test loads the plug-in's library as the host
+# does, from PLUGIN_FILE, its path (loadPluginAsHost). The installed SDK has
+# a function of the same name.
 function(add_host_plugin_test name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(T "" "PLUGIN" "" ${ARGN})
-  get_target_property(plugin_sources ${T_PLUGIN} SOURCES)
+  cmake_parse_arguments(T "LOADED" "PLUGIN" "" ${ARGN})
+  set(plugin_sources)
+  if(NOT T_LOADED)
+    get_target_property(plugin_sources ${T_PLUGIN} SOURCES)
+  endif()
   add_executable(${name} ${T_UNPARSED_ARGUMENTS} ${plugin_sources})
-  target_link_libraries(${name} PRIVATE patchhost_sdk tarnel pictel fundor)
+  target_link_libraries(${name} PRIVATE patchhost_sdk)
+  target_compile_definitions(${name} PRIVATE PLUGIN_FILE="$<TARGET_FILE:${T_PLUGIN}>")
+  add_dependencies(${name} ${T_PLUGIN})
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 

@@ -3,8 +3,9 @@
 # plug-ins in plugins/ beside the program, where it looks for them; and
 # DIR/bin/patchhost links to the program. The plug-in SDK goes beside them:
 # the headers a plug-in may include in DIR/include/patchhost (the plug-in
-# API of fundor, pictel and tarnel, and patchhost/plugin.h), the CMake
-# package in DIR/lib/cmake/patchhost.
+# API of fundor, pictel and tarnel, and patchhost/plugin.h), the libraries
+# a plug-in links against in DIR/lib/patchhost/sdk (host/sdk/CMakeLists.txt),
+# the CMake package in DIR/lib/cmake/patchhost.
 set(HOST_INSTALL_DIR lib/patchhost)
 get_property(host_plugins GLOBAL PROPERTY HOST_INSTALLED_PLUGINS)
 
@@ -14,6 +15,8 @@ install(TARGETS patchhost fundor pictel tarnel
   RUNTIME DESTINATION ${HOST_INSTALL_DIR}
   LIBRARY DESTINATION ${HOST_INSTALL_DIR})
 install(TARGETS ${host_plugins} LIBRARY DESTINATION ${HOST_INSTALL_DIR}/plugins)
+set_target_properties(fundor_api pictel_api tarnel_api PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS fundor_api pictel_api tarnel_api LIBRARY DESTINATION ${HOST_INSTALL_DIR}/sdk)
 # The canvas's page, beside the program as in the build folder.
 if(EXISTS ${PROJECT_SOURCE_DIR}/host/patchhost/canvas)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/patchhost/canvas/ DESTINATION ${HOST_INSTALL_DIR}/canvas)

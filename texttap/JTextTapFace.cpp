@@ -8,7 +8,7 @@ constexpr const char* unnamedLabel = "TextFile";
 
 }  // namespace
 
-void JTextTapObj::draw(JGraphics g, int x, int y, int width, int height) {
+void JTextTapObj::draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) {
     JString label = fileName.length() != 0 ? fileName : JString(unnamedLabel, plainTextMode);
-    drawText(g, label, JRect(x, y, width, height));
+    drawText(g, label, JRect(left, top, faceWidth, faceHeight));
 }

@@ -55,7 +55,7 @@ public:
     JString fileToRead() override;
 
     // Draws fileName, or "TextFile" while it is empty.
-    void draw(JGraphics g, int x, int y, int width, int height) override;
+    void draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) override;
     // Hands "text" or "file_is_open" to a receiver (the delivering thread).
     void access(int output, JLinkObj& link, const JDataType& data) override;
     // True while the input has no link: each input takes one.

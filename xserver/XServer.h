@@ -60,7 +60,7 @@ public:
     // The settings, the pins and the inputs' rows are declared
     // (XServer.cpp, XServerPins.cpp): the property sheet, the saved
     // entries, the tags, the kinds and the input geometry follow from them.
-    void draw(JGraphics g, int x, int y, int width, int height) override;
+    void draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) override;
     void access(int output, JLinkObj& link, const JDataType& data) override;
     bool inputAllowed(int input) override;
     // The value outputs' row follows numberOutputValues.

@@ -30,11 +30,11 @@ void XServer::paint(JGraphics g, double a, double b, JRegion& region, double c) 
     g.fillRect(extent.x + side, extent.y + side, side, side);
 }
 
-void XServer::draw(JGraphics g, int x, int y, int width, int height) {
-    drawText(g, faceTitle, JRect(x, y + height / 12, width, height / 3));
+void XServer::draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) {
+    drawText(g, faceTitle, JRect(left, top + faceHeight / 12, faceWidth, faceHeight / 3));
     char portText[portTextSize];
     std::snprintf(portText, sizeof portText, portFormat, port);
-    drawText(g, portText, JRect(x, y + height / 2, width, height / 3));
+    drawText(g, portText, JRect(left, top + faceHeight / 2, faceWidth, faceHeight / 3));
 }
 
 // The value outputs lie in the row that numberOutputValues lays out.

@@ -19,8 +19,8 @@ public:
         broadcast(0);
     }
     void access(int, JLinkObj&, const JDataType& data) override { handOut(data, doubled_); }
-    void draw(JGraphics g, int x, int y, int width, int height) override {
-        drawText(g, "x 2", JRect(x, y, width, height));
+    void draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) override {
+        drawText(g, "left 2", JRect(left, top, faceWidth, faceHeight));
     }
 
 private:

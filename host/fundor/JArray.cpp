@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "fundor/JClassRegistry.h"
 #include "fundor/JException.h"
 #include "fundor/JString.h"
 

@@ -113,6 +113,10 @@ char* registerModuleClass(const char* className, char* (*makeAndRegister)()) {
     return registered;
 }
 
+JModuleRegistration::JModuleRegistration(const char* className, char* (*makeAndRegister)()) {
+    registerModuleClass(className, makeAndRegister);
+}
+
 std::string classRefusal(const std::string& className) {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -164,10 +168,6 @@ std::vector<std::string> JObject::registeredClasses() {
 void JObject::writeContent(JOutputStream&) {}
 
 void JObject::readContent(JDictionary&) {}
-
-void saveContent(JObject& object, JOutputStream& out) { object.writeContent(out); }
-
-void loadContent(JObject& object, JDictionary& in) { object.readContent(in); }
 
 void JObject::putInteger(JOutputStream& out, const char* key, int value) {
     out.put(key, std::to_string(value));

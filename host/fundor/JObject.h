@@ -23,11 +23,14 @@ public:
     virtual JObject* clone() const;
     // The body of a JThread built on this object.
     virtual void run();
-    // Keeps a clone of this object under className() and gives that name.
-    // Called from a plug-in's static initialiser on a temporary prototype:
-    // the registry keeps its own clone and never the object it was called on.
-    // Null, the class left out with a line that says why, when clone()
-    // throws or gives no copy of the object's own class.
+    // Keeps a clone of this object under className() and gives that name,
+    // the registry's own text, which no caller changes or frees (a char* as
+    // the host contract has it). Called from a plug-in's static initialiser
+    // on a temporary prototype: the registry keeps its own clone and never
+    // the object it was called on. Null, the class left out with a line that
+    // says why, when clone() throws or gives no copy of the object's own
+    // class. A new module writes REGISTER_MODULE (tarnel/JModuleObj.h),
+    // which calls it, and neither calls nor overrides it itself.
     virtual char* Register();
 
     // A new object of a registered class, owned by the caller, or null when
@@ -50,45 +53,15 @@ protected:
     virtual void writeContent(JOutputStream& out);
     virtual void readContent(JDictionary& in);
 
-    // The host's persistence code calls the protected pair on any object.
-    friend void saveContent(JObject& object, JOutputStream& out);
-    friend void loadContent(JObject& object, JDictionary& in);
+    // The host's reading and writing of the settings calls the protected pair.
+    friend struct JObjectContent;
 };
 
-// What registers while it lives: the names of the classes taken and of those
-// refused because the name was taken already. loadPlugin keeps one around
-// the loading of a library, whose static initialisers register on the
-// loading thread; one at a time. library is the library's file name, which
-// the registry keeps as the holder of each class taken.
-class JRegistrationRecord {
-public:
-    explicit JRegistrationRecord(std::string library);
-    ~JRegistrationRecord();
-    JRegistrationRecord(const JRegistrationRecord&) = delete;
-    JRegistrationRecord& operator=(const JRegistrationRecord&) = delete;
-
-    const std::string library;
-    std::vector<std::string> taken;
-    std::vector<std::string> refused;
-    // Classes left out, each as a line that says why: a constructor or a
-    // clone() that threw, a class without a clone() of its own.
-    std::vector<std::string> failed;
+// What REGISTER_MODULE (tarnel/JModuleObj.h) makes, one for each class: it
+// builds the prototype with makeAndRegister, under className until the
+// class's own name is known, so that a constructor that throws leaves the
+// class out with a line that names it. Write the macro, which also stamps
+// the library, rather than this.
+struct JModuleRegistration {
+    JModuleRegistration(const char* className, char* (*makeAndRegister)());
 };
-
-// Registers a class as REGISTER_MODULE does: makeAndRegister builds the
-// prototype with the default constructor and calls its Register(). A class
-// whose constructor throws, or whose className() is not className, is left
-// out, named by className, with a line as for a class that Register()
-// refuses.
-char* registerModuleClass(const char* className, char* (*makeAndRegister)());
-
-// Why the class of that name was left out when its library registered it;
-// empty when it was not.
-std::string classRefusal(const std::string& className);
-
-// True when copy is a clone of the source's own class: a class that gives no
-// clone() of its own yields null or a copy of a base class.
-bool isWholeCopy(const JObject* copy, const JObject& source);
-
-void saveContent(JObject& object, JOutputStream& out);
-void loadContent(JObject& object, JDictionary& in);

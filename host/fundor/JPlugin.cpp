@@ -53,7 +53,7 @@ bool loadPlugin(const std::string& path, std::string& error, std::vector<std::st
     }
     if (read) {
         if (std::string mismatch = stampMismatch(stamps); !mismatch.empty()) {
-            error = library + " " + mismatch + ": rebuild it against this host's SDK";
+            error = library + " " + mismatch;
             return false;
         }
     }

@@ -11,8 +11,10 @@
 #include <cstring>
 #include <utility>
 
+#include "fundor/JListenerObserver.h"
 #include "fundor/JSocket.h"
 #include "fundor/JSocketDescriptor.h"
+#include "fundor/JSocketSettings.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ timeval toTimeval(double seconds) {
 // The socket address of the host's bind address and a port; false when the
 // address is not a numeric IPv4 or IPv6 address.
 bool bindAddress(unsigned short port, sockaddr_storage& address, socklen_t& length) {
-    const std::string& host = JSocket::settings().bindAddress;
+    const std::string& host = socketSettings().bindAddress;
     std::memset(&address, 0, sizeof address);
     auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
     if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
@@ -108,7 +110,7 @@ int boundSocket(unsigned short port) {
 // until the connection is closed (or for at most 200 ms, the kernel's
 // ceiling). Set once on the listener, they cost nothing per connection.
 void setClientOptions(int listenerFd) {
-    timeval sendTimeout = toTimeval(JSocket::settings().clientTimeoutSeconds);
+    timeval sendTimeout = toTimeval(socketSettings().clientTimeoutSeconds);
     ::setsockopt(listenerFd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
     int on = 1;
     ::setsockopt(listenerFd, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
@@ -116,7 +118,7 @@ void setClientOptions(int listenerFd) {
 
 // How many connections may wait on a listener of the host's.
 std::size_t mostWaiting() {
-    return JSocket::settings().whileServing == WhileServing::wait ? IdleConnections::mostWaitingWhileServing
+    return socketSettings().whileServing == WhileServing::wait ? IdleConnections::mostWaitingWhileServing
                                                                   : IdleConnections::mostWaitingAside;
 }
 
@@ -125,7 +127,7 @@ std::size_t mostWaiting() {
 // kept under the port it got, so one made on port 0 is taken again by
 // number.
 std::shared_ptr<JSocketDescriptor> boundListener(unsigned short port, const void* owner) {
-    ListenerAddress address(JSocket::settings().bindAddress, port);
+    ListenerAddress address(socketSettings().bindAddress, port);
     if (std::optional<KeptListener> kept = takeKeptListener(address, owner))
         return std::make_shared<JSocketDescriptor>(kept->fd, std::move(address), std::move(kept->idle),
                                                    kept->listening);
@@ -139,7 +141,7 @@ std::shared_ptr<JSocketDescriptor> boundListener(unsigned short port, const void
 // The connection given as the client: blocking, with the listener's options
 // and its request deadline from now.
 std::shared_ptr<JSocketDescriptor> clientConnection(int fd) {
-    const JSocketSettings& s = JSocket::settings();
+    const JSocketSettings& s = socketSettings();
     auto connection =
         std::make_shared<JSocketDescriptor>(fd, Clock::now() + seconds(s.requestTimeoutSeconds));
     JSocketDescriptor::remember(connection);
@@ -150,7 +152,7 @@ std::shared_ptr<JSocketDescriptor> clientConnection(int fd) {
 // backlog of one would drop the third connect of a burst, which the client
 // sends again only a second later. As many as may wait.
 int queueLength(int backlog) {
-    if (JSocket::settings().whileServing == WhileServing::refuse) return backlog;
+    if (socketSettings().whileServing == WhileServing::refuse) return backlog;
     return std::max(backlog, static_cast<int>(mostWaiting()));
 }
 
@@ -159,14 +161,14 @@ std::mutex& listenerObserverMutex() {
     return mutex;
 }
 
-JServerSocket::ListenerObserver& listenerObserver() {
-    static JServerSocket::ListenerObserver observer;
+JListenerObserver& listenerObserver() {
+    static JListenerObserver observer;
     return observer;
 }
 
 void reportListener(unsigned short port, int error) {
     std::lock_guard<std::mutex> lock(listenerObserverMutex());
-    if (listenerObserver()) listenerObserver()(JListenerResult{JSocket::settings().bindAddress, port, error});
+    if (listenerObserver()) listenerObserver()(JListenerResult{socketSettings().bindAddress, port, error});
 }
 
 }  // namespace
@@ -200,7 +202,7 @@ void JServerSocket::close() {
     JSocket::close();
 }
 
-void JServerSocket::setListenerObserver(ListenerObserver observer) {
+void setListenerObserver(JListenerObserver observer) {
     std::lock_guard<std::mutex> lock(listenerObserverMutex());
     listenerObserver() = std::move(observer);
 }
@@ -240,9 +242,9 @@ bool JServerSocket::accept(JSocket& client) {
     auto d = descriptor();
     if (!d || d->closed) return false;
     std::lock_guard<std::mutex> lock(d->acceptMutex);
-    const int fd =
-        d->idle.takeFirstRequest(d->fd, Clock::now() + acceptWait, seconds(settings().clientTimeoutSeconds),
-                                 [&d] { return d->closed.load(); });
+    const int fd = d->idle.takeFirstRequest(d->fd, Clock::now() + acceptWait,
+                                            seconds(socketSettings().clientTimeoutSeconds),
+                                            [&d] { return d->closed.load(); });
     if (fd < 0) return false;
     auto connection = clientConnection(fd);
     d->lastClient = connection;
@@ -250,7 +252,7 @@ bool JServerSocket::accept(JSocket& client) {
     return true;
 }
 
-bool JServerSocket::listensWhileClosed() { return settings().whileServing == WhileServing::wait; }
+bool JServerSocket::listensWhileClosed() { return socketSettings().whileServing == WhileServing::wait; }
 
 unsigned short JServerSocket::localPort() const {
     auto d = descriptor();

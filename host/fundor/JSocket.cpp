@@ -9,10 +9,11 @@
 #include <utility>
 
 #include "fundor/JSocketDescriptor.h"
+#include "fundor/JSocketSettings.h"
 
 using Clock = JSocketDescriptor::Clock;
 
-JSocketSettings& JSocket::settings() {
+JSocketSettings& socketSettings() {
     static JSocketSettings instance;
     return instance;
 }
@@ -69,7 +70,7 @@ void JSocket::adopt(std::shared_ptr<JSocketDescriptor> descriptor) {
 int JSocket::recv(int handle, char* buffer, int length, int flags) {
     auto descriptor = JSocketDescriptor::find(handle);
     const auto clientTimeout = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(settings().clientTimeoutSeconds));
+        std::chrono::duration<double>(socketSettings().clientTimeoutSeconds));
     const Clock::time_point deadline =
         std::min(Clock::now() + clientTimeout, descriptor ? descriptor->deadline : Clock::time_point::max());
     for (;;) {

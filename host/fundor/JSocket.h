@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,23 +14,6 @@ constexpr int SOCKET_ERROR = -1;
 // descriptor number stays valid (shut down, once closed) until the last
 // holder lets go, so no thread ever uses a number that was handed out again.
 class JSocketDescriptor;
-
-// What a listener does once its server has taken a client and closed it:
-// refuse, it stops listening, so connections that come meanwhile are
-// refused; wait, it keeps listening, so they wait and are served next.
-enum class WhileServing { refuse, wait };
-
-// How the host opens and bounds connections; set once, before servers start.
-struct JSocketSettings {
-    std::string bindAddress = "127.0.0.1";
-    WhileServing whileServing = WhileServing::refuse;
-    // A client that sends nothing for this long gets SOCKET_ERROR from recv;
-    // a connection that waits aside with nothing sent is closed after it.
-    double clientTimeoutSeconds = 5.0;
-    // Counted from the accept that gives the connection as the client: the
-    // whole request must have arrived by then.
-    double requestTimeoutSeconds = 10.0;
-};
 
 // A handle on a TCP socket. It owns its descriptor alone: a copy of a live
 // socket is empty, and assigning from a temporary transfers the descriptor.
@@ -64,8 +46,6 @@ public:
     // Sends the whole buffer; SOCKET_ERROR when the peer has gone (no SIGPIPE).
     static int send(int handle, const char* buffer, int length, int flags);
 
-    static JSocketSettings& settings();
-
 protected:
     friend class JServerSocket;
     friend class JReference;
@@ -80,34 +60,18 @@ private:
     std::shared_ptr<JSocketDescriptor> descriptor_;
 };
 
-// What became of one listener: error is 0 when it listens, else the errno
-// of the socket, bind or listen call that failed.
-struct JListenerResult {
-    std::string address;
-    // The port it listens on (the one the system picked, for port 0), or the
-    // port asked for when it failed.
-    unsigned short port;
-    int error;
-};
-
 // A listening socket on the host's bind address.
 //
 // A listener that is closed is kept bound for a moment by the object that
 // closed it, with the connections waiting aside on it, and the next listen()
-// of that object on the same port takes it again (see KeptListeners.h).
-// While it is kept it refuses connections, or, with WhileServing::wait, it
-// listens on and the connections that come wait aside for that listen().
+// of that object on the same port takes it again. While it is kept it
+// refuses connections, or, when the host waits while serving (patchhost
+// --while-serving wait), it listens on and the connections that come wait
+// aside for that listen().
 // Another object of the process gets the same refusal on that port as
 // another program would. Destroying the object closes what it keeps.
 class JServerSocket : public JSocket {
 public:
-    // Sees the result of every listen() of a socket made with a port, on the
-    // thread that calls it. One for the process; an empty one removes it. It
-    // is called under a lock, so the one replaced is not running once this
-    // returns; it must not open listeners itself.
-    using ListenerObserver = std::function<void(const JListenerResult&)>;
-    static void setListenerObserver(ListenerObserver observer);
-
     JServerSocket() = default;
     // Only names the port: listen() binds it, on the object that will own it.
     explicit JServerSocket(unsigned short port) : askedPort_(port) {}

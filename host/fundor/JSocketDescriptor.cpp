@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "fundor/JSocket.h"
+#include "fundor/JSocketSettings.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ JSocketDescriptor::~JSocketDescriptor() {
         return served && !served->closed;
     };
     const auto idleTimeout = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(JSocket::settings().clientTimeoutSeconds));
+        std::chrono::duration<double>(socketSettings().clientTimeoutSeconds));
     keepListener(address, owner, KeptListener{fd, std::move(idle), servesClient, listening, idleTimeout});
 }
 
@@ -70,7 +71,7 @@ void JSocketDescriptor::shutDown(const void* closer) {
     if (connection) {
         drain();
         ::shutdown(fd, SHUT_RDWR);
-    } else if (JSocket::settings().whileServing == WhileServing::wait) {
+    } else if (socketSettings().whileServing == WhileServing::wait) {
         listensWhileKept_ = true;
     } else {
         stopListening();

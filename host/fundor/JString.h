@@ -11,10 +11,13 @@
 class JString : public JObject {
 public:
     JString() = default;
-    // Copies the text (null gives the empty text). The mode is kept for the
-    // callers that pass one; every mode copies the text the same way.
+    // Copies the text (null gives the empty text). The mode is the host
+    // contract's, which the two plug-ins of the contract pass (0, or 2 for a
+    // line read from a file); every mode copies the text the same way, and a
+    // new module leaves it out.
     JString(const char* text, int mode = 0);
-    explicit JString(std::string text);
+    // Takes the text, so that a std::string passes where a JString is asked for.
+    JString(std::string text);
 
     bool operator==(const JString& other) const { return text_ == other.text_; }
     bool operator==(const char* other) const;

@@ -89,16 +89,21 @@ bool readPluginStamps(const std::string& path, std::vector<JPluginStamp>& stamps
 
 std::string stampMismatch(const std::vector<JPluginStamp>& stamps) {
     const JPluginStamp host = JPluginStamp::ofThisBuild();
+    const std::string oldAbiFlag = "-D_GLIBCXX_USE_CXX11_ABI=0";
+    const std::string rebuild = ": rebuild it against this host's SDK";
     for (const JPluginStamp& stamp : stamps) {
         if (stamp.sdkMajor != host.sdkMajor)
             return "was built for version " + std::to_string(stamp.sdkMajor) +
-                   " of the SDK; this host is version " + std::to_string(host.sdkMajor);
-        if (stamp.cxx11Abi != host.cxx11Abi && stamp.cxx11Abi >= 0 && host.cxx11Abi >= 0)
-            return "was built for the C++ library ABI _GLIBCXX_USE_CXX11_ABI=" +
-                   std::to_string(stamp.cxx11Abi) + "; this host uses " + std::to_string(host.cxx11Abi);
+                   " of the SDK; this host is version " + std::to_string(host.sdkMajor) + rebuild;
+        // The flag that selects libstdc++'s old ABI is the one difference a
+        // plug-in's own build makes: say which way to change it.
+        if (stamp.cxx11Abi == 0 && host.cxx11Abi == 1)
+            return "was built with " + oldAbiFlag + ": remove the flag";
+        if (stamp.cxx11Abi == 1 && host.cxx11Abi == 0)
+            return "was built without " + oldAbiFlag + ", which this host was built with: add the flag";
         if (stamp.cxx11Abi != host.cxx11Abi)
             return "was built with " + libraryName(stamp.cxx11Abi) + "; this host with " +
-                   libraryName(host.cxx11Abi);
+                   libraryName(host.cxx11Abi) + rebuild;
     }
     return std::string();
 }

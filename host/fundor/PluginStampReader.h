@@ -16,6 +16,6 @@
 bool readPluginStamps(const std::string& path, std::vector<JPluginStamp>& stamps, std::string& badStamp);
 
 // Why a library with these stamps may not be loaded into this host, naming
-// what differs ("was built for the C++ library ABI _GLIBCXX_USE_CXX11_ABI=0;
-// this host uses 1"); empty when every stamp matches.
+// what differs and what to do ("was built with -D_GLIBCXX_USE_CXX11_ABI=0:
+// remove the flag"); empty when every stamp matches.
 std::string stampMismatch(const std::vector<JPluginStamp>& stamps);

@@ -7,6 +7,7 @@
 #include "fundor/PluginCall.h"
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
+#include "hostside/JObjectContent.h"
 #include "tarnel/JModuleObj.h"
 
 // The calls of the host into a module's code, guarded: whatever the module
@@ -65,8 +66,8 @@ bool guardModuleCall(JModuleObj& module, const ModuleCall& call, Body&& body) {
 std::unique_ptr<JModuleObj> makeModule(const std::string& name, const std::string& className,
                                        std::string& error, bool* threw = nullptr);
 
-// The module's readContent and writeContent (JObject's loadContent and
-// saveContent), and its getProperties, guarded.
+// The module's readContent and writeContent (loadContent and saveContent),
+// and its getProperties, guarded.
 bool readModuleContent(JModuleObj& module, JDictionary& in, std::string& fault);
 bool writeModuleContent(JModuleObj& module, JOutputStream& out, std::string& fault);
 bool moduleProperties(JModuleObj& module, JArray& properties, std::string& fault);

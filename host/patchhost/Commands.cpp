@@ -17,6 +17,7 @@
 #include "fundor/JLineQueue.h"
 #include "fundor/JPlugin.h"
 #include "fundor/JSocket.h"
+#include "fundor/JSocketSettings.h"
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "patch/EditHistory.h"
@@ -25,6 +26,7 @@
 #include "patch/Plugins.h"
 #include "patch/TextFile.h"
 #include "pictel/JComponent.h"
+#include "pictel/JDebugSink.h"
 #include "tarnel/JValue.h"
 
 namespace {
@@ -34,7 +36,7 @@ namespace {
 // lines the canvas copies itself.
 class DebugLogFile {
 public:
-    using Sink = JComponent::Sink;
+    using Sink = JDebugSink;
 
     DebugLogFile() = default;
     DebugLogFile(const DebugLogFile&) = delete;
@@ -42,7 +44,7 @@ public:
     ~DebugLogFile() {
         if (!file_) return;
         // Once the sink is replaced no thread is writing through the old one.
-        JComponent::setDebugSink(nullptr);
+        setDebugSink(nullptr);
         std::fclose(file_);
     }
 
@@ -63,7 +65,7 @@ public:
 private:
     void install(Sink copy) {
         std::FILE* file = file_;
-        JComponent::setDebugSink([file, copy](const std::string& line) {
+        setDebugSink([file, copy](const std::string& line) {
             std::fputs((line + "\n").c_str(), file);
             std::fflush(file);
             if (copy) copy(line);
@@ -122,7 +124,7 @@ int runCommand(const PatchHostOptions& options) {
     // Gone after the patch, so that a module that holds the patch as it
     // closes is named too.
     PatchWatchdog watchdog;
-    JSocketSettings& sockets = JSocket::settings();
+    JSocketSettings& sockets = socketSettings();
     sockets.bindAddress = options.bindAddress;
     sockets.clientTimeoutSeconds = options.clientTimeoutSeconds;
     sockets.requestTimeoutSeconds = options.requestTimeoutSeconds;

@@ -48,10 +48,10 @@ void tellWhereToConnect(JModuleObj* module, const std::string& name, const JList
 }  // namespace
 
 ListenerReport::ListenerReport() {
-    JServerSocket::setListenerObserver([this](const JListenerResult& result) { report(result); });
+    setListenerObserver([this](const JListenerResult& result) { report(result); });
 }
 
-ListenerReport::~ListenerReport() { JServerSocket::setListenerObserver(nullptr); }
+ListenerReport::~ListenerReport() { setListenerObserver(nullptr); }
 
 void ListenerReport::report(const JListenerResult& result) {
     // A server thread runs its module; the name was given before it started.

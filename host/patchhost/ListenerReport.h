@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "fundor/JListenerObserver.h"
 #include "fundor/JSocket.h"
 
 // Tells a person on stderr what became of the listeners of the patch's

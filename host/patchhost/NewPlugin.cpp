@@ -52,8 +52,8 @@ public:
     // A receiver fetches the value of "out" through its own wrapper.
     void access(int, JLinkObj&, const JDataType& data) override { handOut(data, result_); }
     // The face, inside the frame that the host draws.
-    void draw(JGraphics g, int x, int y, int width, int height) override {
-        drawText(g, "@CLASS@", JRect(x, y, width, height));
+    void draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) override {
+        drawText(g, "@CLASS@", JRect(left, top, faceWidth, faceHeight));
     }
 
     int factor = 2;
@@ -98,6 +98,11 @@ int main() {
     JPatch::send(*module, 0, JValue(21));
     check(readOutput(*module, 0) == JValue(42), "21 on \"in\" gives 42 on \"out\"");
     check(recorder.outputs() == std::vector<int>{0}, "one broadcast on \"out\"");
+    // Settings by name, as a patch file writes them; the sheet's range holds.
+    check(setSettings(*module, {{"factor", "3"}}, error), "factor 3 is taken");
+    JPatch::send(*module, 0, JValue(5));
+    check(readOutput(*module, 0) == JValue(15), "5 at factor 3 gives 15");
+    check(!setSettings(*module, {{"factor", "2000"}}, error), "factor 2000 is refused");
     return failures == 0 ? 0 : 1;
 }
 )";

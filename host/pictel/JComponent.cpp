@@ -4,6 +4,7 @@
 
 #include "fundor/ControlBytes.h"
 #include "fundor/JLineQueue.h"
+#include "pictel/JDebugSink.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ std::mutex& logMutex() {
     return mutex;
 }
 
-JComponent::Sink& logSink() {
-    static JComponent::Sink sink;
+JDebugSink& logSink() {
+    static JDebugSink sink;
     return sink;
 }
 
@@ -27,7 +28,7 @@ void JComponent::debug(JString text) {
         JLineQueue::standardError().writeLine(text.str());
 }
 
-void JComponent::setDebugSink(Sink sink) {
+void setDebugSink(JDebugSink sink) {
     std::lock_guard<std::mutex> lock(logMutex());
     logSink() = std::move(sink);
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include "fundor/JString.h"
 
 class JComponent {
@@ -12,10 +9,4 @@ public:
     // neither forge a second line nor drive the terminal that shows the log.
     // Safe from any thread; the lines of two threads never mix.
     static void debug(JString text);
-
-    // Where the lines go: to the sink when one is set, else to stderr through
-    // JLineQueue, which never waits for a stderr that nobody reads.
-    // The host sets it once at start (patchhost --log), tests per test.
-    using Sink = std::function<void(const std::string& line)>;
-    static void setDebugSink(Sink sink);
 };

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "pictel/JComponent.h"
+#include "pictel/JDebugSink.h"
 
 JDebugCapture::JDebugCapture() {
-    JComponent::setDebugSink([this](const std::string& line) { add(line); });
+    setDebugSink([this](const std::string& line) { add(line); });
 }
 
-JDebugCapture::~JDebugCapture() { JComponent::setDebugSink(nullptr); }
+JDebugCapture::~JDebugCapture() { setDebugSink(nullptr); }
 
 std::vector<std::string> JDebugCapture::lines() const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -45,8 +45,9 @@ void JSourceObj::access(int, JLinkObj&, const JDataType& data) {
         handOut(data, JString(std::get<std::string>(value_)));
 }
 
-void JSourceObj::draw(JGraphics g, int x, int y, int width, int height) {
-    drawText(g, JString(std::string(className()) + " " + formatJValue(value_)), JRect(x, y, width, height));
+void JSourceObj::draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) {
+    drawText(g, JString(std::string(className()) + " " + formatJValue(value_)),
+             JRect(left, top, faceWidth, faceHeight));
 }
 
 JPrintObj::JPrintObj() {
@@ -62,19 +63,19 @@ void JPrintObj::engine(int input, JLinkObj& link) {
     JLineQueue::standardOutput().writeLine(pinName(*this, input, false) + " " + formatJValue(value));
 }
 
-void JPrintObj::draw(JGraphics g, int x, int y, int width, int height) {
-    drawText(g, "Print", JRect(x, y, width, height));
+void JPrintObj::draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) {
+    drawText(g, "Print", JRect(left, top, faceWidth, faceHeight));
 }
 
 namespace {
 
 // Under the names that patches give them, which are not their C++ names
 // that REGISTER_MODULE would hold them to.
-[[maybe_unused]] const char* const registeredHostClasses[] = {
-    registerModuleClass("Integer", [] { return JIntegerSourceObj().Register(); }),
-    registerModuleClass("Real", [] { return JRealSourceObj().Register(); }),
-    registerModuleClass("Text", [] { return JTextSourceObj().Register(); }),
-    registerModuleClass("Print", [] { return JPrintObj().Register(); }),
+const JModuleRegistration registeredHostClasses[] = {
+    {"Integer", [] { return JIntegerSourceObj().Register(); }},
+    {"Real", [] { return JRealSourceObj().Register(); }},
+    {"Text", [] { return JTextSourceObj().Register(); }},
+    {"Print", [] { return JPrintObj().Register(); }},
 };
 
 }  // namespace

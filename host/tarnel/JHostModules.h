@@ -14,7 +14,7 @@ public:
     void setValue(JValue value) { value_ = std::move(value); }
 
     void access(int output, JLinkObj& link, const JDataType& data) override;
-    void draw(JGraphics g, int x, int y, int width, int height) override;
+    void draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) override;
 
 private:
     JValue value_;
@@ -52,5 +52,5 @@ public:
     // Any number of links may feed one input of a Print.
     bool inputAllowed(int) override { return true; }
     void engine(int input, JLinkObj& link) override;
-    void draw(JGraphics g, int x, int y, int width, int height) override;
+    void draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) override;
 };

@@ -27,6 +27,9 @@ public:
     virtual void reset() {}
     virtual void close() {}
     // Draws the object; a is added to x, b to y, and the sum scaled by c.
+    // The form of the host contract, which the XServer overrides to paint
+    // its state square over the frame (getIExtent gives where the module
+    // is): a new module draws its face in draw() instead.
     virtual void paint(JGraphics g, double a, double b, JRegion& region, double c);
 };
 
@@ -35,8 +38,9 @@ class JModuleHostSide;
 // A module: pins, links and the delivery of values. The host calls the
 // virtual operations on its own thread, except that engine(), access() and
 // broadcast() run on whatever thread makes a delivery (a server thread of a
-// module too). Either way they run under the patch lock (JPatchLock), so no
-// two calls into the patch run at the same time.
+// module too). Either way they run under the patch lock (see "Threads and
+// the patch lock" in patchhost/plugin.h), so no two calls into the patch
+// run at the same time.
 //
 // The life of a module, in order, each call on the host's thread under the
 // patch lock unless said otherwise:
@@ -60,7 +64,9 @@ class JModuleHostSide;
 // is never started.
 class JModuleObj : public JViewObj {
 public:
-    // Size of the state square that some modules paint, in device units.
+    // Size of the state square that some modules paint, in device units:
+    // the form of the host contract, which the XServer's paint() uses. A new
+    // module draws in draw(), within the face it is given, and needs none.
     static int depth2;
 
     JModuleObj();
@@ -89,8 +95,10 @@ public:
     virtual JString outputTag(int output);
     virtual int inputType(int input);
     virtual int outputType(int output);
-    // The face: what is drawn inside the frame; x, y, width, height in device units.
-    virtual void draw(JGraphics g, int x, int y, int width, int height);
+    // The face: what is drawn inside the frame, whose left and top corner
+    // and size on the device it is given (the module's own x, y, width and
+    // height are its place and size on the canvas).
+    virtual void draw(JGraphics g, int left, int top, int faceWidth, int faceHeight);
     // Hands the value of an output to a receiver's wrapper.
     virtual void access(int output, JLinkObj& link, const JDataType& data);
     virtual bool inputAllowed(int input);
@@ -200,12 +208,12 @@ protected:
 
 private:
     // What only the host keeps of the module and does with it: its name, its
-    // links, the deliveries into it, its repaints (hostside/JModuleHostSide.h).
+    // links, the deliveries into it, its repaints.
     friend JModuleHostSide& hostSide(JModuleObj& module);
     friend const JModuleHostSide& hostSide(const JModuleObj& module);
     std::unique_ptr<JModuleHostSide> hostSide_;
     // The host names a call's pin by its declared tag without a call into
-    // the module (hostside/JPinNames.h).
+    // the module.
     friend const char* declaredPinTag(const JModuleObj& module, bool isOutput, int pin);
 
     struct DeclaredPins {
@@ -263,5 +271,5 @@ protected:
     [[maybe_unused]] __attribute__((                                                                \
         used, section(PATCHHOST_STAMP_SECTION))) static constexpr JPluginStamp stamp##ModuleClass = \
         JPluginStamp::ofThisBuild();                                                                \
-    [[maybe_unused]] static const char* const registered##ModuleClass =                             \
-        registerModuleClass(#ModuleClass, [] { return ModuleClass().Register(); })
+    [[maybe_unused]] static const JModuleRegistration registered##ModuleClass(                      \
+        #ModuleClass, [] { return ModuleClass().Register(); })

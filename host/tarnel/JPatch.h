@@ -24,7 +24,8 @@ public:
     ~JPatch();
 
     // A new module of a registered class; null with the reason in error, the
-    // fault line when the class's clone() throws (hostside/GuardedCalls.h).
+    // fault line when the class's clone() throws ("d (Doubler) threw in
+    // clone: ...").
     JModuleObj* add(const std::string& name, const std::string& className, std::string& error);
     // Takes a module made elsewhere (a test's own); null when the name is taken.
     JModuleObj* add(const std::string& name, std::unique_ptr<JModuleObj> module, std::string& error);

@@ -46,6 +46,9 @@ public:
 class JIntegerListProperty : public JProperty {
 public:
     // The labels of a yes/no setting: "no" for 0, "yes" for 1; null-terminated.
+    // The form of the host contract, JArray(booleanTag), with which the two
+    // plug-ins of the contract build their yes/no properties: a new module
+    // declares JSetting::yesNo, whose property the base class builds.
     static char** booleanTag;
 
     JIntegerListProperty(JString name, int value, JArray labels)

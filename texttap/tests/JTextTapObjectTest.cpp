@@ -7,6 +7,7 @@
 #include "TextTapTestSupport.h"
 #include "fundor/JPersistence.h"
 #include "tarnel/JProperty.h"
+#include "testing/HostOnlyCalls.h"
 #include "testing/SideOperations.h"
 #include "testing/TempFolder.h"
 #include "texttap/JTextTapObj.h"

@@ -8,6 +8,7 @@
 #include "fundor/JException.h"
 #include "fundor/JLineQueue.h"
 #include "hostside/JModuleHostSide.h"
+#include "testing/HostOnlyCalls.h"
 
 TEST_F(XServerServer, aStopWhileWaitingEndsTheThreadAndClosesTheListener) {
     server->debug = true;
@@ -234,11 +235,11 @@ TEST_F(XServerServer, aConnectionLostWhileReadingIsAnsweredOnceThenClosed) {
 // the client timeout without ever being the client.
 class XServerSilentClient : public XServerServer, public ::testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override { JSocket::settings().clientTimeoutSeconds = 0.2; }
+    void SetUp() override { socketSettings().clientTimeoutSeconds = 0.2; }
     // The settings are the server thread's to read until it has ended.
     void TearDown() override {
         server->endServerThread();
-        JSocket::settings().clientTimeoutSeconds = 5.0;
+        socketSettings().clientTimeoutSeconds = 5.0;
     }
 };
 

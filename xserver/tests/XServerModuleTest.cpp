@@ -13,6 +13,7 @@
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JPatch.h"
 #include "tarnel/JProperty.h"
+#include "testing/HostOnlyCalls.h"
 #include "testing/LoopbackClient.h"
 #include "testing/WaitUntil.h"
 

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "XServerServerFixture.h"
+#include "testing/HostOnlyCalls.h"
 #include "text/RequestReading.h"
 
 namespace {
@@ -88,7 +89,7 @@ TEST_F(XServerRequestReading, aRequestLineWithoutAVersionRoutesAsItsVersionedFor
 TEST_F(XServerRequestReading, aLongRequestIsAnsweredAtOnceAsAShortOne) {
     // A client that waited for the server's receive timeout would get nothing
     // within its own, shorter one.
-    JSocket::settings().clientTimeoutSeconds = 60;
+    socketSettings().clientTimeoutSeconds = 60;
     JPatch::send(*server, firstIntInput, 5);
     start();
     const std::string cookie = "Cookie: " + std::string(6000, 'c') + "\r\n";
@@ -99,7 +100,7 @@ TEST_F(XServerRequestReading, aLongRequestIsAnsweredAtOnceAsAShortOne) {
         EXPECT_EQ(client.receiveAll(defaultTimeout).text, "5,0,0,0,0,0,0,0,0,0");
     }
     server->endServerThread();
-    JSocket::settings().clientTimeoutSeconds = 5;
+    socketSettings().clientTimeoutSeconds = 5;
 }
 
 namespace {
@@ -126,11 +127,11 @@ void PrintTo(CutBy cut, std::ostream* out) { *out << nameOf(cut); }
 
 class XServerCutRequest : public XServerRequestReading, public ::testing::WithParamInterface<CutBy> {
 protected:
-    void SetUp() override { JSocket::settings().clientTimeoutSeconds = 0.2; }
+    void SetUp() override { socketSettings().clientTimeoutSeconds = 0.2; }
     // The settings are the server thread's to read until it has ended.
     void TearDown() override {
         server->endServerThread();
-        JSocket::settings().clientTimeoutSeconds = 5.0;
+        socketSettings().clientTimeoutSeconds = 5.0;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "XServerServerFixture.h"
+#include "testing/HostOnlyCalls.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(XServerSwitching, valuesFromAServerThreadEndInTheStateOfTheLastOne) {
 TEST_F(XServerSwitching, aServerOnPortZeroKeepsThePortItWasGivenUntilItStops) {
     std::vector<int> ports;
     std::mutex portsLock;
-    JServerSocket::setListenerObserver([&](const JListenerResult& result) {
+    setListenerObserver([&](const JListenerResult& result) {
         std::lock_guard<std::mutex> hold(portsLock);
         ports.push_back(result.error == 0 ? result.port : -1);
     });
@@ -123,7 +124,7 @@ TEST_F(XServerSwitching, aServerOnPortZeroKeepsThePortItWasGivenUntilItStops) {
     ASSERT_TRUE(waitUntil([&] { return server->serverState == XServer::waitingForClient; }, defaultTimeout));
     JPatch::send(*server, readInput, 0);
     ASSERT_TRUE(threadEnded());
-    JServerSocket::setListenerObserver(nullptr);
+    setListenerObserver(nullptr);
     EXPECT_EQ(ports, std::vector<int>(6, given));
 }
 

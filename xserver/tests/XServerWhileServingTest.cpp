@@ -5,16 +5,17 @@
 
 #include "XServerServerFixture.h"
 #include "hostside/JModuleHostSide.h"
+#include "testing/HostOnlyCalls.h"
 
 namespace {
 
 // The host's sockets in one mode while it lives.
 class WhileServingMode {
 public:
-    explicit WhileServingMode(WhileServing mode) : saved_(JSocket::settings().whileServing) {
-        JSocket::settings().whileServing = mode;
+    explicit WhileServingMode(WhileServing mode) : saved_(socketSettings().whileServing) {
+        socketSettings().whileServing = mode;
     }
-    ~WhileServingMode() { JSocket::settings().whileServing = saved_; }
+    ~WhileServingMode() { socketSettings().whileServing = saved_; }
 
 private:
     WhileServing saved_;

@@ -15,6 +15,7 @@
 
 #include "fundor/IdleConnections.h"
 #include "fundor/JSocket.h"
+#include "testing/HostOnlyCalls.h"
 #include "testing/LoopbackClient.h"
 #include "testing/WaitUntil.h"
 
@@ -35,13 +36,13 @@ bool endedByServer(const LoopbackClient& client) {
 class IdleConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = JSocket::settings();
-        JSocket::settings().clientTimeoutSeconds = 30;
+        saved = socketSettings();
+        socketSettings().clientTimeoutSeconds = 30;
         listener = JServerSocket(0);
         ASSERT_TRUE(listener.listen(backlog));
         port = listener.localPort();
     }
-    void TearDown() override { JSocket::settings() = saved; }
+    void TearDown() override { socketSettings() = saved; }
 
     // The client that the next accepts give, within a few of their waits.
     JSocket nextClient() {
@@ -121,7 +122,7 @@ TEST_F(IdleConnectionTest, beyondTheBoundTheOldestIdleConnectionIsClosed) {
 }
 
 TEST_F(IdleConnectionTest, anIdleConnectionIsClosedAfterTheClientTimeout) {
-    JSocket::settings().clientTimeoutSeconds = 0.2;
+    socketSettings().clientTimeoutSeconds = 0.2;
     LoopbackClient idle(port);
     JSocket given;
     ASSERT_TRUE(waitUntil(

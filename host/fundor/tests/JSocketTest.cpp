@@ -11,6 +11,7 @@
 
 #include "fundor/JReference.h"
 #include "fundor/JSocket.h"
+#include "testing/HostOnlyCalls.h"
 #include "testing/LoopbackClient.h"
 #include "testing/PortBlocker.h"
 #include "testing/WaitUntil.h"
@@ -32,13 +33,13 @@ std::string readToEnd(LoopbackClient& client) {
 class JSocketTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = JSocket::settings();
-        JSocket::settings().clientTimeoutSeconds = 30;
+        saved = socketSettings();
+        socketSettings().clientTimeoutSeconds = 30;
         listener = JServerSocket(0);
         ASSERT_TRUE(listener.listen(1));
         port = listener.localPort();
     }
-    void TearDown() override { JSocket::settings() = saved; }
+    void TearDown() override { socketSettings() = saved; }
 
     // Accepts the next client, which connects from another thread and sends
     // `sent`: a connection is a client once its request begins.
@@ -151,7 +152,7 @@ TEST_F(JSocketTest, sendToAPeerThatHasGoneGivesSocketErrorWithoutSigpipe) {
 }
 
 TEST_F(JSocketTest, aClientThatSendsNoMoreIsCutOffByTheReceiveTimeout) {
-    JSocket::settings().clientTimeoutSeconds = 0.2;
+    socketSettings().clientTimeoutSeconds = 0.2;
     LoopbackClient client;
     JSocket connection = acceptOne(client);
     takeFirstByte(connection);
@@ -160,7 +161,7 @@ TEST_F(JSocketTest, aClientThatSendsNoMoreIsCutOffByTheReceiveTimeout) {
 }
 
 TEST_F(JSocketTest, aClientThatTricklesIsCutOffByTheRequestDeadline) {
-    JSocket::settings().requestTimeoutSeconds = 0.3;
+    socketSettings().requestTimeoutSeconds = 0.3;
     LoopbackClient client;
     JSocket connection = acceptOne(client);
     char buffer[16];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fundor/JSocket.h"
+#include "testing/HostOnlyCalls.h"
 #include "testing/LoopbackClient.h"
 #include "testing/PortBlocker.h"
 #include "testing/WaitUntil.h"
@@ -23,12 +24,12 @@ namespace {
 class ListenerResults {
 public:
     ListenerResults() {
-        JServerSocket::setListenerObserver([this](const JListenerResult& result) {
+        setListenerObserver([this](const JListenerResult& result) {
             std::lock_guard<std::mutex> lock(mutex_);
             seen_.push_back(result);
         });
     }
-    ~ListenerResults() { JServerSocket::setListenerObserver(nullptr); }
+    ~ListenerResults() { setListenerObserver(nullptr); }
     std::vector<JListenerResult> seen() {
         std::lock_guard<std::mutex> lock(mutex_);
         return seen_;
@@ -174,8 +175,8 @@ TEST(KeptListenerTest, aListenerOnPortZeroIsKeptUnderThePortItGot) {
 }
 
 TEST(KeptListenerTest, keptListeningItHoldsWhatComesWhileAClientIsServedAndStillKeepsThePort) {
-    const JSocketSettings saved = JSocket::settings();
-    JSocket::settings().whileServing = WhileServing::wait;
+    const JSocketSettings saved = socketSettings();
+    socketSettings().whileServing = WhileServing::wait;
     {
         ServingListener server(static_cast<unsigned short>(freePort()));
         ASSERT_TRUE(server.takeClient());
@@ -192,5 +193,5 @@ TEST(KeptListenerTest, keptListeningItHoldsWhatComesWhileAClientIsServedAndStill
         const int got = JSocket::recv(connection.handle(), buffer, sizeof buffer, 0);
         EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max(got, 0))), "next");
     }
-    JSocket::settings() = saved;
+    socketSettings() = saved;
 }

@@ -4,6 +4,7 @@
 #include "fundor/JPersistence.h"
 #include "fundor/JString.h"
 #include "fundor/PatchFormat.h"
+#include "testing/HostOnlyCalls.h"
 
 namespace {
 

@@ -12,9 +12,10 @@ JPluginStamp stampOf(int sdkMajor, int cxx11Abi) {
     return stamp;
 }
 
-TEST(StampMismatch, namesTheVersionOrTheLibraryThatDiffersAndNothingForAMatch) {
+TEST(StampMismatch, namesTheVersionOrTheLibraryThatDiffersAndWhatToDoAndNothingForAMatch) {
     const JPluginStamp host = JPluginStamp::ofThisBuild();
     const std::string hostAbi = std::to_string(host.cxx11Abi);
+    const std::string rebuild = ": rebuild it against this host's SDK";
     const struct {
         std::vector<JPluginStamp> stamps;
         std::string mismatch;
@@ -23,14 +24,15 @@ TEST(StampMismatch, namesTheVersionOrTheLibraryThatDiffersAndNothingForAMatch) {
         {{host, host}, ""},
         {{host, stampOf(host.sdkMajor + 2, host.cxx11Abi)},
          "was built for version " + std::to_string(host.sdkMajor + 2) + " of the SDK; this host is version " +
-             std::to_string(host.sdkMajor)},
+             std::to_string(host.sdkMajor) + rebuild},
         {{stampOf(host.sdkMajor, 1 - host.cxx11Abi)},
-         "was built for the C++ library ABI _GLIBCXX_USE_CXX11_ABI=" + std::to_string(1 - host.cxx11Abi) +
-             "; this host uses " + hostAbi},
+         host.cxx11Abi == 1
+             ? "was built with -D_GLIBCXX_USE_CXX11_ABI=0: remove the flag"
+             : "was built without -D_GLIBCXX_USE_CXX11_ABI=0, which this host was built with: add the flag"},
         {{stampOf(host.sdkMajor, -1)},
          "was built with a C++ standard library other than libstdc++; this host with libstdc++ "
          "(_GLIBCXX_USE_CXX11_ABI=" +
-             hostAbi + ")"},
+             hostAbi + ")" + rebuild},
     };
     for (const auto& c : cases) EXPECT_EQ(stampMismatch(c.stamps), c.mismatch);
 }

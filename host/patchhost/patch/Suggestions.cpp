@@ -4,6 +4,7 @@
 #include <cctype>
 #include <numeric>
 
+#include "fundor/JClassRegistry.h"
 #include "fundor/JObject.h"
 #include "patch/Plugins.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "fundor/JPluginLoad.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -19,8 +20,7 @@ const struct {
     std::string differs;
 } otherBuilds[] = {
     {OTHER_ABI_PLUGIN, "otherabi.so",
-     "otherabi.so was built for the C++ library ABI _GLIBCXX_USE_CXX11_ABI=0; this host uses 1: "
-     "rebuild it against this host's SDK"},
+     "otherabi.so was built with -D_GLIBCXX_USE_CXX11_ABI=0: remove the flag"},
     {OTHER_SDK_PLUGIN, "othersdk.so",
      "othersdk.so was built for version 2 of the SDK; this host is version 1: rebuild it against this host's "
      "SDK"},
@@ -99,6 +99,14 @@ TEST(PluginStamps, aLibraryWhoseStampSectionRunsPastItsFileIsRefusedByNameAndThe
                   std::string::npos)
             << host->errors();
     EXPECT_EQ(host->errors().find("crashed"), std::string::npos) << host->errors();
+}
+
+TEST(PluginStamps, aTestThatLoadsAPluginAsTheHostDoesIsRefusedItsLibraryTheSameWay) {
+    for (const auto& c : otherBuilds) {
+        const JPluginLoad load = loadPluginAsHost(c.plugin);
+        EXPECT_FALSE(load.loaded) << c.plugin;
+        EXPECT_EQ(load.error, c.differs);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "fundor/JPersistence.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JModuleObj.h"
+#include "testing/HostOnlyCalls.h"
 
 namespace {
 

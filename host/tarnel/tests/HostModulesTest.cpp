@@ -4,6 +4,7 @@
 #include "tarnel/JHostModules.h"
 #include "tarnel/JPatch.h"
 #include "tarnel/JRecorder.h"
+#include "testing/HostOnlyCalls.h"
 
 namespace {
 
