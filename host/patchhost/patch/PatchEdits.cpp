@@ -27,6 +27,10 @@ bool placeReadsBack(const JModuleObj& module, std::string& reason) {
     return isReadablePlace(PatchPlace{module.x, module.y, module.width, module.height}, reason);
 }
 
+JFRect placeOfModule(const JModuleObj& module) {
+    return JFRect(module.x, module.y, module.width, module.height);
+}
+
 // A link by the names of its ends and their pin numbers.
 struct LinkEnds {
     std::string from;
@@ -153,19 +157,27 @@ bool updateModuleProperty(JModuleObj& module, const std::string& name, JProperty
 
 // Gives the module the property as it was before an edit, whatever its
 // range is now: a value that a file gave out of the range comes back too.
+// The module's place comes back exactly too: an integer property of the
+// place (x, y) holds a fractional coordinate rounded.
 class RestorePropertyEdit : public PatchEdit {
 public:
-    RestorePropertyEdit(std::string module, std::unique_ptr<JProperty> before)
-        : module_(std::move(module)), before_(std::move(before)) {}
+    RestorePropertyEdit(std::string module, std::unique_ptr<JProperty> before, JFRect placeBefore)
+        : module_(std::move(module)), before_(std::move(before)), placeBefore_(placeBefore) {}
 
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
         JModuleObj* module = nullptr;
         std::unique_ptr<JProperty> now =
             findProperty(document.patch, module_, before_->getName().str(), module, reason);
         if (!now) return false;
+        const JFRect placeNow = placeOfModule(*module);
         std::unique_ptr<JProperty> given(static_cast<JProperty*>(before_->clone()));
         if (!updateModuleProperty(*module, module_, *given, reason)) return false;
-        undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now));
+        module->x = placeBefore_.x;
+        module->y = placeBefore_.y;
+        module->width = placeBefore_.width;
+        module->height = placeBefore_.height;
+        module->repaint();
+        undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now), placeNow);
         return true;
     }
     Scope scope() const override { return {{module_}, {}}; }
@@ -173,6 +185,7 @@ public:
 private:
     std::string module_;
     std::unique_ptr<JProperty> before_;
+    JFRect placeBefore_;
 };
 
 class PropertyEdit : public PatchEdit {
@@ -186,9 +199,10 @@ public:
             findProperty(document.patch, module_, property_, module, reason);
         if (!property) return false;
         std::unique_ptr<JProperty> before(static_cast<JProperty*>(property->clone()));
+        const JFRect placeBefore = placeOfModule(*module);
         if (!setPropertyWord(*property, value_, reason)) return false;
         if (!updateModuleProperty(*module, module_, *property, reason)) return false;
-        undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before));
+        undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before), placeBefore);
         if (placeReadsBack(*module, reason)) return true;
         // A module's own property may move it where no file can hold it.
         std::unique_ptr<PatchEdit> redo;
@@ -245,7 +259,14 @@ struct RemovedModule {
     JDictionary content;
     JDictionary givenEntries;
     std::vector<LinkEnds> links;
+    // What the origin knew of the name before the removal; none when the
+    // removal did not tell it.
+    std::optional<RenamedNames> renamedBefore;
 };
+
+// Takes the module out of the document, keeping what its undo needs.
+bool takeOut(PatchDocument& document, const std::string& name, std::string& className, RemovedModule& state,
+             std::string& reason);
 
 class RemoveModuleEdit : public PatchEdit {
 public:
@@ -280,6 +301,7 @@ public:
             return false;
         }
         document.givenEntries[name_] = state_.givenEntries;
+        if (state_.renamedBefore) restoreRenamed(document.origin, *state_.renamedBefore);
         for (const LinkEnds& ends : state_.links) {
             std::string refused;
             // A link whose other end has gone meanwhile stays away.
@@ -293,6 +315,7 @@ public:
     // The same module under another name, its links at that name too.
     std::unique_ptr<PatchEdit> renamed(const std::string& from, const std::string& to) const {
         RemovedModule state = state_;
+        state.renamedBefore.reset();
         for (LinkEnds& ends : state.links) {
             if (ends.from == from) ends.from = to;
             if (ends.to == from) ends.to = to;
@@ -306,24 +329,32 @@ private:
 };
 
 bool RemoveModuleEdit::apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) {
-    JModuleObj* module = findModule(document.patch, name_, reason);
-    if (!module) return false;
+    std::string className;
     RemovedModule state;
-    state.place = JFRect(module->x, module->y, module->width, module->height);
+    if (!takeOut(document, name_, className, state, reason)) return false;
+    state.renamedBefore = keepRemoval(document.origin, name_);
+    undo = std::make_unique<AddModuleEdit>(className, name_, std::move(state));
+    return true;
+}
+
+bool takeOut(PatchDocument& document, const std::string& name, std::string& className, RemovedModule& state,
+             std::string& reason) {
+    JModuleObj* module = findModule(document.patch, name, reason);
+    if (!module) return false;
+    state.place = placeOfModule(*module);
     JOutputStream content;
     std::string fault;
     // A module that cannot write its settings comes back with its defaults.
     if (!writeModuleContent(*module, content, fault)) reportModuleFault(fault);
     state.content.putAll(content);
-    state.givenEntries = document.givenEntries[name_];
+    state.givenEntries = document.givenEntries[name];
     for (const auto& link : document.patch.links())
         if (link->from == module || link->to == module)
             state.links.push_back(
                 {hostSide(*link->from).name(), link->output, hostSide(*link->to).name(), link->input});
-    std::string className = module->className();
+    className = module->className();
     document.patch.remove(*module);
-    document.givenEntries.erase(name_);
-    undo = std::make_unique<AddModuleEdit>(className, name_, std::move(state));
+    document.givenEntries.erase(name);
     return true;
 }
 
@@ -384,12 +415,14 @@ public:
             reason = "a module named '" + newName_ + "' exists already";
             return false;
         }
-        std::unique_ptr<PatchEdit> restore, removeRenamed;
-        if (!RemoveModuleEdit(name_).apply(document, restore, reason)) return false;
-        std::unique_ptr<PatchEdit> renamed = static_cast<AddModuleEdit&>(*restore).renamed(name_, newName_);
+        std::string className;
+        RemovedModule state;
+        if (!takeOut(document, name_, className, state, reason)) return false;
+        AddModuleEdit restore(className, name_, std::move(state));
+        std::unique_ptr<PatchEdit> renamed = restore.renamed(name_, newName_), removeRenamed;
         if (!renamed->apply(document, removeRenamed, reason)) {
             std::string ignored;
-            restore->apply(document, removeRenamed, ignored);
+            restore.apply(document, removeRenamed, ignored);
             return false;
         }
         RenamedNames before = renamedBefore_ ? restoreRenamed(document.origin, *renamedBefore_)

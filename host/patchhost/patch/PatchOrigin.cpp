@@ -78,6 +78,12 @@ RenamedNames keepRename(PatchOrigin& origin, const std::string& name, const std:
     return before;
 }
 
+RenamedNames keepRemoval(PatchOrigin& origin, const std::string& name) {
+    RenamedNames before = renamedOf(origin, {{name, std::nullopt}});
+    setFileName(origin, name, std::string());
+    return before;
+}
+
 RenamedNames restoreRenamed(PatchOrigin& origin, const RenamedNames& names) {
     RenamedNames before = renamedOf(origin, names);
     for (const auto& [name, fileName] : names) setFileName(origin, name, fileName);

@@ -143,8 +143,16 @@ private:
             else
                 added += entryIndent(read.line, end) + key + " " + value + "\n";
         }
-        if (!added.empty()) rewrite_.insertBefore(end + 1, added);
+        // Under the last entry, above the module's notes.
+        if (!added.empty()) rewrite_.insertBefore(lastEntryOf(read.line, end) + 1, added);
         return true;
+    }
+
+    // The last entry line of the block, or the module's own line.
+    size_t lastEntryOf(size_t moduleLine, size_t end) const {
+        for (size_t n = end; n > moduleLine; --n)
+            if (holds<PatchEntry>(n)) return n;
+        return moduleLine;
     }
 
     static std::vector<std::pair<std::string, std::string>> lastOfEachKey(const JOutputStream& content) {
@@ -204,7 +212,7 @@ private:
             const bool stays =
                 kept_.count(from) && kept_.count(to) && same != unwritten.end() && !same->second.empty();
             if (!stays) {
-                rewrite_.remove(read.line);
+                for (size_t n = source_.commentsAbove(read.line); n <= read.line; ++n) rewrite_.remove(n);
                 continue;
             }
             if (from != read.from) rewrite_.renameModule(read.line, read.from, from);

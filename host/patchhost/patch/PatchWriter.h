@@ -11,8 +11,9 @@
 // changed since rewritten. A module moved has the coordinates of its line
 // rewritten, a module renamed the name there and in its links; a setting
 // changed, the value of its line, or a line added under the module when the
-// file had none for it; a module gone takes its lines and the comment lines
-// directly above it, a link gone its line; new modules come after the last
+// file had none for it; a module gone takes its lines, its indented notes
+// and the comment lines directly above it (unless they begin the file), a
+// link gone its line and the comment lines directly above it; new modules come after the last
 // module of the file, new links after its last link, new plug-ins after its
 // last load, each written in full. So what was undone writes as it was read.
 // Called on the main thread. False, with the module, the key and the reason

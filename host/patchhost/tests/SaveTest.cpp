@@ -50,6 +50,7 @@ TEST(PatchHostSave, anUneditedPatchIsSavedByteForByte) {
         "module r Real 1 2 3 4\r\n  value 10\r\n",
         "load xserver\nmodule srv XServer\n  port 99999\n  prot 8080\n# no line break at the end",
         "",
+        "\xEF\xBB\xBFmodule n Integer\n  value 1\n",
     };
     for (const std::string& text : texts) {
         std::string original = folder.write("original.patch", text);
@@ -87,6 +88,15 @@ TEST(PatchHostFormat, writesThePatchInFullInTheHostsFormWhichFormatsToItself) {
              "link page.text srv.templateText\n",
          })
         EXPECT_NE(saved.find(line), std::string::npos) << line << "missing in\n" << saved;
+}
+
+TEST(PatchHostFormat, leavesOutTheByteOrderMarkThatAFileBeginsWith) {
+    TempFolder folder;
+    std::string original =
+        folder.write("marked.patch", "\xEF\xBB\xBFmodule n Integer 0 0 80 40\n  value 1\n");
+    auto format = startPatchHost({"format", original});
+    ASSERT_TRUE(exitedCleanly(format->waitForExit(patienceTimeout))) << format->errors();
+    EXPECT_EQ(format->output(), "module n Integer 0 0 80 40\n  value 1\n");
 }
 
 // A save writes the patch as it was read: with its comments, more than the
