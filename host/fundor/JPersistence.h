@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,8 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::string>> entries_;
+    // The keys of entries_, so that has() does not walk them all.
+    std::set<std::string> keys_;
     std::vector<std::string> refusals_;
 };
 

@@ -134,12 +134,13 @@ private:
         JOutputStream content;
         if (!moduleContent(document_, module, content, error)) return false;
         std::string added;
+        const std::map<std::string, size_t> entryLines = entryLinesOf(read.line, end);
         for (const auto& [key, value] : lastOfEachKey(content)) {
             const auto was = read.content.find(key);
             if (was != read.content.end() && was->second == value) continue;
-            const size_t line = entryLineOf(read.line, end, key);
-            if (line != std::string::npos)
-                rewrite_.setValue(line, value);
+            const auto line = entryLines.find(key);
+            if (line != entryLines.end())
+                rewrite_.setValue(line->second, value);
             else
                 added += entryIndent(read.line, end) + key + " " + value + "\n";
         }
@@ -157,23 +158,23 @@ private:
 
     static std::vector<std::pair<std::string, std::string>> lastOfEachKey(const JOutputStream& content) {
         std::vector<std::pair<std::string, std::string>> entries;
+        std::map<std::string, size_t> placeOfKey;
         for (const auto& entry : content.entries()) {
-            auto same = std::find_if(entries.begin(), entries.end(),
-                                     [&](const auto& kept) { return kept.first == entry.first; });
-            if (same != entries.end())
-                same->second = entry.second;
-            else
+            const auto [same, isNew] = placeOfKey.emplace(entry.first, entries.size());
+            if (isNew)
                 entries.push_back(entry);
+            else
+                entries[same->second].second = entry.second;
         }
         return entries;
     }
 
-    // The last entry line of the key in the block, which is the one read.
-    size_t entryLineOf(size_t moduleLine, size_t end, const std::string& key) const {
-        for (size_t n = end; n > moduleLine; --n)
-            if (holds<PatchEntry>(n) && std::get<PatchEntry>(*source_.lines()[n].statement).key == key)
-                return n;
-        return std::string::npos;
+    // By key, the last entry line of the key in the block, which is the one read.
+    std::map<std::string, size_t> entryLinesOf(size_t moduleLine, size_t end) const {
+        std::map<std::string, size_t> lines;
+        for (size_t n = moduleLine + 1; n <= end; ++n)
+            if (holds<PatchEntry>(n)) lines[std::get<PatchEntry>(*source_.lines()[n].statement).key] = n;
+        return lines;
     }
 
     // The indent of the block's first entry, for an entry added to it.
