@@ -15,6 +15,7 @@
 #include "canvasserver/RequestOrigin.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
+#include "patch/PatchReader.h"
 #include "patch/PatchWriter.h"
 
 using json = nlohmann::ordered_json;
@@ -99,10 +100,11 @@ std::string canvasFolderOfProgram() {
 }
 
 CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::string patchFile,
-                           std::string pageFolder)
+                           std::vector<std::string> pluginFolders, std::string pageFolder)
     : document_(document),
       history_(history),
       patchFile_(std::move(patchFile)),
+      pluginFolders_(std::move(pluginFolders)),
       pageFolder_(std::move(pageFolder)),
       events_(std::make_shared<CanvasEvents>()),
       server_(std::make_unique<CanvasHttpServer>(largestBody)) {
@@ -113,6 +115,7 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
     server_->set_write_timeout(stalledWriteSeconds, 0);
     route();
     faces_ = std::make_unique<FaceWatch>(document_.patch, *events_);
+    file_ = std::make_unique<PatchFileWatch>(document_, patchFile_, *events_);
     history_.setListener([this](const PatchChange& change) { postChange(change); });
     // The console saves too.
     history_.setSavedListener([this] { events_->post("unsaved", jsonText({{"unsaved", false}})); });
@@ -137,6 +140,7 @@ CanvasServer::~CanvasServer() {
     faces_.reset();
     // The server's threads may be waiting for the patch lock.
     JPatchLock::LetGo waiting;
+    file_.reset();
     events_->close();
     server_->stop();
     if (listening_.joinable()) listening_.join();
@@ -200,6 +204,7 @@ void CanvasServer::route() {
         body["plugins"] = document_.plugins;
         body["revision"] = revision_;
         body["unsaved"] = history_.unsaved();
+        body["fileChanged"] = file_->changed();
         reply(response, body);
     });
     // The library decodes the path before it routes: a name may hold "/".
@@ -236,11 +241,37 @@ void CanvasServer::routeEdits() {
     };
     server_->Post("/api/undo", replay(&EditHistory::undo));
     server_->Post("/api/redo", replay(&EditHistory::redo));
-    server_->Post("/api/save", [this](const httplib::Request&, httplib::Response& response) {
+    routeFile();
+}
+
+void CanvasServer::routeFile() {
+    // {"overwrite": true} writes over what another program wrote to the file.
+    server_->Post("/api/save", [this](const httplib::Request& request, httplib::Response& response) {
+        const json body = request.body.empty() ? json::object() : bodyOf(request, response);
+        if (body.is_discarded()) return;
+        const bool overwrite = body.is_object() && body.contains("overwrite") && body["overwrite"] == true;
         JPatchLock::Hold patch;
         std::string reason;
-        if (!writePatchFile(document_, patchFile_, reason)) return refuse(response, 409, reason);
+        switch (saveOwnFile(document_, patchFile_, overwrite, reason)) {
+            case OwnFileSave::changedOnDisk:
+                response.status = 409;
+                return reply(response, {{"error", reason}, {"fileChanged", true}});
+            case OwnFileSave::failed:
+                return refuse(response, 409, reason);
+            case OwnFileSave::saved:
+                break;
+        }
         history_.saved();
+        reply(response, {{"ok", true}});
+    });
+    // The file as it is now takes the place of the canvas's patch, whose
+    // unsaved edits are dropped.
+    server_->Post("/api/reload", [this](const httplib::Request&, httplib::Response& response) {
+        JPatchLock::Hold patch;
+        std::string reason;
+        if (!PatchReader::readFileAgain(document_, patchFile_, pluginFolders_, reason))
+            return refuse(response, 409, reason);
+        history_.readAgain();
         reply(response, {{"ok", true}});
     });
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fundor/JPersistence.h"
+#include "patch/FileStamp.h"
 #include "patch/PatchOrigin.h"
 #include "tarnel/JPatch.h"
 
@@ -28,4 +29,7 @@ struct PatchDocument {
     // (and those of their links) as written; the canonical text, which
     // writes the patch anew, would lose them and is refused.
     std::set<std::string> leftOut;
+    // The patch file as it was when the host last read or saved it, so that
+    // a save sees what another program wrote to it meanwhile.
+    FileStamp fileStamp;
 };

@@ -1,5 +1,7 @@
 #include "patch/PatchReader.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -57,7 +59,8 @@ std::string pinList(JModuleObj& module, bool outputs) {
     std::string list = std::string("; its ") + kind + " are ";
     for (size_t n = 0; n < pins.size() && n < listedPinsLimit; ++n)
         list += (n ? ", " : "") + pinTag(module, pins[n], outputs);
-    if (pins.size() > listedPinsLimit) list += " and " + std::to_string(pins.size() - listedPinsLimit) + " more";
+    if (pins.size() > listedPinsLimit)
+        list += " and " + std::to_string(pins.size() - listedPinsLimit) + " more";
     return list;
 }
 
@@ -137,6 +140,10 @@ void PatchReader::leaveOut(const std::string& fault) {
 
 bool PatchReader::readFile(PatchDocument& document, const std::string& path,
                            const std::vector<std::string>& pluginFolders, std::string& error) {
+    // Looked at before it is read: a write after the look changes the
+    // look too, and is then seen.
+    struct stat looked {};
+    const bool lookedAt = ::stat(path.c_str(), &looked) == 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = path + ": cannot read the patch: " + std::strerror(errno);
@@ -163,6 +170,20 @@ bool PatchReader::readFile(PatchDocument& document, const std::string& path,
     reader.applyContent();
     document.leftOut.insert(reader.leftOut_.begin(), reader.leftOut_.end());
     keepOrigin(document, std::move(source));
+    document.fileStamp = lookedAt ? stampOf(looked, text) : FileStamp();
+    return true;
+}
+
+bool PatchReader::readFileAgain(PatchDocument& document, const std::string& path,
+                                const std::vector<std::string>& pluginFolders, std::string& error) {
+    if (PatchDocument apart; !readFile(apart, path, pluginFolders, error)) return false;
+    while (!document.patch.modules().empty()) document.patch.remove(*document.patch.modules().back());
+    document.plugins.clear();
+    document.givenEntries.clear();
+    document.leftOut.clear();
+    document.origin = PatchOrigin();
+    if (!readFile(document, path, pluginFolders, error)) return false;
+    document.patch.start();
     return true;
 }
 

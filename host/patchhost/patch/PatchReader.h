@@ -33,6 +33,14 @@ public:
     static bool readFile(PatchDocument& document, const std::string& path,
                          const std::vector<std::string>& pluginFolders, std::string& error);
 
+    // Reads the document's file again in place of what the document holds,
+    // and starts the patch: every module goes, closed as a remove closes it,
+    // and the file's come. The file is read apart first: one that no longer
+    // reads is refused with the reason, the patch running as it was. Holding
+    // the patch lock, which the removes let go of while modules stop.
+    static bool readFileAgain(PatchDocument& document, const std::string& path,
+                              const std::vector<std::string>& pluginFolders, std::string& error);
+
     // The module and pin number of a MODULE.PIN word; false with the reason.
     static bool findPin(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
                         std::string& reason);

@@ -1,5 +1,7 @@
 #include "patch/PatchWriter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -280,11 +282,32 @@ bool canonicalPatchText(PatchDocument& document, std::string& text, std::string&
     return true;
 }
 
+namespace {
+
+bool savedText(PatchDocument& document, const std::string& path, std::string& text, std::string& error) {
+    if (patchText(document, text, error)) return true;
+    error = path + ": not saved: " + error;
+    return false;
+}
+
+}  // namespace
+
 bool writePatchFile(PatchDocument& document, const std::string& path, std::string& error) {
     std::string text;
-    if (!patchText(document, text, error)) {
-        error = path + ": not saved: " + error;
-        return false;
+    return savedText(document, path, text, error) && writeTextFile(path, text, error);
+}
+
+OwnFileSave saveOwnFile(PatchDocument& document, const std::string& path, bool overwrite,
+                        std::string& error) {
+    FileStamp now;
+    if (changedSince(path, document.fileStamp, now) && !overwrite) {
+        error = changedOnDiskReason(path);
+        return OwnFileSave::changedOnDisk;
     }
-    return writeTextFile(path, text, error);
+    std::string text;
+    if (!savedText(document, path, text, error) || !writeTextFile(path, text, error))
+        return OwnFileSave::failed;
+    struct stat written;
+    document.fileStamp = ::stat(path.c_str(), &written) == 0 ? stampOf(written, text) : FileStamp();
+    return OwnFileSave::saved;
 }

@@ -30,6 +30,14 @@ bool canonicalPatchText(PatchDocument& document, std::string& text, std::string&
 // Writes patchText to a file, or nothing when it cannot; false with the reason.
 bool writePatchFile(PatchDocument& document, const std::string& path, std::string& error);
 
+// How a save to the document's own file came out.
+enum class OwnFileSave { saved, failed, changedOnDisk };
+// Writes patchText to the file the document was read from, as
+// writePatchFile does, and keeps the stamp of what it wrote. Refused, with
+// changedOnDiskReason in error, when another program changed the file since
+// the host read or last saved it, unless overwrite. Holding the patch lock.
+OwnFileSave saveOwnFile(PatchDocument& document, const std::string& path, bool overwrite, std::string& error);
+
 // What a save writes of the module's content: what its writeContent writes,
 // then the entries of the file that it does not write itself. False, with
 // the reason, when some key or value cannot be written.

@@ -122,6 +122,14 @@ TEST_F(CanvasPage, theSheetRenamesAndASaveTakesTheFieldsBeingEditedAndLoadsAgain
         EXPECT_NE(picture.find("<g id=\"" + std::string(module) + "\">"), std::string::npos) << module;
 }
 
+TEST_F(CanvasPage, aFileChangedByAnotherProgramIsShownInEveryTabAndKeptOverOrReadAgain) {
+    int serverPort = freePort();
+    CanvasHost host(demoOn(serverPort));
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("file_changed", &host, serverPort);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+}
+
 TEST_F(CanvasPage, linksShowTheirEndsAndPinsTheirNamesAndLinksAreDrawnAndMovedFromEitherEnd) {
     int serverPort = freePort();
     CanvasHost host(demoOn(serverPort));
