@@ -12,6 +12,15 @@ void JOutputStream::put(const std::string& key, std::string value) {
     entries_.emplace_back(key, std::move(value));
 }
 
+void JOutputStream::set(const std::string& key, std::string value) {
+    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
+        if (entry->first == key) {
+            entry->second = std::move(value);
+            return;
+        }
+    put(key, std::move(value));
+}
+
 void JOutputStream::refuse(const std::string& key, const std::string& reason) {
     refusals_.push_back("'" + key + "': " + reason);
 }

@@ -208,14 +208,20 @@ void CanvasServer::route() {
         reply(response, body);
     });
     // The library decodes the path before it routes: a name may hold "/".
-    server_->Get(
-        R"(/api/modules/(.+)/sheet)", [this](const httplib::Request& request, httplib::Response& response) {
-            JPatchLock::Hold patch;
-            JModuleObj* module = document_.patch.find(request.matches[1]);
-            if (!module)
-                return refuse(response, 404, "no module named '" + std::string(request.matches[1]) + "'");
-            reply(response, sheetJson(*module));
-        });
+    server_->Get(R"(/api/modules/(.+)/sheet)", [this](const httplib::Request& request,
+                                                      httplib::Response& response) {
+        JPatchLock::Hold patch;
+        JModuleObj* module = document_.patch.find(request.matches[1]);
+        if (!module)
+            return refuse(response, 404, "no module named '" + std::string(request.matches[1]) + "'");
+        json sheet = sheetJson(*module);
+        // A value that came in through an input is live, not what a save writes.
+        const std::map<std::string, std::string> unsaved = unsavedLiveValues(document_, *module);
+        for (json& property : sheet["properties"])
+            if (const auto saved = unsaved.find(property["name"].get<std::string>()); saved != unsaved.end())
+                property["saved"] = saved->second;
+        reply(response, sheet);
+    });
     routeEdits();
     routeEvents();
 }

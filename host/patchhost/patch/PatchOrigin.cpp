@@ -47,9 +47,10 @@ void keepOrigin(PatchDocument& document, PatchSource source) {
             JOutputStream content;
             std::string refused;
             // A content that cannot be saved fails the save itself.
-            moduleContent(document, *module, content, refused);
+            liveContent(document, *module, content, refused);
             for (const auto& [key, value] : content.entries()) read.content[key] = value;
             origin.modules[statement->name] = std::move(read);
+            document.savedContent[statement->name] = std::move(content);
         } else if (auto* link = std::get_if<PatchLink>(&*lines[n].statement)) {
             // A link to a module that was left out was not made either: its
             // line stays as it was written, as do the module's.

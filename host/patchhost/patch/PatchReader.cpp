@@ -181,6 +181,7 @@ bool PatchReader::readFileAgain(PatchDocument& document, const std::string& path
     document.plugins.clear();
     document.givenEntries.clear();
     document.leftOut.clear();
+    document.savedContent.clear();
     document.origin = PatchOrigin();
     if (!readFile(document, path, pluginFolders, error)) return false;
     document.patch.start();

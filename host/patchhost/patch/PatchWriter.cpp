@@ -245,6 +245,25 @@ PatchPlace placeOf(const JModuleObj& module) {
 }
 
 bool moduleContent(PatchDocument& document, JModuleObj& module, JOutputStream& content, std::string& error) {
+    const auto saved = document.savedContent.find(hostSide(module).name());
+    if (saved == document.savedContent.end()) return liveContent(document, module, content, error);
+    content = saved->second;
+    return true;
+}
+
+std::map<std::string, std::string> unsavedLiveValues(PatchDocument& document, JModuleObj& module) {
+    JOutputStream saved, live;
+    std::string ignored;
+    std::map<std::string, std::string> differing, liveByKey;
+    if (!moduleContent(document, module, saved, ignored) || !liveContent(document, module, live, ignored))
+        return differing;
+    for (const auto& [key, value] : live.entries()) liveByKey[key] = value;
+    for (const auto& [key, value] : saved.entries())
+        if (liveByKey.count(key) && liveByKey[key] != value) differing[key] = value;
+    return differing;
+}
+
+bool liveContent(PatchDocument& document, JModuleObj& module, JOutputStream& content, std::string& error) {
     std::string fault;
     if (!writeModuleContent(module, content, fault)) {
         error = "module '" + hostSide(module).name() + "' cannot be saved: " + fault;

@@ -38,10 +38,17 @@ enum class OwnFileSave { saved, failed, changedOnDisk };
 // the host read or last saved it, unless overwrite. Holding the patch lock.
 OwnFileSave saveOwnFile(PatchDocument& document, const std::string& path, bool overwrite, std::string& error);
 
-// What a save writes of the module's content: what its writeContent writes,
-// then the entries of the file that it does not write itself. False, with
-// the reason, when some key or value cannot be written.
+// What a save writes of the module's content: its savedContent, or for a
+// module without one its liveContent. False, with the reason, when some key
+// or value cannot be written.
 bool moduleContent(PatchDocument& document, JModuleObj& module, JOutputStream& content, std::string& error);
+// The module's content as it is now: what its writeContent writes, then
+// the entries of the file that it does not write itself. False, with the
+// reason, when some key or value cannot be written.
+bool liveContent(PatchDocument& document, JModuleObj& module, JOutputStream& content, std::string& error);
+// The settings whose live value differs from what a save writes, with the
+// value that it writes, by key.
+std::map<std::string, std::string> unsavedLiveValues(PatchDocument& document, JModuleObj& module);
 
 // The module's place on the canvas.
 PatchPlace placeOf(const JModuleObj& module);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "CanvasSupport.h"
+#include "testing/WaitUntil.h"
 
 using json = nlohmann::json;
 
@@ -108,4 +109,51 @@ TEST(APatchFileChangedByAnotherProgram, isNotWrittenOverByTheConsolesSaveButBySa
     host.process().writeInput("save! " + host.patchFile() + "\n");
     EXPECT_TRUE(stream.waitFor("file", R"("changed":false)", patienceTimeout)) << stream.text();
     EXPECT_EQ(host.folder().read("canvas.patch"), smallCanvasPatch);
+}
+
+namespace {
+
+// As examples/texttap.patch: the Text's value reaches the reader's fileName
+// when the patch starts.
+const char* const linkedFileName =
+    "load JTextTapObj\n"
+    "module name Text 40 40 170 40\n"
+    "  value \"page.html\"\n"
+    "module reader JTextTapObj 260 40 170 60\n"
+    "link name.out reader.filename\n";
+
+// The reader's fileName on its sheet: the live value, and what a save writes
+// when that differs.
+json fileNameOnTheSheet(CanvasHost& host) {
+    const json sheet = host.get("/api/modules/reader/sheet");
+    for (const json& property : sheet["properties"])
+        if (property["name"] == "fileName") return property;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(AValueThatReachesAModuleThroughAnInput, isNoEditAndAnUneditedSaveWritesTheFileByteForByte) {
+    CanvasHost host(linkedFileName);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ASSERT_TRUE(waitUntil([&] { return fileNameOnTheSheet(host)["value"] == "page.html"; }, patienceTimeout))
+        << fileNameOnTheSheet(host);
+    EXPECT_EQ(fileNameOnTheSheet(host)["saved"], "\"\"");
+    EXPECT_EQ(host.get("/api/patch")["unsaved"], false);
+    ASSERT_EQ(host.post("/api/save", ""), 200);
+    EXPECT_EQ(host.folder().read("canvas.patch"), linkedFileName);
+
+    // The sheet's edit is one, and its undo gives the bytes back.
+    ASSERT_EQ(
+        host.edit({{"op", "property"}, {"module", "reader"}, {"name", "fileName"}, {"value", "other.html"}}),
+        200);
+    EXPECT_FALSE(fileNameOnTheSheet(host).contains("saved"));
+    ASSERT_EQ(host.post("/api/save", ""), 200);
+    std::string edited = linkedFileName;
+    edited.insert(edited.find("link "), "  fileName \"other.html\"\n");
+    EXPECT_EQ(host.folder().read("canvas.patch"), edited);
+    ASSERT_EQ(host.post("/api/undo", ""), 200);
+    EXPECT_EQ(host.get("/api/patch")["unsaved"], true) << "the save after the edit is the one undone";
+    ASSERT_EQ(host.post("/api/save", ""), 200);
+    EXPECT_EQ(host.folder().read("canvas.patch"), linkedFileName);
 }
