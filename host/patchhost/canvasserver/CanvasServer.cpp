@@ -117,8 +117,11 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
     faces_ = std::make_unique<FaceWatch>(document_.patch, *events_);
     file_ = std::make_unique<PatchFileWatch>(document_, patchFile_, *events_);
     history_.setListener([this](const PatchChange& change) { postChange(change); });
-    // The console saves too.
-    history_.setSavedListener([this] { events_->post("unsaved", jsonText({{"unsaved", false}})); });
+    // The console saves too; a reload is a save of a kind.
+    history_.setSavedListener([this] {
+        file_->keptByTheHost();
+        events_->post("unsaved", jsonText({{"unsaved", false}}));
+    });
 }
 
 void CanvasServer::postChange(const PatchChange& change) {

@@ -18,6 +18,10 @@ PatchFileWatch::~PatchFileWatch() {
     watcher_.join();
 }
 
+void PatchFileWatch::keptByTheHost() {
+    if (changed_.exchange(false)) events_.post("file", jsonText({{"changed", false}}));
+}
+
 void PatchFileWatch::watchUntilStopped() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stop_.wait_for(lock, lookInterval, [this] { return stopping_; })) {

@@ -30,6 +30,10 @@ public:
 
     // Whether the file was changed by another program, as last looked. Any thread.
     bool changed() const { return changed_; }
+    // The host has just saved the file or read it again, and keeps its stamp:
+    // the tabs hear at once that nothing of another program is unseen.
+    // Holding the patch lock.
+    void keptByTheHost();
 
 private:
     void watchUntilStopped();
