@@ -188,9 +188,9 @@ bool updateModuleProperty(JModuleObj& module, const std::string& name, JProperty
 
 // Gives the module the property as it was before an edit, whatever its
 // range is now: a value that a file gave out of the range comes back too.
-// The module's place comes back exactly too: an integer property of the
-// place (x, y) holds a fractional coordinate rounded.
-// So do what a save writes of its settings.
+// So do the module's place, exactly (an integer property of the place, x or
+// y, holds a fractional coordinate rounded), and what a save writes of its
+// settings.
 class RestorePropertyEdit : public PatchEdit {
 public:
     RestorePropertyEdit(std::string module, std::unique_ptr<JProperty> before, JFRect placeBefore,
