@@ -63,6 +63,17 @@ json bodyOf(const httplib::Request& request, httplib::Response& response) {
     return body;
 }
 
+// The module's sheet; a property whose live value came in through an input,
+// and is not what a save writes, says what a save writes.
+json sheetWithSavedValues(PatchDocument& document, JModuleObj& module) {
+    json sheet = sheetJson(module);
+    const std::map<std::string, std::string> unsaved = unsavedLiveValues(document, module);
+    for (json& property : sheet["properties"])
+        if (const auto saved = unsaved.find(property["name"].get<std::string>()); saved != unsaved.end())
+            property["saved"] = saved->second;
+    return sheet;
+}
+
 // Why the library refused a request, by its status.
 std::string refusalReason(int status) {
     if (status == 404) return "not found";
@@ -211,20 +222,14 @@ void CanvasServer::route() {
         reply(response, body);
     });
     // The library decodes the path before it routes: a name may hold "/".
-    server_->Get(R"(/api/modules/(.+)/sheet)", [this](const httplib::Request& request,
-                                                      httplib::Response& response) {
-        JPatchLock::Hold patch;
-        JModuleObj* module = document_.patch.find(request.matches[1]);
-        if (!module)
-            return refuse(response, 404, "no module named '" + std::string(request.matches[1]) + "'");
-        json sheet = sheetJson(*module);
-        // A value that came in through an input is live, not what a save writes.
-        const std::map<std::string, std::string> unsaved = unsavedLiveValues(document_, *module);
-        for (json& property : sheet["properties"])
-            if (const auto saved = unsaved.find(property["name"].get<std::string>()); saved != unsaved.end())
-                property["saved"] = saved->second;
-        reply(response, sheet);
-    });
+    server_->Get(
+        R"(/api/modules/(.+)/sheet)", [this](const httplib::Request& request, httplib::Response& response) {
+            JPatchLock::Hold patch;
+            JModuleObj* module = document_.patch.find(request.matches[1]);
+            if (!module)
+                return refuse(response, 404, "no module named '" + std::string(request.matches[1]) + "'");
+            reply(response, sheetWithSavedValues(document_, *module));
+        });
     routeEdits();
     routeEvents();
 }
