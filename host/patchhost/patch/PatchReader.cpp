@@ -140,6 +140,11 @@ void PatchReader::leaveOut(const std::string& fault) {
 
 bool PatchReader::readFile(PatchDocument& document, const std::string& path,
                            const std::vector<std::string>& pluginFolders, std::string& error) {
+    return read(document, path, pluginFolders, true, error);
+}
+
+bool PatchReader::read(PatchDocument& document, const std::string& path,
+                       const std::vector<std::string>& pluginFolders, bool warns, std::string& error) {
     // Looked at before it is read: a write after the look changes the
     // look too, and is then seen.
     struct stat looked {};
@@ -161,6 +166,7 @@ bool PatchReader::readFile(PatchDocument& document, const std::string& path,
     // The lines before one that does not read are applied first: an error
     // among them is the first one in the file.
     PatchReader reader(document, path, pluginFolders);
+    reader.warns_ = warns;
     for (const PatchLine& line : source.statements())
         if (!reader.apply(line, error)) return false;
     if (!read) {
@@ -176,7 +182,8 @@ bool PatchReader::readFile(PatchDocument& document, const std::string& path,
 
 bool PatchReader::readFileAgain(PatchDocument& document, const std::string& path,
                                 const std::vector<std::string>& pluginFolders, std::string& error) {
-    if (PatchDocument apart; !readFile(apart, path, pluginFolders, error)) return false;
+    // Its warnings are said once, as the document reads it.
+    if (PatchDocument apart; !read(apart, path, pluginFolders, false, error)) return false;
     while (!document.patch.modules().empty()) document.patch.remove(*document.patch.modules().back());
     document.plugins.clear();
     document.givenEntries.clear();
@@ -229,6 +236,7 @@ std::string PatchReader::lineError(int lineNumber, const std::string& reason) co
 }
 
 void PatchReader::warn(int lineNumber, const std::string& warning) const {
+    if (!warns_) return;
     JLineQueue::standardError().writeLine(fileName_ + ":" + std::to_string(lineNumber) + ": " + warning);
 }
 

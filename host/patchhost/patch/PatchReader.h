@@ -46,6 +46,9 @@ public:
                         std::string& reason);
 
 private:
+    // readFile, which writes the warnings on stderr only if warns.
+    static bool read(PatchDocument& document, const std::string& path,
+                     const std::vector<std::string>& pluginFolders, bool warns, std::string& error);
     // False with "FILE:LINE: reason" in error.
     bool apply(const PatchLine& line, std::string& error);
     bool applyStatement(const PatchStatement& statement, int lineNumber, std::string& reason);
@@ -80,4 +83,5 @@ private:
     // What a new module of its class writes: the defaults under the entries.
     JDictionary currentDefaults_;
     bool contentPending_ = false;
+    bool warns_ = true;
 };

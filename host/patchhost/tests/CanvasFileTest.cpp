@@ -68,7 +68,7 @@ TEST(APatchFileChangedByAnotherProgram, isReadAgainOnReloadWhichDropsTheUnsavedE
     ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
     ASSERT_EQ(host.edit({{"op", "move"}, {"module", "n"}, {"x", 40}, {"y", 20}}), 200);
     const std::string theirs =
-        std::string(smallCanvasPatch) + "module extra Integer 300 20 80 40\n  value 7\n";
+        std::string(smallCanvasPatch) + "module extra Integer 300 20 80 40\n  value 7\n  vlaue 3\n";
     writeByRename(host.folder(), host.patchFile(), theirs);
     ASSERT_TRUE(stream.waitFor("file", R"("changed":true)", patienceTimeout)) << stream.text();
 
@@ -78,6 +78,8 @@ TEST(APatchFileChangedByAnotherProgram, isReadAgainOnReloadWhichDropsTheUnsavedE
     EXPECT_EQ(host.shape()["modules"]["n"]["x"], 20) << "the unsaved move was kept";
     EXPECT_TRUE(host.shape()["modules"].contains("extra"));
     EXPECT_TRUE(stream.waitFor("file", R"("changed":false)", patienceTimeout)) << stream.text();
+    const std::string warning = "Integer has no setting 'vlaue'";
+    ASSERT_TRUE(host.process().waitForErrorText(warning, patienceTimeout)) << host.process().errors();
     // The patch read again runs: its new source reached the Print.
     EXPECT_TRUE(host.process().waitForLine("p.int 5", patienceTimeout)) << host.process().output();
     ASSERT_EQ(host.post("/api/save", ""), 200);
@@ -90,6 +92,8 @@ TEST(APatchFileChangedByAnotherProgram, isReadAgainOnReloadWhichDropsTheUnsavedE
     EXPECT_NE(reply["error"].get<std::string>().find("unknown statement 'modul'"), std::string::npos)
         << reply;
     EXPECT_TRUE(host.shape()["modules"].contains("extra"));
+    const std::string& errors = host.process().errors();
+    EXPECT_EQ(errors.find(warning), errors.rfind(warning)) << "the reload warned twice:\n" << errors;
 }
 
 TEST(APatchFileChangedByAnotherProgram, isNotWrittenOverByTheConsolesSaveButBySaveBang) {
