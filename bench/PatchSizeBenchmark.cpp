@@ -2,7 +2,8 @@
 // second of `patchhost classes` (which reads the patch, then lists a fixed
 // set of classes), `save` and `draw` (each reads the patch first), for
 // patches of 1,000 and 20,000 modules, as whole processes, best of several
-// runs, less the same command on a patch that only loads the plug-ins.
+// runs, less the same command on a patch that only loads the plug-ins; and
+// `save` of one module with many entries, of unknown keys or of a known one.
 // Linear costs give the same rate at both sizes. Judges nothing: a run that
 // fails is the only error.
 #include <cstdio>
@@ -44,6 +45,18 @@ std::string patchOf(int modules) {
         text += "link page" + n + ".text srv" + n + ".templateText\n";
         text += "link srv" + n + ".int_0 shown" + n + ".int\n";
     }
+    return text;
+}
+
+// A module with many entries: each of its own unknown key, or the one
+// known key again and again, the reader's two paths.
+constexpr int entryCounts[] = {10000, 100000};
+
+std::string manyEntries(int entries, bool unknownKeys) {
+    std::string text = "module n Integer 0 0 80 40\n";
+    for (int n = 0; n < entries; ++n)
+        text += (unknownKeys ? "  key" + std::to_string(n) : std::string("  value")) + " " +
+                std::to_string(n) + "\n";
     return text;
 }
 
@@ -100,5 +113,15 @@ int main() {
         }
         std::printf("\n");
     }
+    std::printf("\nOne module's entries, saved (with the read), as above: linear costs give the same rate\n");
+    std::printf("%8s %14s %10s %14s\n", "entries", "keys", "save s", "entries/s");
+    for (int entries : entryCounts)
+        for (bool unknownKeys : {true, false}) {
+            const std::string patch = written(folder, "entries.patch", manyEntries(entries, unknownKeys));
+            double seconds = 0;
+            if (!costOf(commands[1], patch, emptyPatch, seconds)) return 2;
+            std::printf("%8d %14s %10.3f %14.0f\n", entries, unknownKeys ? "each unknown" : "one known",
+                        seconds, entries / seconds);
+        }
     return 0;
 }

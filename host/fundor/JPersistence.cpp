@@ -8,18 +8,24 @@ void JOutputStream::put(const std::string& key, std::string value) {
         refuse(key, bareKeyRule);
         return;
     }
+    keys_.insert(key);
     entries_.emplace_back(key, std::move(value));
+}
+
+void JOutputStream::set(const std::string& key, std::string value) {
+    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
+        if (entry->first == key) {
+            entry->second = std::move(value);
+            return;
+        }
+    put(key, std::move(value));
 }
 
 void JOutputStream::refuse(const std::string& key, const std::string& reason) {
     refusals_.push_back("'" + key + "': " + reason);
 }
 
-bool JOutputStream::has(const std::string& key) const {
-    for (const auto& entry : entries_)
-        if (entry.first == key) return true;
-    return false;
-}
+bool JOutputStream::has(const std::string& key) const { return keys_.count(key) > 0; }
 
 std::string JOutputStream::text(const std::string& indent) const {
     std::string lines;

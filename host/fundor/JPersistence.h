@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,8 @@ class JOutputStream {
 public:
     // Refused, and kept in refusals(), when the key is not one bare word.
     void put(const std::string& key, std::string value);
+    // The value in place of the key's last entry's, or put when it has none.
+    void set(const std::string& key, std::string value);
     // A key or value that the patch format cannot write: nothing is put, and
     // "'KEY': reason" is kept, so that a save refuses the module's content.
     void refuse(const std::string& key, const std::string& reason);
@@ -44,6 +47,8 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::string>> entries_;
+    // The keys of entries_, so that has() does not walk them all.
+    std::set<std::string> keys_;
     std::vector<std::string> refusals_;
 };
 

@@ -1,8 +1,19 @@
 #include "fundor/PatchSource.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isComment(const PatchSourceLine& line) { return !line.text.empty() && line.text[0] == '#'; }
+
+bool isIndentedComment(const PatchSourceLine& line) {
+    const size_t first = line.text.find_first_not_of(" \t");
+    return first > 0 && first != std::string::npos && line.text[first] == '#';
+}
+
+bool isBlank(const PatchSourceLine& line) {
+    return line.text.find_first_not_of(" \t\r") == std::string::npos;
+}
 
 // The module statement's words: module NAME CLASS X Y WIDTH HEIGHT.
 constexpr size_t nameWord = 1;
@@ -18,6 +29,8 @@ constexpr size_t pinWords = 2;
 
 bool PatchSource::read(std::string_view text, PatchTextError& error) {
     lines_.clear();
+    byteOrderMark_ = text.substr(0, byteOrderMark.size()) == byteOrderMark;
+    if (byteOrderMark_) text.remove_prefix(byteOrderMark.size());
     bool inModule = false;
     for (int number = 1; !text.empty(); ++number) {
         const size_t end = text.find('\n');
@@ -39,7 +52,7 @@ bool PatchSource::read(std::string_view text, PatchTextError& error) {
 }
 
 std::string PatchSource::text() const {
-    std::string text;
+    std::string text(byteOrderMark_ ? byteOrderMark : std::string_view());
     for (const PatchSourceLine& line : lines_) text += line.ended ? line.text + "\n" : line.text;
     return text;
 }
@@ -64,12 +77,16 @@ size_t PatchSource::blockEnd(size_t moduleLine) const {
         if (!std::holds_alternative<PatchEntry>(*lines_[n].statement)) break;
         end = n;
     }
+    while (end + 1 < lines_.size() && isIndentedComment(lines_[end + 1])) ++end;
     return end;
 }
 
 size_t PatchSource::commentsAbove(size_t line) const {
-    while (line > 0 && !lines_[line - 1].statement && isComment(lines_[line - 1])) --line;
-    return line;
+    size_t first = line;
+    while (first > 0 && !lines_[first - 1].statement && isComment(lines_[first - 1])) --first;
+    const bool beginsTheFile =
+        std::all_of(lines_.begin(), lines_.begin() + static_cast<long>(first), isBlank);
+    return first < line && beginsTheFile ? line : first;
 }
 
 PatchRewrite::PatchRewrite(const PatchSource& source)
@@ -138,7 +155,7 @@ void PatchRewrite::insertBefore(size_t line, const std::string& lines) {
 
 std::string PatchRewrite::text() const {
     const std::vector<PatchSourceLine>& lines = source_.lines();
-    std::string text;
+    std::string text(source_.hasByteOrderMark() ? byteOrderMark : std::string_view());
     for (size_t n = 0; n <= lines.size(); ++n) {
         if (!inserted_[n].empty()) {
             // The last line of a text may end without a break: one goes

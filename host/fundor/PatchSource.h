@@ -28,7 +28,8 @@ struct PatchSourceLine {
 
 class PatchSource {
 public:
-    // Reads the text, a line at a time as readPatchText reads it. False at
+    // Reads the text, a line at a time as readPatchText reads it, after any
+    // byteOrderMark. False at
     // the first line that does not read, with its number and reason; the
     // lines before it are kept.
     bool read(std::string_view text, PatchTextError& error);
@@ -40,17 +41,24 @@ public:
     std::vector<PatchLine> statements() const;
     // The line break of the text: "\r\n" when its first line ends so.
     std::string lineBreak() const;
+    // Whether the text begins with a byteOrderMark, which is in no line.
+    bool hasByteOrderMark() const { return byteOrderMark_; }
 
     // The module statement at the line (an index of lines()) and its
     // entries: the index of the last entry line, or of the module's own line
-    // when it has none. Blank and comment lines among the entries are in it.
+    // when it has none, or of the last of the indented comment lines right
+    // under that, which are notes of the module. Blank and comment lines
+    // among the entries are in it.
     size_t blockEnd(size_t moduleLine) const;
     // The first of the comment lines directly above the line (not indented,
-    // no blank line between), or the line itself when there are none.
+    // no blank line between), or the line itself when there are none, or
+    // when they begin the text (after blank lines only): those are the
+    // file's own.
     size_t commentsAbove(size_t line) const;
 
 private:
     std::vector<PatchSourceLine> lines_;
+    bool byteOrderMark_ = false;
 };
 
 // The text of a source with some of its words changed and its lines

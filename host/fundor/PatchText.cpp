@@ -177,6 +177,12 @@ bool startsStatement(std::string_view line) {
 bool readPatchLine(std::string_view line, bool inModule, std::optional<PatchStatement>& statement,
                    std::string& reason) {
     statement.reset();
+    // The format reads a CR as a space, so a file whose lines end in CR
+    // alone would read as one long line: said as what it is instead.
+    if (const size_t cr = line.find('\r'); cr != std::string_view::npos && cr + 1 < line.size()) {
+        reason = "the lines end in CR alone; a patch file's lines end in LF or CR LF";
+        return false;
+    }
     std::vector<JWord> words;
     if (!splitWords(line, words, reason)) return false;
     if (words.empty()) return true;
@@ -186,6 +192,7 @@ bool readPatchLine(std::string_view line, bool inModule, std::optional<PatchStat
 
 bool readPatchText(std::string_view text, std::vector<PatchLine>& lines, PatchTextError& error) {
     lines.clear();
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
     bool inModule = false;
     for (int number = 1; !text.empty(); ++number) {
         const size_t end = text.find('\n');

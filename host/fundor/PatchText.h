@@ -85,6 +85,10 @@ bool operator==(const PatchEntry& a, const PatchEntry& b);
 bool operator==(const PatchPin& a, const PatchPin& b);
 bool operator==(const PatchLink& a, const PatchLink& b);
 
+// What some editors write before the first line of a UTF-8 text. A reader
+// passes over it; a save keeps it; the canonical form has none.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 // Whether the line starts a statement, that is ends the entries of the module
 // before it, whether or not the statement itself reads.
 bool startsStatement(std::string_view line);
@@ -95,7 +99,7 @@ bool startsStatement(std::string_view line);
 bool readPatchLine(std::string_view line, bool inModule, std::optional<PatchStatement>& statement,
                    std::string& reason);
 
-// Every line of a text, split at '\n'. False at the first line that does not
+// Every line of a text, split at '\n', after any byteOrderMark. False at the first line that does not
 // read, with its number and reason in error; the lines before it stay in lines.
 bool readPatchText(std::string_view text, std::vector<PatchLine>& lines, PatchTextError& error);
 

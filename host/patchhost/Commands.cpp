@@ -21,6 +21,7 @@
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "patch/EditHistory.h"
+#include "patch/FileStamp.h"
 #include "patch/PatchReader.h"
 #include "patch/PatchWriter.h"
 #include "patch/Plugins.h"
@@ -30,6 +31,17 @@
 #include "tarnel/JValue.h"
 
 namespace {
+
+// Whether the file at path still holds what it held when the command
+// started (before): another program's write meanwhile is not written over.
+// False with the reason.
+bool isAsItWas(const std::string& path, const FileStamp& before, std::string& error) {
+    FileStamp now;
+    if (!changedSince(path, before, now)) return true;
+    error = path + ": not written: another program changed it while the patch was read; run the command " +
+            "again to write over it";
+    return false;
+}
 
 // Sends the debug log to a file (--log), and a copy of each line where
 // copyTo says, while it lives. Without a file the log goes to stderr, whose
@@ -151,8 +163,8 @@ int runCommand(const PatchHostOptions& options) {
     EditHistory history(document);
     std::unique_ptr<CanvasServer> canvas;
     if (options.command == "edit") {
-        canvas =
-            std::make_unique<CanvasServer>(document, history, options.patchFile, canvasFolderOfProgram());
+        canvas = std::make_unique<CanvasServer>(document, history, options.patchFile, options.pluginFolders,
+                                                canvasFolderOfProgram());
         if (!canvas->start(options.canvasAddress, options.canvasPort, canvasAccessOf(options), error))
             return reportError(error);
         log.copyTo(canvas->logLines());
@@ -178,15 +190,17 @@ int drawCommand(const PatchHostOptions& options) {
 }
 
 int saveCommand(const PatchHostOptions& options) {
+    const FileStamp target = stampOf(options.outputFile);
     PatchDocument document;
     std::string error;
     if (!PatchReader::readFile(document, options.patchFile, options.pluginFolders, error) ||
-        !writePatchFile(document, options.outputFile, error))
+        !isAsItWas(options.outputFile, target, error) || !writePatchFile(document, options.outputFile, error))
         return reportError(error);
     return 0;
 }
 
 int formatCommand(const PatchHostOptions& options) {
+    const FileStamp target = stampOf(options.outputFile);
     PatchDocument document;
     std::string error, text;
     if (!PatchReader::readFile(document, options.patchFile, options.pluginFolders, error) ||
@@ -196,7 +210,9 @@ int formatCommand(const PatchHostOptions& options) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : reportError(std::string("stdout: ") + std::strerror(errno));
     }
-    return writeTextFile(options.outputFile, text, error) ? 0 : reportError(error);
+    return isAsItWas(options.outputFile, target, error) && writeTextFile(options.outputFile, text, error)
+               ? 0
+               : reportError(error);
 }
 
 int classesCommand(const PatchHostOptions& options) {

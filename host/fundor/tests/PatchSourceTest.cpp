@@ -39,6 +39,7 @@ TEST(PatchSourceTest, aTextIsWrittenAgainByteForByte) {
         "module a Print\r\n  value \"x\"\r\n",
         "load x\n# no line break at the end",
         "   \n\t\n# only comments\n",
+        "\xEF\xBB\xBFmodule a Print\n",
     };
     for (const std::string& text : texts) {
         const PatchSource source = sourceOf(text);
@@ -70,7 +71,8 @@ TEST(PatchSourceTest, aModuleBlockHoldsItsEntriesAndTheCommentsDirectlyAboveIt) 
     EXPECT_EQ(source.commentsAbove(4), 3u);
     EXPECT_EQ(source.blockEnd(8), 9u);
     EXPECT_EQ(source.commentsAbove(8), 8u);
-    EXPECT_EQ(source.commentsAbove(1), 0u);
+    // The comment that begins the file is the file's.
+    EXPECT_EQ(source.commentsAbove(1), 1u);
     // A blank line parts a comment from the statement under it.
     EXPECT_EQ(source.commentsAbove(11), 11u);
 }

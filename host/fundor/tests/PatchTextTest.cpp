@@ -123,6 +123,8 @@ const BadText badTexts[] = {
     {"link a.out b.\n", 1, "expected MODULE.PIN, not 'b.'"},
     {"link a.out \"b.in\"\n", 1, "expected MODULE.PIN, not 'b.in'"},
     {"load x\n\n# fine so far\nlo\"ad y\n", 4, "a quote inside a word"},
+    {"# CR alone\rmodule a Print\r", 1, "the lines end in CR alone; a patch file's lines end in LF or CR LF"},
+    {"load x\r\nmodule a Print\r  value 1\r\n", 2, "the lines end in CR alone"},
 };
 
 class ABadPatchText : public testing::TestWithParam<BadText> {};

@@ -17,7 +17,8 @@ async function call(method, path, body) {
         data = {error: text};
     }
     if (!reply.ok) {
-        throw new Error(data.error || `${reply.status} ${reply.statusText}`);
+        // The whole reply goes along: a refused save says fileChanged.
+        throw Object.assign(new Error(data.error || `${reply.status} ${reply.statusText}`), {reply: data});
     }
     return data;
 }
@@ -28,5 +29,6 @@ export const fetchSheet = (module) => call('GET', `/api/modules/${encodeURICompo
 export const edit = (operation) => call('POST', '/api/edit', operation);
 export const undo = () => call('POST', '/api/undo');
 export const redo = () => call('POST', '/api/redo');
-export const save = () => call('POST', '/api/save');
+export const save = (overwrite) => call('POST', '/api/save', overwrite ? {overwrite: true} : undefined);
+export const reload = () => call('POST', '/api/reload');
 export const eventsUrl = '/api/events';

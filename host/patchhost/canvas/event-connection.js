@@ -4,7 +4,7 @@
 // again here, sooner at first, then at most every lastRetry.
 import {eventsUrl} from './api.js';
 
-export const eventNames = ['patch', 'change', 'unsaved', 'face', 'problem', 'value', 'log'];
+export const eventNames = ['patch', 'change', 'unsaved', 'file', 'face', 'problem', 'value', 'log'];
 // In milliseconds.
 const firstRetry = 500;
 const lastRetry = 5000;

@@ -9,6 +9,7 @@ import {copyText, parsePatchText, pasteOffset, pasteOperations} from './clipboar
 import {connectionLost, showConnection} from './connection.js';
 import {deleteOperations, gridSize, moveOperations, oneStep, relinkOperations} from './edits.js';
 import {listen} from './events.js';
+import {attachFileNotice, overwriteChosen, showFileChanged} from './file-notice.js';
 import {appendLog, clearLog} from './log.js';
 import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
@@ -43,7 +44,9 @@ function refresh() {
             again = false;
             waiting = [];
             try {
-                model.load(await api.fetchPatch());
+                const patch = await api.fetchPatch();
+                model.load(patch);
+                showFileChanged(patch.fileChanged);
                 for (const change of waiting) if (model.apply(change) === 'behind') again = true;
                 afterLoad();
             } catch (failure) {
@@ -248,11 +251,16 @@ attachKeys({
     modulesSelected: () => selection.modules().length > 0,
 });
 
-// A save applies the fields being edited first; one refused stops it.
+// A save applies the fields being edited first; one refused stops it. One
+// refused because another program changed the file offers the choice.
 async function save() {
     if (!(await applyPending())) return;
-    send(api.save, () => 'saved').catch(() => {});
+    send(() => api.save(overwriteChosen()), () => 'saved').catch((failure) => {
+        if (failure.reply?.fileChanged) showFileChanged(true);
+    });
 }
+
+attachFileNotice({reload: () => send(api.reload, () => 'read again from the file').catch(() => {})});
 
 attachToolbar({
     undo: () => send(api.undo, () => 'undone').catch(() => {}),
@@ -270,6 +278,7 @@ listen({
         model.unsaved = data.unsaved;
         showUnsaved(data.unsaved);
     },
+    file: (data) => showFileChanged(data.changed),
     face: (data) => {
         if (model.setFace(data.module, data.face)) scene.faceChanged(data.module);
     },

@@ -128,12 +128,21 @@ function field(name, property, actions) {
             apply();
         }
     });
+    // A live value that is not what a save writes (it came in through an input).
+    const saved = document.createElement('small');
+    saved.className = 'saved-value';
+    const showSaved = (text) => {
+        saved.hidden = text === undefined;
+        saved.textContent = text === undefined ? '' : `live; a save writes ${text}`;
+    };
+    showSaved(property.saved);
     input.update = (latest) => {
         property.value = latest.value;
         applied = latest.value;
         if (document.activeElement !== input) showValue(input, property);
+        showSaved(latest.saved);
     };
-    label.append(captionOf(property), input);
+    label.append(captionOf(property), input, saved);
     return label;
 }
 

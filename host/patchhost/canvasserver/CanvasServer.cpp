@@ -16,6 +16,7 @@
 #include "canvasserver/ShortenedText.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
+#include "patch/PatchReader.h"
 #include "patch/PatchWriter.h"
 
 using json = nlohmann::ordered_json;
@@ -68,6 +69,17 @@ json bodyOf(const httplib::Request& request, httplib::Response& response) {
     json body = json::parse(request.body, nullptr, false);
     if (body.is_discarded()) refuse(response, 400, "the body is not JSON");
     return body;
+}
+
+// The module's sheet; a property whose live value came in through an input,
+// and is not what a save writes, says what a save writes.
+json sheetWithSavedValues(PatchDocument& document, JModuleObj& module) {
+    json sheet = sheetJson(module);
+    const std::map<std::string, std::string> unsaved = unsavedLiveValues(document, module);
+    for (json& property : sheet["properties"])
+        if (const auto saved = unsaved.find(property["name"].get<std::string>()); saved != unsaved.end())
+            property["saved"] = saved->second;
+    return sheet;
 }
 
 // Why the library refused a request, by its status.
@@ -134,10 +146,11 @@ std::string canvasFolderOfProgram() {
 }
 
 CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::string patchFile,
-                           std::string pageFolder)
+                           std::vector<std::string> pluginFolders, std::string pageFolder)
     : document_(document),
       history_(history),
       patchFile_(std::move(patchFile)),
+      pluginFolders_(std::move(pluginFolders)),
       pageFolder_(std::move(pageFolder)),
       events_(std::make_shared<CanvasEvents>()),
       server_(std::make_unique<CanvasHttpServer>()) {
@@ -147,9 +160,13 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
     server_->set_write_timeout(stalledWriteSeconds, 0);
     route();
     faces_ = std::make_unique<FaceWatch>(document_.patch, *events_);
+    file_ = std::make_unique<PatchFileWatch>(document_, patchFile_, *events_);
     history_.setListener([this](const PatchChange& change) { postChange(change); });
-    // The console saves too.
-    history_.setSavedListener([this] { events_->post("unsaved", jsonText({{"unsaved", false}})); });
+    // The console saves too; a reload is a save of a kind.
+    history_.setSavedListener([this] {
+        file_->keptByTheHost();
+        events_->post("unsaved", jsonText({{"unsaved", false}}));
+    });
 }
 
 void CanvasServer::postChange(const PatchChange& change) {
@@ -171,6 +188,7 @@ CanvasServer::~CanvasServer() {
     faces_.reset();
     // The server's threads may be waiting for the patch lock.
     JPatchLock::LetGo waiting;
+    file_.reset();
     events_->close();
     server_->stop();
     if (listening_.joinable()) listening_.join();
@@ -241,8 +259,10 @@ void CanvasServer::route() {
         JPatchLock::Hold patch;
         SharedText& shared = bare ? bareFacesPatchText_ : patchText_;
         replyShared(response, shared.of(events_->next(), [this, targets](size_t lastSize) {
-            json more = {
-                {"plugins", document_.plugins}, {"revision", revision_}, {"unsaved", history_.unsaved()}};
+            json more = {{"plugins", document_.plugins},
+                         {"revision", revision_},
+                         {"unsaved", history_.unsaved()},
+                         {"fileChanged", file_->changed()}};
             return patchJsonText(document_.patch, targets, more, lastSize);
         }));
     });
@@ -253,7 +273,7 @@ void CanvasServer::route() {
             JModuleObj* module = document_.patch.find(request.matches[1]);
             if (!module)
                 return refuse(response, 404, "no module named '" + std::string(request.matches[1]) + "'");
-            reply(response, sheetJson(*module));
+            reply(response, sheetWithSavedValues(document_, *module));
         });
     routeAccess();
     routeEdits();
@@ -291,11 +311,37 @@ void CanvasServer::routeEdits() {
     };
     server_->Post("/api/undo", replay(&EditHistory::undo));
     server_->Post("/api/redo", replay(&EditHistory::redo));
-    server_->Post("/api/save", [this](const httplib::Request&, httplib::Response& response) {
+    routeFile();
+}
+
+void CanvasServer::routeFile() {
+    // {"overwrite": true} writes over what another program wrote to the file.
+    server_->Post("/api/save", [this](const httplib::Request& request, httplib::Response& response) {
+        const json body = request.body.empty() ? json::object() : bodyOf(request, response);
+        if (body.is_discarded()) return;
+        const bool overwrite = body.is_object() && body.contains("overwrite") && body["overwrite"] == true;
         JPatchLock::Hold patch;
         std::string reason;
-        if (!writePatchFile(document_, patchFile_, reason)) return refuse(response, 409, reason);
+        switch (saveOwnFile(document_, patchFile_, overwrite, reason)) {
+            case OwnFileSave::changedOnDisk:
+                response.status = 409;
+                return reply(response, {{"error", reason}, {"fileChanged", true}});
+            case OwnFileSave::failed:
+                return refuse(response, 409, reason);
+            case OwnFileSave::saved:
+                break;
+        }
         history_.saved();
+        reply(response, {{"ok", true}});
+    });
+    // The file as it is now takes the place of the canvas's patch, whose
+    // unsaved edits are dropped.
+    server_->Post("/api/reload", [this](const httplib::Request&, httplib::Response& response) {
+        JPatchLock::Hold patch;
+        std::string reason;
+        if (!PatchReader::readFileAgain(document_, patchFile_, pluginFolders_, reason))
+            return refuse(response, 409, reason);
+        history_.readAgain();
         reply(response, {{"ok", true}});
     });
 }

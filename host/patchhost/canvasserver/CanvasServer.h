@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "canvasserver/CanvasAccess.h"
 #include "canvasserver/CanvasEvents.h"
 #include "canvasserver/FaceWatch.h"
+#include "canvasserver/PatchFileWatch.h"
 #include "canvasserver/SharedText.h"
 #include "patch/EditHistory.h"
 #include "patch/PatchDocument.h"
@@ -30,9 +32,11 @@ public:
     // the API keeps threads to answer on.
     static constexpr int mostStreams = 32;
 
-    // patchFile is where save writes; pageFolder holds the page's files.
+    // patchFile is where save writes and what reload reads, with plug-ins
+    // named without a path looked up in pluginFolders; pageFolder holds the
+    // page's files.
     CanvasServer(PatchDocument& document, EditHistory& history, std::string patchFile,
-                 std::string pageFolder);
+                 std::vector<std::string> pluginFolders, std::string pageFolder);
     ~CanvasServer();
     CanvasServer(const CanvasServer&) = delete;
     CanvasServer& operator=(const CanvasServer&) = delete;
@@ -58,6 +62,7 @@ private:
     void route();
     void routeAccess();
     void routeEdits();
+    void routeFile();
     void routeEvents();
     // Posts what an edit changed; holding the patch lock.
     void postChange(const PatchChange& change);
@@ -65,12 +70,14 @@ private:
     PatchDocument& document_;
     EditHistory& history_;
     std::string patchFile_;
+    std::vector<std::string> pluginFolders_;
     std::string pageFolder_;
     // Set before the server serves, read by its threads.
     CanvasAccess access_;
     std::shared_ptr<CanvasEvents> events_;
     std::unique_ptr<CanvasHttpServer> server_;
     std::unique_ptr<FaceWatch> faces_;
+    std::unique_ptr<PatchFileWatch> file_;
     std::thread listening_;
     // The number of changes told so far, under the patch lock: a tab that
     // sees a change whose number does not follow the last it applied has

@@ -27,7 +27,7 @@ const char* const helpLines[] = {
     "remove MODULE             remove a module and its links",
     "move MODULE X Y           move a module on the canvas",
     "watch NAME                print the module's broadcasts from now on",
-    "save FILE, draw FILE      write the patch, or its SVG picture",
+    "save FILE, draw FILE      write the patch, or its SVG picture (save! FILE: over another's change)",
     "help                      this list",
     "quit                      end the run (so does the end of input)",
     "load, module (with indented settings), link: as in a patch file",
@@ -105,10 +105,11 @@ std::string beyondTheSheet(JModuleObj& module, const std::string& name, const JW
 }  // namespace
 
 const Console::Statement Console::statements[] = {
-    {"send", &Console::send},  {"get", &Console::get},       {"props", &Console::props},
-    {"prop", &Console::prop},  {"unlink", &Console::unlink}, {"remove", &Console::remove},
-    {"move", &Console::move},  {"watch", &Console::watch},   {"save", &Console::write},
-    {"draw", &Console::write}, {"help", &Console::help},     {"quit", &Console::quit},
+    {"send", &Console::send},   {"get", &Console::get},       {"props", &Console::props},
+    {"prop", &Console::prop},   {"unlink", &Console::unlink}, {"remove", &Console::remove},
+    {"move", &Console::move},   {"watch", &Console::watch},   {"save", &Console::write},
+    {"save!", &Console::write}, {"draw", &Console::write},    {"help", &Console::help},
+    {"quit", &Console::quit},
 };
 
 Console::Console(PatchDocument& document, EditHistory& history, std::string patchFile,
@@ -253,16 +254,29 @@ bool Console::write(const std::vector<JWord>& words, std::string& reason) {
         reason = words[0].text + " takes FILE";
         return false;
     }
-    if (words[0].text == "save") return save(words[1].text, reason);
-    return writeSvgFile(document_.patch, words[1].text, reason);
+    if (words[0].text == "draw") return writeSvgFile(document_.patch, words[1].text, reason);
+    return save(words[1].text, words[0].text == "save!", reason);
 }
 
-bool Console::save(const std::string& file, std::string& reason) {
-    if (!writePatchFile(document_, file, reason)) return false;
-    // Compared once written, when both exist: another spelling of the
-    // patch's path, or a link to it, is the patch's file too.
+bool Console::save(const std::string& file, bool overwrite, std::string& reason) {
+    // Another spelling of the patch's path, or a link to it, is the patch's
+    // file too; so is its path once the file is gone.
     std::error_code unknown;
-    if (std::filesystem::equivalent(file, patchFile_, unknown)) history_.saved();
+    const bool patchFile = std::filesystem::equivalent(file, patchFile_, unknown) ||
+                           (!std::filesystem::exists(file, unknown) &&
+                            std::filesystem::weakly_canonical(file, unknown) ==
+                                std::filesystem::weakly_canonical(patchFile_, unknown));
+    if (!patchFile) return writePatchFile(document_, file, reason);
+    switch (saveOwnFile(document_, file, overwrite, reason)) {
+        case OwnFileSave::changedOnDisk:
+            reason += "; `save! " + file + "` writes over it";
+            return false;
+        case OwnFileSave::failed:
+            return false;
+        case OwnFileSave::saved:
+            break;
+    }
+    history_.saved();
     return true;
 }
 

@@ -19,7 +19,10 @@
 //   watch NAME                print the module's broadcasts from now on
 //   save FILE, draw FILE      write the patch, or its SVG picture; a save
 //                             to the patch's own file marks it saved, one
-//                             to another file is a copy and leaves it unsaved
+//                             to another file is a copy and leaves it unsaved;
+//                             a save to the patch's own file that another
+//                             program changed since is refused
+//   save! FILE                a save even over that
 //   help                      list these statements
 //   quit
 // Replies go to stdout, errors to stderr as "console:LINE: reason"; an error
@@ -51,7 +54,7 @@ private:
     bool move(const std::vector<JWord>& words, std::string& reason);
     bool watch(const std::vector<JWord>& words, std::string& reason);
     bool write(const std::vector<JWord>& words, std::string& reason);
-    bool save(const std::string& file, std::string& reason);
+    bool save(const std::string& file, bool overwrite, std::string& reason);
     bool help(const std::vector<JWord>& words, std::string& reason);
     // Sets quit_: runLine gives false from then on.
     bool quit(const std::vector<JWord>& words, std::string& reason);

@@ -39,6 +39,14 @@ void EditHistory::changed() {
     tell(change);
 }
 
+void EditHistory::readAgain() {
+    JPatchLock::Hold patch;
+    undoable_.clear();
+    redoable_.clear();
+    changed();
+    saved();
+}
+
 bool EditHistory::replay(std::vector<Kept>& from, std::vector<Kept>& to, const char* nothing,
                          std::string& reason) {
     JPatchLock::Hold patch;

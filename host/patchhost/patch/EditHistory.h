@@ -39,6 +39,9 @@ public:
     // Tells the listener of a change made without an edit (a patch
     // statement at the console).
     void changed();
+    // The document was read again from its file: nothing is left to undo or
+    // redo, it is as saved, and the listeners hear of the whole patch.
+    void readAgain();
 
     // Whether the patch differs from what was last saved (or read), by the
     // history: undoing back to the saved state makes it the same again. A

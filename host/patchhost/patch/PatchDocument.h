@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fundor/JPersistence.h"
+#include "patch/FileStamp.h"
 #include "patch/PatchOrigin.h"
 #include "tarnel/JPatch.h"
 
@@ -28,4 +29,14 @@ struct PatchDocument {
     // (and those of their links) as written; the canonical text, which
     // writes the patch anew, would lose them and is refused.
     std::set<std::string> leftOut;
+    // What a save writes of each module's settings, by module name: what
+    // they were when the file was read or the module was made, with what
+    // edits changed since. What reaches a module through its inputs while
+    // the patch runs (links, the console's send, "/set?") is no edit, and
+    // is not in it. A module without one (made by a console statement) is
+    // saved as it is.
+    std::map<std::string, JOutputStream> savedContent;
+    // The patch file as it was when the host last read or saved it, so that
+    // a save sees what another program wrote to it meanwhile.
+    FileStamp fileStamp;
 };

@@ -9,6 +9,7 @@
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "patch/PatchReader.h"
+#include "patch/PatchWriter.h"
 #include "patch/PropertyWords.h"
 #include "patch/Suggestions.h"
 #include "tarnel/JHostModules.h"
@@ -25,6 +26,40 @@ JModuleObj* findModule(JPatch& patch, const std::string& name, std::string& reas
 // Whether a saved patch reads the module's place back; false with the reason.
 bool placeReadsBack(const JModuleObj& module, std::string& reason) {
     return isReadablePlace(PatchPlace{module.x, module.y, module.width, module.height}, reason);
+}
+
+JFRect placeOfModule(const JModuleObj& module) {
+    return JFRect(module.x, module.y, module.width, module.height);
+}
+
+// What a save writes of the module's settings now, and what they are.
+JOutputStream savedContentOf(PatchDocument& document, JModuleObj& module) {
+    JOutputStream content;
+    std::string ignored;
+    moduleContent(document, module, content, ignored);
+    return content;
+}
+
+JOutputStream liveContentOf(PatchDocument& document, JModuleObj& module) {
+    JOutputStream content;
+    std::string ignored;
+    liveContent(document, module, content, ignored);
+    return content;
+}
+
+// After an edit of the module's settings, what a save writes (saved, as
+// before the edit) takes the values that the edit changed: those that
+// differ from the live ones before it.
+void keepEditedSettings(PatchDocument& document, JModuleObj& module, JOutputStream saved,
+                        const JOutputStream& liveBefore) {
+    std::map<std::string, std::string> before;
+    for (const auto& [key, value] : liveBefore.entries()) before[key] = value;
+    const JOutputStream liveAfter = liveContentOf(document, module);
+    for (const auto& [key, value] : liveAfter.entries()) {
+        const auto was = before.find(key);
+        if (was == before.end() || was->second != value) saved.set(key, value);
+    }
+    document.savedContent[hostSide(module).name()] = std::move(saved);
 }
 
 // A link by the names of its ends and their pin numbers.
@@ -153,19 +188,34 @@ bool updateModuleProperty(JModuleObj& module, const std::string& name, JProperty
 
 // Gives the module the property as it was before an edit, whatever its
 // range is now: a value that a file gave out of the range comes back too.
+// So do the module's place, exactly (an integer property of the place, x or
+// y, holds a fractional coordinate rounded), and what a save writes of its
+// settings.
 class RestorePropertyEdit : public PatchEdit {
 public:
-    RestorePropertyEdit(std::string module, std::unique_ptr<JProperty> before)
-        : module_(std::move(module)), before_(std::move(before)) {}
+    RestorePropertyEdit(std::string module, std::unique_ptr<JProperty> before, JFRect placeBefore,
+                        JOutputStream savedBefore)
+        : module_(std::move(module)),
+          before_(std::move(before)),
+          placeBefore_(placeBefore),
+          savedBefore_(std::move(savedBefore)) {}
 
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
         JModuleObj* module = nullptr;
         std::unique_ptr<JProperty> now =
             findProperty(document.patch, module_, before_->getName().str(), module, reason);
         if (!now) return false;
+        const JFRect placeNow = placeOfModule(*module);
+        JOutputStream savedNow = savedContentOf(document, *module);
         std::unique_ptr<JProperty> given(static_cast<JProperty*>(before_->clone()));
         if (!updateModuleProperty(*module, module_, *given, reason)) return false;
-        undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now));
+        document.savedContent[module_] = savedBefore_;
+        module->x = placeBefore_.x;
+        module->y = placeBefore_.y;
+        module->width = placeBefore_.width;
+        module->height = placeBefore_.height;
+        module->repaint();
+        undo = std::make_unique<RestorePropertyEdit>(module_, std::move(now), placeNow, std::move(savedNow));
         return true;
     }
     Scope scope() const override { return {{module_}, {}}; }
@@ -173,6 +223,8 @@ public:
 private:
     std::string module_;
     std::unique_ptr<JProperty> before_;
+    JFRect placeBefore_;
+    JOutputStream savedBefore_;
 };
 
 class PropertyEdit : public PatchEdit {
@@ -186,9 +238,14 @@ public:
             findProperty(document.patch, module_, property_, module, reason);
         if (!property) return false;
         std::unique_ptr<JProperty> before(static_cast<JProperty*>(property->clone()));
+        const JFRect placeBefore = placeOfModule(*module);
+        JOutputStream savedBefore = savedContentOf(document, *module);
+        const JOutputStream liveBefore = liveContentOf(document, *module);
         if (!setPropertyWord(*property, value_, reason)) return false;
         if (!updateModuleProperty(*module, module_, *property, reason)) return false;
-        undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before));
+        keepEditedSettings(document, *module, savedBefore, liveBefore);
+        undo = std::make_unique<RestorePropertyEdit>(module_, std::move(before), placeBefore,
+                                                     std::move(savedBefore));
         if (placeReadsBack(*module, reason)) return true;
         // A module's own property may move it where no file can hold it.
         std::unique_ptr<PatchEdit> redo;
@@ -206,7 +263,9 @@ private:
 
 class ValueEdit : public PatchEdit {
 public:
-    ValueEdit(std::string module, JValue value) : module_(std::move(module)), value_(std::move(value)) {}
+    // savedBefore, for an undo: what a save wrote before the edit it takes back.
+    ValueEdit(std::string module, JValue value, std::optional<JOutputStream> savedBefore = std::nullopt)
+        : module_(std::move(module)), value_(std::move(value)), savedBefore_(std::move(savedBefore)) {}
 
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
         JModuleObj* module = findModule(document.patch, module_, reason);
@@ -226,8 +285,14 @@ public:
                                                : "a text");
             return false;
         }
-        undo = std::make_unique<ValueEdit>(module_, source->value());
+        JOutputStream savedNow = savedContentOf(document, *source);
+        const JOutputStream liveBefore = liveContentOf(document, *source);
+        undo = std::make_unique<ValueEdit>(module_, source->value(), savedNow);
         source->setValue(value);
+        if (savedBefore_)
+            document.savedContent[module_] = *savedBefore_;
+        else
+            keepEditedSettings(document, *source, std::move(savedNow), liveBefore);
         source->repaint();
         source->send();
         return true;
@@ -237,6 +302,7 @@ public:
 private:
     std::string module_;
     JValue value_;
+    std::optional<JOutputStream> savedBefore_;
 };
 
 // What a removed module takes with it, for its undo to bring back.
@@ -245,7 +311,16 @@ struct RemovedModule {
     JDictionary content;
     JDictionary givenEntries;
     std::vector<LinkEnds> links;
+    // What the origin knew of the name before the removal; none when the
+    // removal did not tell it.
+    std::optional<RenamedNames> renamedBefore;
+    // What a save wrote of its settings; none for a module made new.
+    std::optional<JOutputStream> saved;
 };
+
+// Takes the module out of the document, keeping what its undo needs.
+bool takeOut(PatchDocument& document, const std::string& name, std::string& className, RemovedModule& state,
+             std::string& reason);
 
 class RemoveModuleEdit : public PatchEdit {
 public:
@@ -280,6 +355,8 @@ public:
             return false;
         }
         document.givenEntries[name_] = state_.givenEntries;
+        document.savedContent[name_] = state_.saved ? *state_.saved : liveContentOf(document, *module);
+        if (state_.renamedBefore) restoreRenamed(document.origin, *state_.renamedBefore);
         for (const LinkEnds& ends : state_.links) {
             std::string refused;
             // A link whose other end has gone meanwhile stays away.
@@ -294,6 +371,7 @@ public:
     // The same module under another name, its links at that name too.
     std::unique_ptr<PatchEdit> renamed(const std::string& from, const std::string& to) const {
         RemovedModule state = state_;
+        state.renamedBefore.reset();
         for (LinkEnds& ends : state.links) {
             if (ends.from == from) ends.from = to;
             if (ends.to == from) ends.to = to;
@@ -307,24 +385,36 @@ private:
 };
 
 bool RemoveModuleEdit::apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) {
-    JModuleObj* module = findModule(document.patch, name_, reason);
-    if (!module) return false;
+    std::string className;
     RemovedModule state;
-    state.place = JFRect(module->x, module->y, module->width, module->height);
+    if (!takeOut(document, name_, className, state, reason)) return false;
+    state.renamedBefore = keepRemoval(document.origin, name_);
+    undo = std::make_unique<AddModuleEdit>(className, name_, std::move(state));
+    return true;
+}
+
+bool takeOut(PatchDocument& document, const std::string& name, std::string& className, RemovedModule& state,
+             std::string& reason) {
+    JModuleObj* module = findModule(document.patch, name, reason);
+    if (!module) return false;
+    state.place = placeOfModule(*module);
     JOutputStream content;
     std::string fault;
     // A module that cannot write its settings comes back with its defaults.
     if (!writeModuleContent(*module, content, fault)) reportModuleFault(fault);
     state.content.putAll(content);
-    state.givenEntries = document.givenEntries[name_];
+    state.givenEntries = document.givenEntries[name];
     for (const auto& link : document.patch.links())
         if (link->from == module || link->to == module)
             state.links.push_back(
                 {hostSide(*link->from).name(), link->output, hostSide(*link->to).name(), link->input});
-    std::string className = module->className();
+    className = module->className();
+    if (const auto saved = document.savedContent.find(name); saved != document.savedContent.end()) {
+        state.saved = saved->second;
+        document.savedContent.erase(saved);
+    }
     document.patch.remove(*module);
-    document.givenEntries.erase(name_);
-    undo = std::make_unique<AddModuleEdit>(className, name_, std::move(state));
+    document.givenEntries.erase(name);
     return true;
 }
 
@@ -385,12 +475,14 @@ public:
             reason = "a module named '" + newName_ + "' exists already";
             return false;
         }
-        std::unique_ptr<PatchEdit> restore, removeRenamed;
-        if (!RemoveModuleEdit(name_).apply(document, restore, reason)) return false;
-        std::unique_ptr<PatchEdit> renamed = static_cast<AddModuleEdit&>(*restore).renamed(name_, newName_);
+        std::string className;
+        RemovedModule state;
+        if (!takeOut(document, name_, className, state, reason)) return false;
+        AddModuleEdit restore(className, name_, std::move(state));
+        std::unique_ptr<PatchEdit> renamed = restore.renamed(name_, newName_), removeRenamed;
         if (!renamed->apply(document, removeRenamed, reason)) {
             std::string ignored;
-            restore->apply(document, removeRenamed, ignored);
+            restore.apply(document, removeRenamed, ignored);
             return false;
         }
         RenamedNames before = renamedBefore_ ? restoreRenamed(document.origin, *renamedBefore_)

@@ -44,7 +44,9 @@ std::unique_ptr<PatchEdit> linkEdit(JWord from, JWord to);
 std::unique_ptr<PatchEdit> unlinkEdit(JWord from, JWord to);
 std::unique_ptr<PatchEdit> moveEdit(std::string name, double x, double y);
 // A property of the module's getProperties set as the console's prop sets
-// it, through updateProperty.
+// it, through updateProperty. This edit, valueEdit and the adds are the
+// ones that change what a save writes of a module's settings
+// (PatchDocument::savedContent): the values that they changed.
 std::unique_ptr<PatchEdit> propertyEdit(std::string module, std::string property, JWord value);
 // The value of an Integer, Real or Text module, which it then sends into
 // the patch; the value must be of the module's kind (an integer does for a

@@ -47,9 +47,10 @@ void keepOrigin(PatchDocument& document, PatchSource source) {
             JOutputStream content;
             std::string refused;
             // A content that cannot be saved fails the save itself.
-            moduleContent(document, *module, content, refused);
+            liveContent(document, *module, content, refused);
             for (const auto& [key, value] : content.entries()) read.content[key] = value;
             origin.modules[statement->name] = std::move(read);
+            document.savedContent[statement->name] = std::move(content);
         } else if (auto* link = std::get_if<PatchLink>(&*lines[n].statement)) {
             // A link to a module that was left out was not made either: its
             // line stays as it was written, as do the module's.
@@ -74,6 +75,12 @@ std::map<std::string, std::string> namesNow(const PatchOrigin& origin) {
 RenamedNames keepRename(PatchOrigin& origin, const std::string& name, const std::string& newName) {
     RenamedNames before = renamedOf(origin, {{name, std::nullopt}, {newName, std::nullopt}});
     setFileName(origin, newName, fileNameOf(origin, name));
+    setFileName(origin, name, std::string());
+    return before;
+}
+
+RenamedNames keepRemoval(PatchOrigin& origin, const std::string& name) {
+    RenamedNames before = renamedOf(origin, {{name, std::nullopt}});
     setFileName(origin, name, std::string());
     return before;
 }

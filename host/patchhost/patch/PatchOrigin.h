@@ -58,5 +58,9 @@ using RenamedNames = std::map<std::string, std::optional<std::string>>;
 // The module of the name is called newName from now on; gives back what
 // the renames said of the two names, for undo to put back.
 RenamedNames keepRename(PatchOrigin& origin, const std::string& name, const std::string& newName);
+// The module of the name is gone: its lines in the file go with it, even
+// once another module takes the name. Gives back what the renames said of
+// the name, for undo to put back.
+RenamedNames keepRemoval(PatchOrigin& origin, const std::string& name);
 // Puts back what the renames said, giving what they say now.
 RenamedNames restoreRenamed(PatchOrigin& origin, const RenamedNames& names);

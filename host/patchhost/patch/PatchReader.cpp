@@ -1,5 +1,7 @@
 #include "patch/PatchReader.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -146,6 +148,15 @@ void PatchReader::leaveOut(const std::string& fault) {
 
 bool PatchReader::readFile(PatchDocument& document, const std::string& path,
                            const std::vector<std::string>& pluginFolders, std::string& error) {
+    return read(document, path, pluginFolders, true, error);
+}
+
+bool PatchReader::read(PatchDocument& document, const std::string& path,
+                       const std::vector<std::string>& pluginFolders, bool warns, std::string& error) {
+    // Looked at before it is read: a write after the look changes the
+    // look too, and is then seen.
+    struct stat looked {};
+    const bool lookedAt = ::stat(path.c_str(), &looked) == 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = path + ": cannot read the patch: " + std::strerror(errno);
@@ -163,6 +174,7 @@ bool PatchReader::readFile(PatchDocument& document, const std::string& path,
     // The lines before one that does not read are applied first: an error
     // among them is the first one in the file.
     PatchReader reader(document, path, pluginFolders);
+    reader.warns_ = warns;
     for (const PatchLine& line : source.statements())
         if (!reader.apply(line, error)) return false;
     if (!read) {
@@ -172,6 +184,22 @@ bool PatchReader::readFile(PatchDocument& document, const std::string& path,
     reader.applyContent();
     document.leftOut.insert(reader.leftOut_.begin(), reader.leftOut_.end());
     keepOrigin(document, std::move(source));
+    document.fileStamp = lookedAt ? stampOf(looked, text) : FileStamp();
+    return true;
+}
+
+bool PatchReader::readFileAgain(PatchDocument& document, const std::string& path,
+                                const std::vector<std::string>& pluginFolders, std::string& error) {
+    // Its warnings are said once, as the document reads it.
+    if (PatchDocument apart; !read(apart, path, pluginFolders, false, error)) return false;
+    while (!document.patch.modules().empty()) document.patch.remove(*document.patch.modules().back());
+    document.plugins.clear();
+    document.givenEntries.clear();
+    document.leftOut.clear();
+    document.savedContent.clear();
+    document.origin = PatchOrigin();
+    if (!readFile(document, path, pluginFolders, error)) return false;
+    document.patch.start();
     return true;
 }
 
@@ -216,6 +244,7 @@ std::string PatchReader::lineError(int lineNumber, const std::string& reason) co
 }
 
 void PatchReader::warn(int lineNumber, const std::string& warning) const {
+    if (!warns_) return;
     JLineQueue::standardError().writeLine(fileName_ + ":" + std::to_string(lineNumber) + ": " + warning);
 }
 

@@ -33,11 +33,22 @@ public:
     static bool readFile(PatchDocument& document, const std::string& path,
                          const std::vector<std::string>& pluginFolders, std::string& error);
 
+    // Reads the document's file again in place of what the document holds,
+    // and starts the patch: every module goes, closed as a remove closes it,
+    // and the file's come. The file is read apart first: one that no longer
+    // reads is refused with the reason, the patch running as it was. Holding
+    // the patch lock, which the removes let go of while modules stop.
+    static bool readFileAgain(PatchDocument& document, const std::string& path,
+                              const std::vector<std::string>& pluginFolders, std::string& error);
+
     // The module and pin number of a MODULE.PIN word; false with the reason.
     static bool findPin(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
                         std::string& reason);
 
 private:
+    // readFile, which writes the warnings on stderr only if warns.
+    static bool read(PatchDocument& document, const std::string& path,
+                     const std::vector<std::string>& pluginFolders, bool warns, std::string& error);
     // False with "FILE:LINE: reason" in error.
     bool apply(const PatchLine& line, std::string& error);
     bool applyStatement(const PatchStatement& statement, int lineNumber, std::string& reason);
@@ -72,4 +83,5 @@ private:
     // What a new module of its class writes: the defaults under the entries.
     JDictionary currentDefaults_;
     bool contentPending_ = false;
+    bool warns_ = true;
 };

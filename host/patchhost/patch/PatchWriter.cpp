@@ -1,5 +1,7 @@
 #include "patch/PatchWriter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -134,38 +136,47 @@ private:
         JOutputStream content;
         if (!moduleContent(document_, module, content, error)) return false;
         std::string added;
+        const std::map<std::string, size_t> entryLines = entryLinesOf(read.line, end);
         for (const auto& [key, value] : lastOfEachKey(content)) {
             const auto was = read.content.find(key);
             if (was != read.content.end() && was->second == value) continue;
-            const size_t line = entryLineOf(read.line, end, key);
-            if (line != std::string::npos)
-                rewrite_.setValue(line, value);
+            const auto line = entryLines.find(key);
+            if (line != entryLines.end())
+                rewrite_.setValue(line->second, value);
             else
                 added += entryIndent(read.line, end) + key + " " + value + "\n";
         }
-        if (!added.empty()) rewrite_.insertBefore(end + 1, added);
+        // Under the last entry, above the module's notes.
+        if (!added.empty()) rewrite_.insertBefore(lastEntryOf(read.line, end) + 1, added);
         return true;
+    }
+
+    // The last entry line of the block, or the module's own line.
+    size_t lastEntryOf(size_t moduleLine, size_t end) const {
+        for (size_t n = end; n > moduleLine; --n)
+            if (holds<PatchEntry>(n)) return n;
+        return moduleLine;
     }
 
     static std::vector<std::pair<std::string, std::string>> lastOfEachKey(const JOutputStream& content) {
         std::vector<std::pair<std::string, std::string>> entries;
+        std::map<std::string, size_t> placeOfKey;
         for (const auto& entry : content.entries()) {
-            auto same = std::find_if(entries.begin(), entries.end(),
-                                     [&](const auto& kept) { return kept.first == entry.first; });
-            if (same != entries.end())
-                same->second = entry.second;
-            else
+            const auto [same, isNew] = placeOfKey.emplace(entry.first, entries.size());
+            if (isNew)
                 entries.push_back(entry);
+            else
+                entries[same->second].second = entry.second;
         }
         return entries;
     }
 
-    // The last entry line of the key in the block, which is the one read.
-    size_t entryLineOf(size_t moduleLine, size_t end, const std::string& key) const {
-        for (size_t n = end; n > moduleLine; --n)
-            if (holds<PatchEntry>(n) && std::get<PatchEntry>(*source_.lines()[n].statement).key == key)
-                return n;
-        return std::string::npos;
+    // By key, the last entry line of the key in the block, which is the one read.
+    std::map<std::string, size_t> entryLinesOf(size_t moduleLine, size_t end) const {
+        std::map<std::string, size_t> lines;
+        for (size_t n = moduleLine + 1; n <= end; ++n)
+            if (holds<PatchEntry>(n)) lines[std::get<PatchEntry>(*source_.lines()[n].statement).key] = n;
+        return lines;
     }
 
     // The indent of the block's first entry, for an entry added to it.
@@ -204,7 +215,7 @@ private:
             const bool stays =
                 kept_.count(from) && kept_.count(to) && same != unwritten.end() && !same->second.empty();
             if (!stays) {
-                rewrite_.remove(read.line);
+                for (size_t n = source_.commentsAbove(read.line); n <= read.line; ++n) rewrite_.remove(n);
                 continue;
             }
             if (from != read.from) rewrite_.renameModule(read.line, read.from, from);
@@ -234,6 +245,25 @@ PatchPlace placeOf(const JModuleObj& module) {
 }
 
 bool moduleContent(PatchDocument& document, JModuleObj& module, JOutputStream& content, std::string& error) {
+    const auto saved = document.savedContent.find(hostSide(module).name());
+    if (saved == document.savedContent.end()) return liveContent(document, module, content, error);
+    content = saved->second;
+    return true;
+}
+
+std::map<std::string, std::string> unsavedLiveValues(PatchDocument& document, JModuleObj& module) {
+    JOutputStream saved, live;
+    std::string ignored;
+    std::map<std::string, std::string> differing, liveByKey;
+    if (!moduleContent(document, module, saved, ignored) || !liveContent(document, module, live, ignored))
+        return differing;
+    for (const auto& [key, value] : live.entries()) liveByKey[key] = value;
+    for (const auto& [key, value] : saved.entries())
+        if (liveByKey.count(key) && liveByKey[key] != value) differing[key] = value;
+    return differing;
+}
+
+bool liveContent(PatchDocument& document, JModuleObj& module, JOutputStream& content, std::string& error) {
     std::string fault;
     if (!writeModuleContent(module, content, fault)) {
         error = "module '" + hostSide(module).name() + "' cannot be saved: " + fault;
@@ -271,11 +301,32 @@ bool canonicalPatchText(PatchDocument& document, std::string& text, std::string&
     return true;
 }
 
+namespace {
+
+bool savedText(PatchDocument& document, const std::string& path, std::string& text, std::string& error) {
+    if (patchText(document, text, error)) return true;
+    error = path + ": not saved: " + error;
+    return false;
+}
+
+}  // namespace
+
 bool writePatchFile(PatchDocument& document, const std::string& path, std::string& error) {
     std::string text;
-    if (!patchText(document, text, error)) {
-        error = path + ": not saved: " + error;
-        return false;
+    return savedText(document, path, text, error) && writeTextFile(path, text, error);
+}
+
+OwnFileSave saveOwnFile(PatchDocument& document, const std::string& path, bool overwrite,
+                        std::string& error) {
+    FileStamp now;
+    if (changedSince(path, document.fileStamp, now) && !overwrite) {
+        error = changedOnDiskReason(path);
+        return OwnFileSave::changedOnDisk;
     }
-    return writeTextFile(path, text, error);
+    std::string text;
+    if (!savedText(document, path, text, error) || !writeTextFile(path, text, error))
+        return OwnFileSave::failed;
+    struct stat written;
+    document.fileStamp = ::stat(path.c_str(), &written) == 0 ? stampOf(written, text) : FileStamp();
+    return OwnFileSave::saved;
 }

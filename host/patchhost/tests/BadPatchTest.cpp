@@ -69,6 +69,8 @@ const BadPatch badPatches[] = {
     {"a place beyond the canvas", "module x Print 1e308 20 80 40\n",
      "6: bad x '1e308' (a number from -1000000"},
     {"a size beyond the canvas", "module x Print 0 0 80 1000001\n", "6: bad height '1000001'"},
+    {"lines that end in CR alone", "module q Print\r  # a note\r",
+     "6: the lines end in CR alone; a patch file's lines end in LF or CR LF"},
     {"control bytes in the offending text", "modul\x1b[2J\x07 x Print\n",
      "6: unknown statement 'modul\\x1b[2J\\x07'"},
 };

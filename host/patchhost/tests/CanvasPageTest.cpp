@@ -143,6 +143,14 @@ TEST_F(CanvasPage, theSheetCaptionsEachSettingWithItsLabelAndANumberWithItsRange
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
 }
 
+TEST_F(CanvasPage, aFileChangedByAnotherProgramIsShownInEveryTabAndKeptOverOrReadAgain) {
+    int serverPort = freePort();
+    CanvasHost host(demoOn(serverPort));
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("file_changed", &host, serverPort);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+}
+
 TEST_F(CanvasPage, linksShowTheirEndsAndPinsTheirNamesAndLinksAreDrawnAndMovedFromEitherEnd) {
     int serverPort = freePort();
     CanvasHost host(demoOn(serverPort));

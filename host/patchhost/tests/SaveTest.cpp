@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "TestSupport.h"
 #include "testing/LoopbackClient.h"
@@ -50,6 +51,7 @@ TEST(PatchHostSave, anUneditedPatchIsSavedByteForByte) {
         "module r Real 1 2 3 4\r\n  value 10\r\n",
         "load xserver\nmodule srv XServer\n  port 99999\n  prot 8080\n# no line break at the end",
         "",
+        "\xEF\xBB\xBFmodule n Integer\n  value 1\n",
     };
     for (const std::string& text : texts) {
         std::string original = folder.write("original.patch", text);
@@ -87,6 +89,39 @@ TEST(PatchHostFormat, writesThePatchInFullInTheHostsFormWhichFormatsToItself) {
              "link page.text srv.templateText\n",
          })
         EXPECT_NE(saved.find(line), std::string::npos) << line << "missing in\n" << saved;
+}
+
+TEST(PatchHostFormat, leavesOutTheByteOrderMarkThatAFileBeginsWith) {
+    TempFolder folder;
+    std::string original =
+        folder.write("marked.patch", "\xEF\xBB\xBFmodule n Integer 0 0 80 40\n  value 1\n");
+    auto format = startPatchHost({"format", original});
+    ASSERT_TRUE(exitedCleanly(format->waitForExit(patienceTimeout))) << format->errors();
+    EXPECT_EQ(format->output(), "module n Integer 0 0 80 40\n  value 1\n");
+}
+
+// The patch is read from a FIFO: once the test's open of it for writing
+// returns, the command has started and looked at its target.
+TEST(PatchHostSaveAndFormat, writeNothingOverATargetThatAnotherProgramChangedWhileThePatchWasRead) {
+    for (const char* command : {"save", "format"}) {
+        TempFolder folder;
+        const std::string fifo = folder.path("patch.fifo");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::string target = folder.write("target.patch", "module old Print\n");
+        auto host = startPatchHost({command, fifo, "-o", target});
+        {
+            std::ofstream patch(fifo);
+            std::ofstream(target, std::ios::app) << "# added by another editor\n";
+            patch << "module n Integer 0 0 80 40\n  value 1\n";
+        }
+        auto status = host->waitForExit(patienceTimeout);
+        EXPECT_EQ(exitCode(status), 1) << command;
+        EXPECT_NE(host->errors().find(target +
+                                      ": not written: another program changed it while the patch was read"),
+                  std::string::npos)
+            << host->errors();
+        EXPECT_EQ(folder.read("target.patch"), "module old Print\n# added by another editor\n") << command;
+    }
 }
 
 // A save writes the patch as it was read: with its comments, more than the

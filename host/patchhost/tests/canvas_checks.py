@@ -782,9 +782,68 @@ def connection(canvas, context):
             a_stopped_host_shows_at_once_and_one_that_is_back_is_shown_anew]
 
 
+def file_changed(canvas, context):
+    patch_file = context["patch file"]
+    added = "# added by another editor\n"
+    notice_shown = "return !document.getElementById('file-changed').hidden"
+    notice_hidden = "return document.getElementById('file-changed').hidden"
+    tabs = {}
+
+    def saved_text():
+        with open(patch_file) as saved:
+            return saved.read()
+
+    def another_program_writes():
+        with open(patch_file, "a") as file:
+            file.write(added)
+
+    def another_programs_change_shows_in_every_tab():
+        canvas.drawn()
+        tabs["first"] = canvas.driver.session_call("GET", "/window")
+        tabs["second"] = canvas.new_tab()
+        canvas.drawn()
+        another_program_writes()
+        canvas.wait("the notice in the second tab", notice_shown)
+        canvas.switch(tabs["first"])
+        canvas.wait("the notice in the first tab", notice_shown)
+        text = canvas.js("return document.getElementById('file-changed').textContent")
+        if "unsaved edits" not in text:
+            raise CheckFailed(f"the notice says nothing of the unsaved edits: {text!r}")
+
+    def keep_mine_hides_it_and_the_next_save_writes_over_the_file():
+        canvas.edit({"op": "move", "module": "on", "x": 33, "y": 44})
+        canvas.click(canvas.centre('[data-file-action="keep"]'))
+        canvas.wait("the notice hidden once kept", notice_hidden)
+        canvas.click(canvas.centre('[data-action="save"]'))
+        canvas.wait("saved", "return document.getElementById('notice').textContent === 'saved'")
+        if added in saved_text() or "module on Integer 33 44" not in saved_text():
+            raise CheckFailed(f"the save did not write the canvas's version:\n{saved_text()}")
+        canvas.switch(tabs["second"])
+        canvas.wait("the notice gone in the other tab once saved over", notice_hidden)
+
+    def reload_reads_the_file_again_and_drops_the_unsaved_edits():
+        canvas.switch(tabs["first"])
+        before = canvas.frame_x("on")
+        canvas.edit({"op": "move", "module": "on", "x": 400, "y": 44})
+        canvas.wait("the move drawn", "return document.querySelector('[data-module=\"on\"] .frame')"
+                    ".getAttribute('x') !== arguments[0]", before)
+        another_program_writes()
+        canvas.wait("the notice again", notice_shown)
+        canvas.click(canvas.centre('[data-file-action="reload"]'))
+        canvas.wait("the module back where the file has it", "return document.querySelector("
+                    "'[data-module=\"on\"] .frame').getAttribute('x') === arguments[0]", before)
+        canvas.wait("the notice hidden once read again", notice_hidden)
+        canvas.wait("no unsaved mark", "return !document.getElementById('toolbar').hasAttribute('data-dirty')")
+        if not saved_text().endswith(added):
+            raise CheckFailed("the reload changed the file")
+
+    return [another_programs_change_shows_in_every_tab, keep_mine_hides_it_and_the_next_save_writes_over_the_file,
+            reload_reads_the_file_again_and_drops_the_unsaved_edits]
+
+
 SCENARIOS = {scenario.__name__: scenario for scenario in
              [editing, removing, sheet_and_save, declared_sheet, links_and_pins, selection_and_clipboard, view,
-              connection]}
+              connection, file_changed]}
 
 
 def main(scenario, chromedriver, chromium, profile, url, server_port, patch_file, patchhost):

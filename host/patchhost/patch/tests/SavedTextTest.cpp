@@ -101,7 +101,7 @@ const Edit edits[] = {
      [](const std::string& text) {
          return replacedOnce(replacedOnce(replacedOnce(text, "module shown Print 300 20 80 60\n", ""),
                                           "link on.out shown.int\n", ""),
-                             "link ratio.out shown.real\n", "");
+                             "# the ratio, shown\nlink ratio.out shown.real\n", "");
      }},
     {"a module removed with the comments above it", [] { return removeModuleEdit("srv"); },
      [](const std::string& text) {
@@ -130,7 +130,7 @@ const Edit edits[] = {
      [] { return inOrder(removeModuleEdit("ratio"), renameEdit("on", "ratio")); },
      [](const std::string& text) {
          std::string edited = replacedOnce(text, "module ratio Real\n  value 10       # ten\n", "");
-         edited = replacedOnce(edited, "link ratio.out shown.real\n", "");
+         edited = replacedOnce(edited, "# the ratio, shown\nlink ratio.out shown.real\n", "");
          edited = replacedOnce(edited, "module on ", "module ratio ");
          return replacedOnce(edited, "link on.out ", "link ratio.out ");
      }},
@@ -216,6 +216,88 @@ TEST_F(ASave, ofAModuleRemovedAndAnotherMadeUnderItsNameWritesTheNewOneInFull) {
     ASSERT_TRUE(history.perform(linkEdit(JWord{"a.out"}, JWord{"p.string"}), reason)) << reason;
     EXPECT_EQ(savedText(document),
               "module p Print\nmodule a Text 1 2 80 40\n  value \"\"\nlink a.out p.string\n");
+}
+
+TEST_F(ASave, ofAModuleRemovedAndAnotherOfItsClassMadeUnderItsNameWritesTheNewOneInFull) {
+    const char* const withUnknownKey =
+        "module a Integer 0 0 80 40\n  # a's note\n  vlaue 3\n  value 1\nmodule p Print\n";
+    read(withUnknownKey);
+    std::string reason;
+    ASSERT_TRUE(history.perform(removeModuleEdit("a"), reason)) << reason;
+    ASSERT_TRUE(history.perform(addModuleEdit("Integer", "a", 1, 2), reason)) << reason;
+    EXPECT_EQ(savedText(document), "module p Print\nmodule a Integer 1 2 80 40\n  value 0\n");
+    ASSERT_TRUE(history.undo(reason) && history.undo(reason)) << reason;
+    EXPECT_EQ(savedText(document), withUnknownKey);
+}
+
+TEST_F(ASave, ofASheetEditOfAFractionalPlaceUndoneIsTheFileAsItWas) {
+    const char* const fractional = "module start Print 210.50 310.0 170 60\n";
+    read(fractional);
+    std::string reason;
+    ASSERT_TRUE(history.perform(propertyEdit("start", "x", JWord{"211"}), reason)) << reason;
+    EXPECT_EQ(savedText(document), "module start Print 211 310.0 170 60\n");
+    ASSERT_TRUE(history.undo(reason)) << reason;
+    EXPECT_EQ(savedText(document), fractional);
+    ASSERT_TRUE(history.redo(reason)) << reason;
+    EXPECT_EQ(savedText(document), "module start Print 211 310.0 170 60\n");
+}
+
+TEST_F(ASave, keepsTheByteOrderMarkThatTheFileBeginsWith) {
+    read("\xEF\xBB\xBFmodule a Print 0 0 80 60\n");
+    std::string reason;
+    ASSERT_TRUE(history.perform(moveEdit("a", 5, 0), reason)) << reason;
+    EXPECT_EQ(savedText(document), "\xEF\xBB\xBFmodule a Print 5 0 80 60\n");
+}
+
+// Whose a comment is, when the module or the link that it is near goes.
+struct CommentCase {
+    const char* what;
+    const char* text;
+    std::function<std::unique_ptr<PatchEdit>()> edit;
+    const char* saved;
+};
+
+const CommentCase commentCases[] = {
+    {"the comment that begins the file stays when the first module goes",
+     "# the file's own\nmodule a Print\nmodule b Print\n", [] { return removeModuleEdit("a"); },
+     "# the file's own\nmodule b Print\n"},
+    {"the comment that begins the file after blank lines stays", "\n# the file's own\nmodule a Print\n",
+     [] { return removeModuleEdit("a"); }, "\n# the file's own\n"},
+    {"a comment directly above a module goes with it",
+     "load xserver\n# a's\nmodule a Print\nmodule b Print\n", [] { return removeModuleEdit("a"); },
+     "load xserver\nmodule b Print\n"},
+    {"a note indented under the module's last entry goes with it",
+     "# the file's\n\nmodule a Integer\n  value 1\n  # a's note\nmodule b Print\n",
+     [] { return removeModuleEdit("a"); }, "# the file's\n\nmodule b Print\n"},
+    {"a note indented under a module without entries goes with it",
+     "module a Print\n\t# a's note\nmodule b Print\n", [] { return removeModuleEdit("a"); },
+     "module b Print\n"},
+    {"a comment after a blank line stays", "module a Print\n\n# about b\n\nmodule b Print\n",
+     [] { return removeModuleEdit("a"); }, "\n# about b\n\nmodule b Print\n"},
+    {"a comment directly above a link goes with it",
+     "module a Integer\nmodule p Print\n# a into p\nlink a.out p.int\n",
+     [] { return unlinkEdit(JWord{"a.out"}, JWord{"p.int"}); }, "module a Integer\nmodule p Print\n"},
+    {"a link's comment goes with the link that a removed module takes",
+     "module a Integer\nmodule p Print\n# a into p\nlink a.out p.int\n", [] { return removeModuleEdit("a"); },
+     "module p Print\n"},
+    {"a setting added goes under the last entry, above the module's notes",
+     "load xserver\nmodule s XServer\n  port 8080\n  # the server's note\n",
+     [] { return propertyEdit("s", "debug", JWord{"1"}); },
+     "load xserver\nmodule s XServer\n  port 8080\n  debug 1\n  # the server's note\n"},
+};
+
+TEST_F(ASave, takesTheCommentsOfWhatGoesAndKeepsTheOthers) {
+    for (const CommentCase& comment : commentCases) {
+        PatchDocument one;
+        EditHistory oneHistory{one};
+        std::string error, reason;
+        const std::string path = folder.write("commented.patch", comment.text);
+        ASSERT_TRUE(PatchReader::readFile(one, path, pluginFolders, error)) << error;
+        ASSERT_TRUE(oneHistory.perform(comment.edit(), reason)) << comment.what << ": " << reason;
+        EXPECT_EQ(savedText(one), comment.saved) << comment.what;
+        ASSERT_TRUE(oneHistory.undo(reason)) << comment.what << ": " << reason;
+        EXPECT_EQ(savedText(one), comment.text) << comment.what;
+    }
 }
 
 TEST_F(ASave, ofARenameRenamesEveryLinkThatNamesTheModuleEvenTwiceOnALine) {
