@@ -143,6 +143,18 @@ TEST_F(CanvasPage, theSheetCaptionsEachSettingWithItsLabelAndANumberWithItsRange
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
 }
 
+// The host's mark of a module's problem, here the watch over the patch lock
+// naming a module that holds it: a server that lost its port shows the same.
+TEST_F(CanvasPage, aModuleThatHoldsThePatchIsMarkedWithWhatTheHostSaysOfIt) {
+    CanvasHost host("load " LIFE_MISTAKES_PLUGIN "\nmodule n Integer 40 40 80 40\n  value 0\n"
+                    "module b Blocks 240 40 100 60\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("held_patch", &host, 0);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+    // The delivery never ends: the host is not asked to end in order.
+    host.process().signal(SIGKILL);
+}
+
 TEST_F(CanvasPage, aFileChangedByAnotherProgramIsShownInEveryTabAndKeptOverOrReadAgain) {
     int serverPort = freePort();
     CanvasHost host(demoOn(serverPort));

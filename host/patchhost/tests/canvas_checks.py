@@ -410,6 +410,31 @@ def sheet_and_save(canvas, context):
             a_refused_field_stops_the_save, a_module_is_renamed_with_its_links_and_undone]
 
 
+def held_patch(canvas, context):
+    """A patch of an Integer "n" and a Blocks "b" of the tests' plug-ins, which holds the patch for good
+    once a value reaches it."""
+
+    def a_module_that_holds_the_patch_is_marked_with_what_the_host_says_of_it():
+        canvas.drawn(modules=2, links=0)
+        if canvas.count("[data-error]"):
+            raise CheckFailed("a mark before any module held the patch")
+        linked = canvas.edit({"op": "link", "from": "n.out", "to": "b.in"})
+        if linked != {"ok": True}:
+            raise CheckFailed(f"the link was refused: {linked!r}")
+        # Never answered: the delivery into b does not come back.
+        canvas.js("fetch('/api/edit', {method: 'POST', headers: {'Content-Type': 'application/json'},"
+                  " body: JSON.stringify({op: 'value', module: 'n', value: 1})}); return true;")
+        mark = '[data-module="b"] [data-error]'
+        canvas.wait("the mark on b", "const m = document.querySelector(arguments[0]);"
+                    " return m && m.getAttribute('data-error').startsWith(arguments[1])"
+                    " && m.querySelector('title').textContent === m.getAttribute('data-error')",
+                    mark, "b (Blocks) has held the patch for 2 s in engine(in)")
+        if canvas.count('[data-module="n"] [data-error]'):
+            raise CheckFailed("n is marked too")
+
+    return [a_module_that_holds_the_patch_is_marked_with_what_the_host_says_of_it]
+
+
 def declared_sheet(canvas, context):
     """A patch of a Smoother "sm" and a Counter "c" of the tests' plug-ins."""
 
@@ -842,8 +867,8 @@ def file_changed(canvas, context):
 
 
 SCENARIOS = {scenario.__name__: scenario for scenario in
-             [editing, removing, sheet_and_save, declared_sheet, links_and_pins, selection_and_clipboard, view,
-              connection, file_changed]}
+             [editing, removing, sheet_and_save, declared_sheet, held_patch, links_and_pins,
+              selection_and_clipboard, view, connection, file_changed]}
 
 
 def main(scenario, chromedriver, chromium, profile, url, server_port, patch_file, patchhost):
