@@ -20,6 +20,9 @@ from edited_patch import EditedPatch, demo_patch  # noqa: E402
 from webdriver import ELEMENT_KEY, browser, run_checks  # noqa: E402
 
 WAIT = 10.0
+# The host names a module that holds the patch after 2 s; a loaded machine
+# (the sanitizers) takes a while more to tell the page.
+HELD_WAIT = 40.0
 RED = "#dc2828"
 GREEN = "#28aa3c"
 CONTROL = "\ue009"
@@ -45,8 +48,8 @@ class Canvas:
     def js(self, script, *arguments):
         return self.driver.execute(script, *arguments)
 
-    def wait(self, what, script, *arguments):
-        deadline = time.monotonic() + WAIT
+    def wait(self, what, script, *arguments, timeout=WAIT):
+        deadline = time.monotonic() + timeout
         while True:
             value = self.js(script, *arguments)
             if value:
@@ -428,7 +431,7 @@ def held_patch(canvas, context):
         canvas.wait("the mark on b", "const m = document.querySelector(arguments[0]);"
                     " return m && m.getAttribute('data-error').startsWith(arguments[1])"
                     " && m.querySelector('title').textContent === m.getAttribute('data-error')",
-                    mark, "b (Blocks) has held the patch for 2 s in engine(in)")
+                    mark, "b (Blocks) has held the patch for 2 s in engine(in)", timeout=HELD_WAIT)
         if canvas.count('[data-module="n"] [data-error]'):
             raise CheckFailed("n is marked too")
 
