@@ -66,7 +66,6 @@ public:
                 kept_.erase(found);
             }
             const Clock::time_point until = Clock::now() + keptListenerTime;
-            if (listener.listening) watchArrivals(listener.fd);
             kept_.emplace(address, Kept{std::move(listener), owner, until});
             if (!closerRunning_) {
                 // The one before has left watch() and is on its way out.
@@ -89,7 +88,7 @@ public:
         auto found = kept_.find(address);
         if (found == kept_.end() || found->second.owner != owner) return std::nullopt;
         KeptListener listener = std::move(found->second.listener);
-        if (listener.listening) ignoreArrivals(listener.fd);
+        if (found->second.arrivalsWatched) ignoreArrivals(listener.fd);
         kept_.erase(found);
         return listener;
     }
@@ -111,16 +110,22 @@ private:
         KeptListener listener;
         const void* owner;
         Clock::time_point until;
+        // Whether its arrivals wake the closer, from the closer's first look on.
+        bool arrivalsWatched = false;
     };
 
     KeptListeners()
         : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), arrivals_(::epoll_create1(EPOLL_CLOEXEC)) {}
 
     // The next connection that comes to the listener, or one waiting in its
-    // backlog already, wakes the closer once. Armed at every keep and after
-    // every look, disarmed while the owner accepts on the listener itself: a
-    // busy server's connections do not wake the closer, only those that come
-    // while it serves. A closed descriptor leaves the set by itself.
+    // backlog already, wakes the closer once. Armed after every look,
+    // disarmed while the owner accepts on the listener itself: a busy
+    // server's connections do not wake the closer, only those that come
+    // while it serves. Not armed at the keep: a request is mostly served
+    // within the closer's first look, and the connections that come
+    // meanwhile wait in the listen backlog, where the owner's next accept
+    // finds them, without a hand-over through the closer for each. A closed
+    // descriptor leaves the set by itself.
     void watchArrivals(int listenerFd) {
         epoll_event event{};
         event.events = EPOLLIN | EPOLLET | EPOLLONESHOT;
@@ -172,6 +177,7 @@ private:
                 if (!kept.listening) continue;
                 kept.idle.gatherWhileServing(kept.fd, kept.idleTimeout);
                 watchArrivals(kept.fd);
+                entry.second.arrivalsWatched = true;
             }
         }
         closerRunning_ = false;
