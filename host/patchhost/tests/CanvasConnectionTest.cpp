@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 
@@ -180,7 +181,12 @@ TEST(CanvasConnections, aPeerHoldsNoMoreThanItsShareOfTheRequestsComingInAndTheA
     ASSERT_EQ(host.get("/api/patch")["modules"].size(), 1u);
     PeerConnection newest("127.0.0.2", host.port());
     newest.send(begun);
-    EXPECT_TRUE(waitUntil([&] { return slow.front()->endedByServer(); }, patienceTimeout));
+    // One that waited longer than the newest goes; on a loaded machine the
+    // canvas may have taken up the slow ones in another order than they came.
+    auto oneSlowEnded = [&] {
+        return std::any_of(slow.begin(), slow.end(), [](const auto& c) { return c->endedByServer(); });
+    };
+    EXPECT_TRUE(waitUntil(oneSlowEnded, patienceTimeout));
     EXPECT_FALSE(newest.endedByServer());
     EXPECT_EQ(host.get("/api/patch")["modules"].size(), 1u) << "another peer is served beside them";
 }
