@@ -65,6 +65,8 @@ public:
     // begun a request that gatherWhileServing has not noted yet; -1 while
     // none waits. For the poll of whoever calls gatherWhileServing.
     int watchedDescriptor() const { return epoll_; }
+    // Whether any connection waits here.
+    bool hasWaiting() const { return waitingCount() > 0; }
     // When the oldest connection that has sent nothing will have waited
     // idleTimeout; max() when none waits so.
     Clock::time_point nextExpiry(Clock::duration idleTimeout) const;

@@ -66,7 +66,11 @@ public:
                 kept_.erase(found);
             }
             const Clock::time_point until = Clock::now() + keptListenerTime;
-            kept_.emplace(address, Kept{std::move(listener), owner, until});
+            // Clients that come at once, as others wait already, are taken
+            // in beside the serving, by the closer.
+            const bool busy = listener.listening && listener.idle.hasWaiting();
+            if (busy) watchArrivals(listener.fd);
+            kept_.emplace(address, Kept{std::move(listener), owner, until, busy});
             if (!closerRunning_) {
                 // The one before has left watch() and is on its way out.
                 if (closer_.joinable()) closer_.join();
@@ -118,14 +122,15 @@ private:
         : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), arrivals_(::epoll_create1(EPOLL_CLOEXEC)) {}
 
     // The next connection that comes to the listener, or one waiting in its
-    // backlog already, wakes the closer once. Armed after every look,
-    // disarmed while the owner accepts on the listener itself: a busy
-    // server's connections do not wake the closer, only those that come
-    // while it serves. Not armed at the keep: a request is mostly served
-    // within the closer's first look, and the connections that come
-    // meanwhile wait in the listen backlog, where the owner's next accept
-    // finds them, without a hand-over through the closer for each. A closed
-    // descriptor leaves the set by itself.
+    // backlog already, wakes the closer once. Armed after every look, and at
+    // the keep when connections wait already; disarmed while the owner
+    // accepts on the listener itself: a busy server's connections do not
+    // wake the closer, only those that come while it serves. A listener kept
+    // with none waiting is not armed: one client after another is served
+    // within the closer's first look, and the next connection waits in the
+    // listen backlog for the owner's next accept, without a hand-over
+    // through the closer for each. A closed descriptor leaves the set by
+    // itself.
     void watchArrivals(int listenerFd) {
         epoll_event event{};
         event.events = EPOLLIN | EPOLLET | EPOLLONESHOT;

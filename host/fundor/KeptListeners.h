@@ -24,10 +24,10 @@ using ListenerAddress = std::pair<std::string, unsigned short>;
 // takes is closed after a tenth of a second, so the port is soon free.
 //
 // A listener may also be kept listening: then the connections that come
-// while it is kept wait in its listen backlog, and from the closer's first
-// look on (a tenth of a second at most) they are taken in as they come and
-// wait with the idle ones, for the owner's next accept, by the rules of
-// IdleConnections.h, instead of filling the backlog.
+// while it is kept are taken in as they come, when others wait already or
+// from the closer's first look on (a tenth of a second at most), and wait
+// with the idle ones for the owner's next accept, by the rules of
+// IdleConnections.h, instead of filling the listen backlog.
 //
 // All are safe from any thread. A thread of its own closes what nobody
 // takes and takes in what comes to a listener kept listening, and ends once
