@@ -209,13 +209,18 @@ TEST(CanvasApi, aPageOfAnotherSiteGetsNoApiAndNoStreamAndFramesNoPage) {
     // More refused streams than there are slots leave the page its own.
     const std::string request = "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host.port()) +
                                 "\r\nSec-Fetch-Site: cross-site\r\nSec-Fetch-Dest: image\r\n\r\n";
-    std::vector<LoopbackClient> images;
-    for (int n = 0; n < 40; ++n) {
-        images.emplace_back(host.port());
-        ASSERT_TRUE(images.back().send(request));
+    // In rounds of a peer's share of the requests arriving at once, so that a
+    // slow build does not end some of them before they are read.
+    constexpr int imagesAtOnce = 8;
+    for (int round = 0; round < 40 / imagesAtOnce; ++round) {
+        std::vector<LoopbackClient> images;
+        for (int n = 0; n < imagesAtOnce; ++n) {
+            images.emplace_back(host.port());
+            ASSERT_TRUE(images.back().send(request));
+        }
+        for (LoopbackClient& image : images)
+            EXPECT_NE(image.receiveAll(patienceTimeout).text.find("HTTP/1.1 403"), std::string::npos);
     }
-    for (LoopbackClient& image : images)
-        EXPECT_NE(image.receiveAll(patienceTimeout).text.find("HTTP/1.1 403"), std::string::npos);
     EventStream own(host.port());
     EXPECT_TRUE(own.waitUntilOpen(patienceTimeout)) << own.text();
 }
