@@ -234,6 +234,10 @@ private:
     // the module's problem and tried again, at growing pauses, until it
     // listens or the start ends: false then.
     bool openNextListener(const XServerSwitch::Start& start, bool listenedBefore);
+    // One try of openListener; a failure closes the sockets and, unless
+    // quiet, writes the two lines of a listener that cannot be opened (once
+    // for a port lost, not at every try again).
+    bool listenOnce(bool quiet);
     bool waitForClient(const XServerSwitch::Start& start);
     void serveClient();
     // A debug line, the two texts joined, written only while debug is on.

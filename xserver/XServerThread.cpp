@@ -120,38 +120,38 @@ bool XServer::listenForClient(const XServerSwitch::Start& start, bool listenedBe
 }
 
 bool XServer::openNextListener(const XServerSwitch::Start& start, bool listenedBefore) {
-    bool lost = false;
+    if (listenOnce(false)) return true;
+    if (!listenedBefore) {
+        serverSwitch.listenFailed(start);
+        repaint();
+        return false;
+    }
+    showProblem(JString("lost port " + std::to_string(listenPort) + ": " + std::strerror(listenError) +
+                        "; trying again"));
+    repaint();
     for (auto pause = firstListenAgainPause;; pause = std::min(2 * pause, longestListenAgainPause)) {
-        try {
-            openListener();
-            if (listenPort == 0) listenPort = serverSocket.localPort();
-            if (lost) clearProblem();
-            return true;
-        } catch (JException* e) {
-            // Written once for a port lost, not at every try again.
-            if (!lost) {
-                JComponent::debug(JString("got exception"));
-                JComponent::debug(e->getMessage());
-            }
-            delete e;
-        }
-        closeConnection(listenFailed);
-        if (!listenedBefore) {
-            serverSwitch.listenFailed(start);
-            repaint();
-            return false;
-        }
-        if (!lost) {
-            lost = true;
-            showProblem(JString("lost port " + std::to_string(listenPort) + ": " + std::strerror(listenError) +
-                                "; trying again"));
-            repaint();
-        }
-        if (!serverSwitch.pauseBeforeListeningAgain(start, pause)) {
+        const bool stillOn = serverSwitch.pauseBeforeListeningAgain(start, pause);
+        if (!stillOn || listenOnce(true)) {
             clearProblem();
-            return false;
+            return stillOn;
         }
     }
+}
+
+bool XServer::listenOnce(bool quiet) {
+    try {
+        openListener();
+        if (listenPort == 0) listenPort = serverSocket.localPort();
+        return true;
+    } catch (JException* e) {
+        if (!quiet) {
+            JComponent::debug(JString("got exception"));
+            JComponent::debug(e->getMessage());
+        }
+        delete e;
+    }
+    closeConnection(listenFailed);
+    return false;
 }
 
 bool XServer::waitForClient(const XServerSwitch::Start& start) {
