@@ -149,7 +149,8 @@ void printIdleRatios(const std::vector<Row>& rows) {
 // The XServer's rows against nginx's row for the same path.
 void printNginxRatios(const std::vector<Row>& rows, bool concurrent, const FiguresOf& figuresOf) {
     for (const Row& row : rows) {
-        if (row.server.role != Role::xserver || !row.absence.empty() || (concurrent && !row.server.concurrent))
+        if (row.server.role != Role::xserver || !row.absence.empty() ||
+            (concurrent && !row.server.concurrent))
             continue;
         for (const Row& nginx : rows) {
             if (nginx.server.role != Role::nginx || nginx.server.request != row.server.request ||
@@ -201,7 +202,8 @@ int main() {
     printIdleRatios(rows);
     for (int level = 0; level < concurrentLevels; ++level) {
         std::printf(
-            "\n%d such clients at once, each with its own connections: %d interleaved runs of %d requests per "
+            "\n%d such clients at once, each with its own connections: %d interleaved runs of %d requests "
+            "per "
             "client\n",
             concurrentClients[level], runs, concurrentRequestsPerRun / concurrentClients[level]);
         printTable(rows, true, concurrentFigures(level));

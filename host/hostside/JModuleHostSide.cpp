@@ -160,7 +160,8 @@ void JModuleHostSide::setProblem(std::string problem) {
 }
 
 void JModuleHostSide::tellProblem(const std::string& module, const std::string& problem) {
-    if (auto host = currentHostObservers(); host && host->problemChanged) host->problemChanged(module, problem);
+    if (auto host = currentHostObservers(); host && host->problemChanged)
+        host->problemChanged(module, problem);
 }
 
 void JModuleHostSide::setBroadcastObserver(BroadcastObserver observer) {

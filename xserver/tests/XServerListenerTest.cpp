@@ -64,7 +64,8 @@ protected:
         EXPECT_TRUE(blocker->listening());
         client.send(requestLine("/i").substr(1));
         EXPECT_EQ(client.receiveAll(defaultTimeout).text, "0,0,0,0,0,0,0,0,0,0");
-        EXPECT_TRUE(waitUntil([&] { return hostSide(*server).problem() == lostPortProblem(); }, defaultTimeout));
+        EXPECT_TRUE(
+            waitUntil([&] { return hostSide(*server).problem() == lostPortProblem(); }, defaultTimeout));
         return blocker;
     }
 };

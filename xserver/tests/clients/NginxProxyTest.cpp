@@ -39,12 +39,15 @@ public:
                << "        location / { proxy_pass http://127.0.0.1:" << serverPort << "; }\n    }\n}\n";
         config.close();
         process_ = std::make_unique<ChildProcess>(
-            nginx, std::vector<std::string>{"-p", root, "-c", root + "/nginx.conf", "-e", root + "/error.log"});
+            nginx,
+            std::vector<std::string>{"-p", root, "-c", root + "/nginx.conf", "-e", root + "/error.log"});
         ready_ = LoopbackClient::whenListening(port_, 10s).connected();
     }
 
     bool ready() const { return ready_; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
 private:
     TempFolder folder_;

@@ -14,7 +14,9 @@ using namespace std::chrono_literals;
 class PhpClient : public RealClientTest {
 protected:
     void SetUp() override { requireProgram("php", php); }
-    ClientRun get(const std::string& path) { return runClient(php, {clientScript("php_get.php"), served.url(path)}, 20s); }
+    ClientRun get(const std::string& path) {
+        return runClient(php, {clientScript("php_get.php"), served.url(path)}, 20s);
+    }
 
     std::string php;
     ServedPatch served{valuesPatch};
@@ -25,7 +27,8 @@ TEST_F(PhpClient, getsFalseWithTheBareTextInItsWarningAndJsonAsItIs) {
     ClientRun bare = get("/i");
     ASSERT_TRUE(bare.succeeded()) << bare.errors;
     EXPECT_EQ(bare.output, "false\nfile_get_contents(" + served.url("/i") +
-                               "): Failed to open stream: HTTP request failed! " + servedValues::integers + "\n");
+                               "): Failed to open stream: HTTP request failed! " + servedValues::integers +
+                               "\n");
     ClientRun json = get("/json");
     ASSERT_TRUE(json.succeeded()) << json.errors;
     EXPECT_EQ(json.output.rfind("{\"inputs\":{\"int\":[7,", 0), 0u) << json.output;
