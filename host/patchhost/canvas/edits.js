@@ -12,8 +12,15 @@ export function oneStep(operations) {
 
 export const snapped = (value, snap) => (snap ? Math.round(value / gridSize) * gridSize : Math.round(value));
 
-// The modules moved by dx, dy; with snap each lands on the grid.
+// The modules moved by dx, dy: one operation naming them all, which stays
+// small however many there are; with snap one for each, as each lands on
+// the grid from a place of its own.
 export function moveOperations(model, names, dx, dy, snap = false) {
+    if (!snap) {
+        const present = names.filter((name) => model.modules.has(name));
+        const [x, y] = [Math.round(dx), Math.round(dy)];
+        return present.length && (x || y) ? [{op: 'move', modules: present, dx: x, dy: y}] : [];
+    }
     const operations = [];
     for (const name of names) {
         const module = model.modules.get(name);
@@ -24,6 +31,9 @@ export function moveOperations(model, names, dx, dy, snap = false) {
     }
     return operations;
 }
+
+// The modules that the move operations name.
+export const movedModules = (operations) => operations.flatMap((operation) => operation.modules ?? [operation.module]);
 
 // The modules go with their links; a selected link between modules that
 // stay is taken away by itself.

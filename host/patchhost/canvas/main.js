@@ -7,7 +7,7 @@ import {takeToken} from './access.js';
 import * as api from './api.js';
 import {copyText, parsePatchText, pasteOffset, pasteOperations} from './clipboard.js';
 import {connectionLost, showConnection} from './connection.js';
-import {deleteOperations, gridSize, moveOperations, oneStep, relinkOperations} from './edits.js';
+import {deleteOperations, gridSize, moveOperations, movedModules, oneStep, relinkOperations} from './edits.js';
 import {listen} from './events.js';
 import {appendLog, clearLog} from './log.js';
 import {PatchModel} from './model.js';
@@ -140,7 +140,7 @@ function select(items) {
 // them there; a refused move puts them back.
 function move(names, dx, dy) {
     const operations = moveOperations(model, names, dx, dy, snapOn());
-    const moving = new Set(operations.map((operation) => operation.module));
+    const moving = new Set(movedModules(operations));
     scene.displace(names.filter((name) => !moving.has(name)), null, null);
     editAll(operations).catch(() => scene.displace([...moving], null, null));
 }

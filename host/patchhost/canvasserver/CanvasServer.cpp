@@ -75,8 +75,8 @@ std::string refusalReason(const httplib::Request& request, int status) {
     if (status == 404) return "not found";
     if (status == 413)
         return "the body is larger than " +
-               std::to_string(
-                   largestBodyOf(request.get_header_value("Content-Type"), CanvasServer::largestBody)) +
+               std::to_string(largestBodyOf(request.get_header_value("Content-Type"),
+                                            CanvasServer::largestBodyOfPath(request.path))) +
                " bytes";
     return "the request was refused (" + std::to_string(status) + ")";
 }
@@ -127,6 +127,10 @@ void reuseAddressOnly(socket_t socket) {
 
 }  // namespace
 
+size_t CanvasServer::largestBodyOfPath(const std::string& path) {
+    return path == "/api/edit" ? largestEditBody : largestBody;
+}
+
 std::string canvasFolderOfProgram() {
     std::error_code failure;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
@@ -143,7 +147,9 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
       server_(std::make_unique<CanvasHttpServer>()) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(connectionThreads); };
     server_->set_socket_options(reuseAddressOnly);
-    server_->set_payload_max_length(largestBody);
+    // The head's Content-Length is checked against its path's own bound
+    // first; this one bounds a body that comes in chunks.
+    server_->set_payload_max_length(largestEditBody);
     server_->set_write_timeout(stalledWriteSeconds, 0);
     route();
     faces_ = std::make_unique<FaceWatch>(document_.patch, *events_);
@@ -224,7 +230,7 @@ void CanvasServer::route() {
     server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         int status = 0;
         std::string reason;
-        if (!isRefusedByHead(request, access_, largestBody, status, reason))
+        if (!isRefusedByHead(request, access_, largestBodyOfPath(request.path), status, reason))
             return httplib::Server::HandlerResponse::Unhandled;
         refuse(response, status, reason);
         return httplib::Server::HandlerResponse::Handled;

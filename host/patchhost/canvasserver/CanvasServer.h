@@ -24,6 +24,12 @@ class CanvasServer {
 public:
     // Request bodies larger than this are refused with 413.
     static constexpr size_t largestBody = 64 * 1024;
+    // An edit's body may be larger: a paste or a removal of 20,000 modules
+    // is one operation. The arriving connections' bound (16) holds what the
+    // bodies being read take at 16 times this.
+    static constexpr size_t largestEditBody = 16 * 1024 * 1024;
+    // The bound that applies to a body sent to the path.
+    static size_t largestBodyOfPath(const std::string& path);
     // The connections served at once, streams of events among them.
     static constexpr int connectionThreads = 64;
     // Streams of events open at once; more are refused with 503, so that

@@ -3,6 +3,9 @@
 #include <climits>
 #include <set>
 
+#include "tarnel/JModuleObj.h"
+#include "tarnel/JPatch.h"
+
 using json = nlohmann::ordered_json;
 
 std::unique_ptr<PatchEdit> editOfRequest(const json& body, const JPatch& patch, std::string& name,
@@ -10,8 +13,9 @@ std::unique_ptr<PatchEdit> editOfRequest(const json& body, const JPatch& patch, 
 
 namespace {
 
-// Bounded so that one request cannot hold the patch lock for long.
-constexpr size_t mostEditsInGroup = 10000;
+// Bounded so that one request cannot hold the patch lock for long, yet a
+// paste of 20,000 modules with their links is one.
+constexpr size_t mostEditsInGroup = 100000;
 
 // The field as the type asked for; false with the reason when it is
 // missing or of another type.
@@ -110,6 +114,29 @@ std::unique_ptr<PatchEdit> addOfRequest(const json& body, const JPatch& patch, c
     return addModuleEdit(className, name, JFRect(x, y, width, height), std::move(settings));
 }
 
+// A selection moved by one offset, {"op": "move", "modules": [...], "dx",
+// "dy"}: a body that stays small however many modules it names.
+std::unique_ptr<PatchEdit> offsetMoveOfRequest(const json& body, const JPatch& patch, std::string& reason) {
+    auto names = body.find("modules");
+    double dx = 0, dy = 0;
+    if (names == body.end() || !names->is_array() || names->empty() || names->size() > mostEditsInGroup) {
+        reason = "\"modules\" must be a list of 1 to " + std::to_string(mostEditsInGroup) + " module names";
+        return nullptr;
+    }
+    if (!numberField(body, "dx", dx, reason) || !numberField(body, "dy", dy, reason)) return nullptr;
+    std::vector<std::unique_ptr<PatchEdit>> moves;
+    for (const json& name : *names) {
+        const JModuleObj* module = name.is_string() ? patch.find(name.get<std::string>()) : nullptr;
+        if (!module) {
+            reason = name.is_string() ? "no module named '" + name.get<std::string>() + "'"
+                                      : "\"modules\" must be a list of module names";
+            return nullptr;
+        }
+        moves.push_back(moveEdit(name.get<std::string>(), module->x + dx, module->y + dy));
+    }
+    return groupEdit(std::move(moves));
+}
+
 std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const JPatch& patch, std::string& reason) {
     auto found = body.find("edits");
     if (found == body.end() || !found->is_array() || found->empty() || found->size() > mostEditsInGroup) {
@@ -150,6 +177,7 @@ std::unique_ptr<PatchEdit> editOfRequest(const json& body, const JPatch& patch, 
         if (!body.is_object()) reason = "the body must be a JSON object";
         return nullptr;
     }
+    if (op == "move" && body.contains("modules")) return offsetMoveOfRequest(body, patch, reason);
     if (op == "move" && textField(body, "module", module, reason) && numberField(body, "x", x, reason) &&
         numberField(body, "y", y, reason))
         return moveEdit(module, x, y);

@@ -14,11 +14,14 @@ function model() {
 }
 
 const moves = [
-    {name: 'each selected module moves', names: ['a', 'b'], dx: 5, dy: 5, snap: false,
-     operations: [{op: 'move', module: 'a', x: 5, y: 8}, {op: 'move', module: 'b', x: 109, y: 8}]},
+    {name: 'the selected modules move as one operation of one offset', names: ['a', 'b'], dx: 5, dy: 5.4,
+     snap: false, operations: [{op: 'move', modules: ['a', 'b'], dx: 5, dy: 5}]},
+    {name: 'a module gone meanwhile is left out', names: ['a', 'gone'], dx: -3, dy: 0, snap: false,
+     operations: [{op: 'move', modules: ['a'], dx: -3, dy: 0}]},
     {name: 'with the grid each lands on it', names: ['a', 'b'], dx: 1, dy: 1, snap: true,
      operations: [{op: 'move', module: 'b', x: 110, y: 0}, {op: 'move', module: 'a', x: 0, y: 0}].reverse()},
     {name: 'a module already there is left', names: ['a'], dx: 0, dy: 0, snap: false, operations: []},
+    {name: 'an offset under half a unit moves nothing', names: ['a'], dx: 0.3, dy: -0.4, snap: false, operations: []},
 ];
 
 for (const each of moves) {
