@@ -6,6 +6,7 @@
 import {takeToken} from './access.js';
 import * as api from './api.js';
 import {copyText, parsePatchText, pasteOffset, pasteOperations} from './clipboard.js';
+import {attachClipboard} from './clipboard-events.js';
 import {connectionLost, showConnection} from './connection.js';
 import {deleteOperations, gridSize, moveOperations, movedModules, oneStep, relinkOperations} from './edits.js';
 import {listen} from './events.js';
@@ -152,19 +153,16 @@ function removeSelection(done = (count) => `removed ${count}`) {
     return editAll(operations, () => done(count)).then(() => select([])).catch(() => {});
 }
 
-// Copy goes through the system clipboard as patch text.
-async function copySelection() {
+// What a copy puts in the clipboard: the selected modules as patch text.
+function copiedText() {
     const names = selection.modules();
-    if (!names.length) return false;
-    try {
-        await navigator.clipboard.writeText(copyText(model, names));
-        say(`copied ${names.length === 1 ? names[0] : `${names.length} modules`}`);
-        return true;
-    } catch (failure) {
-        refuse(`cannot copy: ${failure.message}`);
-        return false;
-    }
+    return names.length ? copyText(model, names) : '';
 }
+
+const copiedCount = () => {
+    const names = selection.modules();
+    return names.length === 1 ? names[0] : `${names.length} modules`;
+};
 
 function pasteText(text, at) {
     const parsed = parsePatchText(text);
@@ -176,14 +174,6 @@ function pasteText(text, at) {
     editAll(operations, () => `pasted ${names.length === 1 ? names[0] : `${names.length} modules`}`)
         .then(() => select(names.map(moduleItem)))
         .catch(() => {});
-}
-
-async function paste() {
-    try {
-        pasteText(await navigator.clipboard.readText(), pointerPoint() ?? view.middle());
-    } catch (failure) {
-        refuse(`cannot paste: ${failure.message}`);
-    }
 }
 
 function duplicate() {
@@ -235,17 +225,19 @@ attachKeys({
         const step = snapOn() ? gridSize : far ? nudgeFarStep : nudgeStep;
         if (names.length) move(names, dx * step, dy * step);
     },
-    copy: copySelection,
-    cut: async () => {
-        if (await copySelection()) removeSelection((count) => `cut ${count}`);
-    },
-    paste,
     duplicate,
     fit: () => view.fit(model.bounds()),
     zoom: (factor) => view.zoomAtMiddle(factor),
     focused: (item) => select([item]),
     openSheet: showSheet,
     modulesSelected: () => selection.modules().length > 0,
+});
+
+attachClipboard({
+    copiedText,
+    copied: () => say(`copied ${copiedCount()}`),
+    cut: () => removeSelection((count) => `cut ${count}`),
+    paste: (text) => pasteText(text, pointerPoint() ?? view.middle()),
 });
 
 // A save applies the fields being edited first; one refused stops it.

@@ -513,8 +513,9 @@ def selection_and_clipboard(canvas, context):
 
     def clicks_select_shift_adds_and_esc_clears():
         canvas.drawn()
-        canvas.driver.session_call("POST", "/permissions", {"descriptor": {"name": "clipboard-read"}, "state": "granted"})
-        canvas.driver.session_call("POST", "/permissions", {"descriptor": {"name": "clipboard-write"}, "state": "granted"})
+        # Copy and paste ask for no permission: the keys' clipboard events carry the text.
+        canvas.driver.session_call("POST", "/permissions", {"descriptor": {"name": "clipboard-read"}, "state": "denied"})
+        canvas.driver.session_call("POST", "/permissions", {"descriptor": {"name": "clipboard-write"}, "state": "denied"})
         state["first tab"] = canvas.driver.session_call("GET", "/window")
         canvas.click(canvas.centre('[data-module="on"] .frame'))
         canvas.with_shift(canvas.click_steps(canvas.centre('[data-module="greeting"] .frame')))
@@ -573,9 +574,12 @@ def selection_and_clipboard(canvas, context):
             raise CheckFailed(f"the pasted modules are not the selection: {canvas.selected()}")
 
     def patch_text_from_a_file_pastes_in():
-        canvas.js("navigator.clipboard.writeText(arguments[0])", "module extra Print 10 10 90 60\n")
-        canvas.wait("the text in the clipboard",
-                    "return navigator.clipboard.readText().then(t => t.startsWith('module extra'))")
+        # Copied from a text field, whose Ctrl+C stays its own.
+        canvas.js("const field = document.createElement('textarea'); field.id = 'copied-text';"
+                  "field.value = arguments[0]; document.body.append(field); field.select()",
+                  "module extra Print 10 10 90 60\n")
+        canvas.keys(CONTROL + "c")
+        canvas.js("document.getElementById('copied-text').remove()")
         # Pasted where the pointer is: away from the last paste.
         top_left = canvas.js("const b = document.getElementById('canvas').getBoundingClientRect(); return [b.left, b.top]")
         canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": round(top_left[0]) + 60,
@@ -597,6 +601,13 @@ def selection_and_clipboard(canvas, context):
         canvas.keys(CONTROL + "z")
         canvas.wait("both back after one undo", "return !!document.querySelector('[data-module=\"on1\"]') &&"
                     " !!document.querySelector('[data-module=\"extra1\"]')")
+
+    def ctrl_x_cuts_and_ctrl_v_pastes_it_back():
+        canvas.click(canvas.centre('[data-module="extra1"] .frame'))
+        canvas.keys(CONTROL + "x")
+        canvas.wait_for_no_element('[data-module="extra1"]')
+        canvas.keys(CONTROL + "v")
+        canvas.wait_for_element('[data-module="extra1"]')
 
     def the_palette_filters_and_enter_adds():
         canvas.type_into("[data-palette-filter]", "pri")
@@ -620,7 +631,8 @@ def selection_and_clipboard(canvas, context):
     return [clicks_select_shift_adds_and_esc_clears, a_band_with_shift_selects_what_it_touches, ctrl_a_selects_all,
             the_selection_moves_as_one_and_one_undo_takes_it_back, arrows_nudge_the_selection,
             a_copy_pastes_into_another_tab_with_its_link_and_new_names, patch_text_from_a_file_pastes_in,
-            ctrl_d_duplicates_and_delete_removes_the_selection_as_one_step, the_palette_filters_and_enter_adds,
+            ctrl_d_duplicates_and_delete_removes_the_selection_as_one_step, ctrl_x_cuts_and_ctrl_v_pastes_it_back,
+            the_palette_filters_and_enter_adds,
             tab_reaches_the_modules_and_shows_focus]
 
 
