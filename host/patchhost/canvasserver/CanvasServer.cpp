@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "canvasserver/CanvasHttpServer.h"
+#include "canvasserver/EditLabel.h"
 #include "canvasserver/EditRequest.h"
 #include "canvasserver/PatchJson.h"
 #include "canvasserver/RequestHead.h"
@@ -116,6 +118,29 @@ bool writeEvents(std::string text, const std::vector<CanvasEvents::Event>& event
         if (text.size() >= writtenPiece && !flush()) return false;
     }
     return flush();
+}
+
+// POST /api/history: undoes or redoes until the body's "done" first steps
+// of the history are done, all under one hold of the patch, so that no
+// other tab's edit comes between.
+void goToStep(EditHistory& history, const json& body, httplib::Response& response) {
+    auto done = body.is_object() ? body.find("done") : body.end();
+    if (done == body.end() || !done->is_number_unsigned())
+        return refuse(response, 400, "\"done\" must be a number of steps");
+    JPatchLock::Hold patch;
+    const std::vector<EditHistory::Step> steps = history.steps();
+    const size_t wanted = done->get<size_t>();
+    if (wanted > steps.size())
+        return refuse(response, 400, "the history has " + std::to_string(steps.size()) + " steps");
+    const auto doneNow = static_cast<size_t>(
+        std::count_if(steps.begin(), steps.end(), [](const EditHistory::Step& step) { return step.done; }));
+    std::vector<std::string> taken;
+    std::string reason;
+    const bool reached = history.goTo(wanted, taken, reason);
+    json answer = reached ? json{{"ok", true}} : json{{"error", reason}};
+    answer[wanted < doneNow ? "undid" : "redid"] = taken;
+    response.status = reached ? 200 : 409;
+    reply(response, answer);
 }
 
 // Only SO_REUSEADDR: the library's default, SO_REUSEPORT, would let a
@@ -283,20 +308,31 @@ void CanvasServer::routeEdits() {
         JPatchLock::Hold patch;
         std::string name, reason;
         std::unique_ptr<PatchEdit> edit = editOfRequest(body, document_.patch, name, reason);
-        if (!edit || !history_.perform(std::move(edit), reason)) return refuse(response, 400, reason);
+        if (!edit || !history_.perform(std::move(edit), reason, editLabel(body, name)))
+            return refuse(response, 400, reason);
         json done = {{"ok", true}};
         if (!name.empty()) done["name"] = name;
         reply(response, done);
     });
-    auto replay = [this](bool (EditHistory::*step)(std::string&)) {
-        return [this, step](const httplib::Request&, httplib::Response& response) {
-            std::string reason;
-            if (!(history_.*step)(reason)) return refuse(response, 409, reason);
-            reply(response, {{"ok", true}});
+    auto replay = [this](bool (EditHistory::*step)(std::string&, std::string*), const char* taken) {
+        return [this, step, taken](const httplib::Request&, httplib::Response& response) {
+            std::string reason, label;
+            if (!(history_.*step)(reason, &label)) return refuse(response, 409, reason);
+            reply(response, {{"ok", true}, {taken, label}});
         };
     };
-    server_->Post("/api/undo", replay(&EditHistory::undo));
-    server_->Post("/api/redo", replay(&EditHistory::redo));
+    server_->Post("/api/undo", replay(&EditHistory::undo, "undid"));
+    server_->Post("/api/redo", replay(&EditHistory::redo, "redid"));
+    server_->Get("/api/history", [this](const httplib::Request&, httplib::Response& response) {
+        json steps = json::array();
+        for (const EditHistory::Step& step : history_.steps())
+            steps.push_back({{"label", step.label}, {"done", step.done}});
+        reply(response, {{"steps", steps}});
+    });
+    server_->Post("/api/history", [this](const httplib::Request& request, httplib::Response& response) {
+        json body = bodyOf(request, response);
+        if (!body.is_discarded()) goToStep(history_, body, response);
+    });
     server_->Post("/api/save", [this](const httplib::Request&, httplib::Response& response) {
         JPatchLock::Hold patch;
         std::string reason;
