@@ -29,4 +29,6 @@ export const edit = (operation) => call('POST', '/api/edit', operation);
 export const undo = () => call('POST', '/api/undo');
 export const redo = () => call('POST', '/api/redo');
 export const save = () => call('POST', '/api/save');
+export const fetchHistory = () => call('GET', '/api/history');
+export const goToStep = (done) => call('POST', '/api/history', {done});
 export const eventsUrl = '/api/events';

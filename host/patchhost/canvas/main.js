@@ -10,6 +10,8 @@ import {attachClipboard} from './clipboard-events.js';
 import {connectionLost, showConnection} from './connection.js';
 import {deleteOperations, gridSize, moveOperations, movedModules, oneStep, relinkOperations} from './edits.js';
 import {listen} from './events.js';
+import {attachHistory, refreshHistory, toggleHistory} from './history.js';
+import {replayNotice} from './history-list.js';
 import {appendLog, clearLog} from './log.js';
 import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
@@ -94,6 +96,7 @@ function changed(change) {
     view.setPatchBox(model.bounds());
     showUnsaved(model.unsaved);
     refreshSheet((name) => model.modules.has(name));
+    refreshHistory().catch(() => {});
 }
 
 // Sends a request; a refusal is said on the page with the host's reason. The
@@ -247,10 +250,16 @@ async function save() {
 }
 
 attachToolbar({
-    undo: () => send(api.undo, () => 'undone').catch(() => {}),
-    redo: () => send(api.redo, () => 'redone').catch(() => {}),
+    undo: () => send(api.undo, replayNotice).catch(() => {}),
+    redo: () => send(api.redo, replayNotice).catch(() => {}),
+    history: toggleHistory,
     save,
     fit: () => view.fit(model.bounds()),
+});
+
+attachHistory({
+    fetchSteps: api.fetchHistory,
+    goTo: (done) => send(() => api.goToStep(done), replayNotice).catch(() => {}),
 });
 
 // The stream and the patch need the cookie that the address's token gives.

@@ -1,10 +1,10 @@
 // The toolbar's buttons and their keys: undo (Ctrl+Z), redo (Ctrl+Shift+Z
-// or Ctrl+Y), save (Ctrl+S), fit to view; and the switch of the grid that
+// or Ctrl+Y), the history's list, save (Ctrl+S), fit to view; and the switch of the grid that
 // moves snap to. In a text field Ctrl+Z stays the field's.
 const buttons = document.querySelectorAll('button[data-action]');
 const snapSwitch = document.getElementById('snap');
 
-// actions: {undo(), redo(), save(), fit()}
+// actions: {undo(), redo(), history(), save(), fit()}
 export function attachToolbar(actions) {
     for (const button of buttons) {
         button.addEventListener('click', () => actions[button.getAttribute('data-action')]());

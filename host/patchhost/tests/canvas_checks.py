@@ -333,7 +333,39 @@ def removing(canvas, context):
                     "return !!document.querySelector(arguments[0]) && !!document.querySelector(arguments[1])",
                     greeting, its_link)
 
-    return [delete_removes_a_link_and_undo_brings_it_back, delete_removes_a_module_and_undo_brings_it_back]
+    def an_undo_after_a_refused_edit_says_which_edit_it_took_back():
+        before = canvas.frame_place("greeting")
+        start = canvas.centre('[data-module="greeting"] .frame')
+        canvas.drag(start, (start[0] + 40, start[1]))
+        wait_for("greeting moved", lambda: canvas.frame_place("greeting") != before)
+        refused = canvas.edit({"op": "move", "module": "greeting", "x": 1e9, "y": 0})
+        if "error" not in refused:
+            raise CheckFailed(f"a move beyond the patch's range was taken: {refused}")
+        canvas.keys(CONTROL + "z")
+        canvas.wait("the undo names the move", "return document.getElementById('notice').textContent"
+                    " === 'undid: move of greeting'")
+        wait_for("greeting back", lambda: canvas.frame_place("greeting") == before)
+
+    def the_history_lists_the_steps_and_a_click_goes_to_one():
+        # The move ended what could be redone before it: it is the one step, undone.
+        canvas.click(canvas.centre('[data-action="history"]'))
+        canvas.wait_for_element('[data-history] [data-history-step="1"].undone')
+        labels = canvas.js("return [...document.querySelectorAll('[data-history-step]')].map(e => e.textContent)")
+        if labels != ["move of greeting"]:
+            raise CheckFailed(f"the history lists {labels}")
+        before = canvas.frame_place("greeting")
+        canvas.click(canvas.centre('[data-history-step="1"]'))
+        wait_for("greeting moved again", lambda: canvas.frame_place("greeting") != before)
+        canvas.wait("the step done and current", "const step = document.querySelector('[data-history-step=\"1\"]');"
+                    "return step.hasAttribute('aria-current') && !step.classList.contains('undone')")
+        canvas.wait("the jump names the step", "return document.getElementById('notice').textContent"
+                    " === 'redid: move of greeting'")
+        canvas.keys(CONTROL + "z")
+        canvas.wait_for_element('[data-history-step="1"].undone')
+
+    return [delete_removes_a_link_and_undo_brings_it_back, delete_removes_a_module_and_undo_brings_it_back,
+            an_undo_after_a_refused_edit_says_which_edit_it_took_back,
+            the_history_lists_the_steps_and_a_click_goes_to_one]
 
 
 def sheet_and_save(canvas, context):
