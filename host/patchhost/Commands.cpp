@@ -142,8 +142,8 @@ int runCommand(const PatchHostOptions& options) {
     EditHistory history(document);
     std::unique_ptr<CanvasServer> canvas;
     if (options.command == "edit") {
-        canvas =
-            std::make_unique<CanvasServer>(document, history, options.patchFile, canvasFolderOfProgram());
+        canvas = std::make_unique<CanvasServer>(document, history, options.patchFile, canvasFolderOfProgram(),
+                                                options.pluginFolders);
         if (!canvas->start(options.canvasAddress, options.canvasPort, canvasAccessOf(options), error))
             return reportError(error);
         log.copyTo(canvas->logLines());

@@ -5,7 +5,7 @@
 // the host's API.
 import {takeToken} from './access.js';
 import * as api from './api.js';
-import {copyText, parsePatchText, pasteOffset, pasteOperations} from './clipboard.js';
+import {copyText, loadOperations, parsePatchText, pasteOffset, pasteOperations} from './clipboard.js';
 import {attachClipboard} from './clipboard-events.js';
 import {connectionLost, showConnection} from './connection.js';
 import {deleteOperations, gridSize, moveOperations, movedModules, oneStep, relinkOperations} from './edits.js';
@@ -93,6 +93,7 @@ function changed(change) {
     if (result !== 'applied') return;
     selection.prune(model);
     scene.changed(change);
+    if (change.classes) showClasses(model.classes, add);
     view.setPatchBox(model.bounds());
     showUnsaved(model.unsaved);
     refreshSheet((name) => model.modules.has(name));
@@ -174,6 +175,7 @@ function pasteText(text, at) {
         return;
     }
     const {operations, names} = pasteOperations(parsed, new Set(model.modules.keys()), at);
+    operations.unshift(...loadOperations(parsed, model.classes, model.plugins));
     editAll(operations, () => `pasted ${names.length === 1 ? names[0] : `${names.length} modules`}`)
         .then(() => select(names.map(moduleItem)))
         .catch(() => {});

@@ -163,11 +163,13 @@ std::string canvasFolderOfProgram() {
 }
 
 CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::string patchFile,
-                           std::string pageFolder)
+                           std::string pageFolder, std::vector<std::string> pluginFolders)
     : document_(document),
       history_(history),
       patchFile_(std::move(patchFile)),
       pageFolder_(std::move(pageFolder)),
+      pluginFolders_(std::move(pluginFolders)),
+      toldPlugins_(document.plugins),
       events_(std::make_shared<CanvasEvents>()),
       server_(std::make_unique<CanvasHttpServer>()) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(connectionThreads); };
@@ -189,6 +191,12 @@ void CanvasServer::postChange(const PatchChange& change) {
     json body = changeJson(document_.patch, change);
     for (const json& module : body["modules"])
         faces_->sent(module["name"].get<std::string>(), module["face"].get<std::string>());
+    // A load (a paste's) brings classes: the tabs' palettes and copies need them.
+    if (document_.plugins != toldPlugins_) {
+        toldPlugins_ = document_.plugins;
+        body["plugins"] = toldPlugins_;
+        body["classes"] = classesJson();
+    }
     body["revision"] = revision_;
     body["unsaved"] = history_.unsaved();
     events_->post("change", jsonText(body));
@@ -307,7 +315,8 @@ void CanvasServer::routeEdits() {
         if (body.is_discarded()) return;
         JPatchLock::Hold patch;
         std::string name, reason;
-        std::unique_ptr<PatchEdit> edit = editOfRequest(body, document_.patch, name, reason);
+        std::unique_ptr<PatchEdit> edit =
+            editOfRequest(body, {document_.patch, pluginFolders_}, name, reason);
         if (!edit || !history_.perform(std::move(edit), reason, editLabel(body, name)))
             return refuse(response, 400, reason);
         json done = {{"ok", true}};

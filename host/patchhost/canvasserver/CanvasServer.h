@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "canvasserver/CanvasAccess.h"
 #include "canvasserver/CanvasEvents.h"
@@ -36,9 +37,10 @@ public:
     // the API keeps threads to answer on.
     static constexpr int mostStreams = 32;
 
-    // patchFile is where save writes; pageFolder holds the page's files.
-    CanvasServer(PatchDocument& document, EditHistory& history, std::string patchFile,
-                 std::string pageFolder);
+    // patchFile is where save writes; pageFolder holds the page's files; a
+    // load operation finds its plug-in in pluginFolders.
+    CanvasServer(PatchDocument& document, EditHistory& history, std::string patchFile, std::string pageFolder,
+                 std::vector<std::string> pluginFolders);
     ~CanvasServer();
     CanvasServer(const CanvasServer&) = delete;
     CanvasServer& operator=(const CanvasServer&) = delete;
@@ -72,6 +74,9 @@ private:
     EditHistory& history_;
     std::string patchFile_;
     std::string pageFolder_;
+    std::vector<std::string> pluginFolders_;
+    // The patch's load statements as the tabs know them, under the patch lock.
+    std::vector<std::string> toldPlugins_;
     // Set before the server serves, read by its threads.
     CanvasAccess access_;
     std::shared_ptr<CanvasEvents> events_;

@@ -37,6 +37,7 @@ std::string oneLabel(const json& operation, const std::string& name) {
         return module + "." + text(operation, "name") + " = " + operation.value("value", json()).dump();
     if (op == "value") return "value of " + module + " = " + operation.value("value", json()).dump();
     if (op == "rename") return "rename of " + module + " to " + text(operation, "name");
+    if (op == "load") return "load " + text(operation, "plugin");
     return op;
 }
 

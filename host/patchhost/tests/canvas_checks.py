@@ -543,6 +543,13 @@ def links_and_pins(canvas, context):
 def selection_and_clipboard(canvas, context):
     state = {}
 
+    def copy_from_a_field(text):
+        """Puts the text in the clipboard as a copy from a text field does: Ctrl+C there stays the field's."""
+        canvas.js("const field = document.createElement('textarea'); field.id = 'copied-text';"
+                  "field.value = arguments[0]; document.body.append(field); field.select()", text)
+        canvas.keys(CONTROL + "c")
+        canvas.js("document.getElementById('copied-text').remove()")
+
     def clicks_select_shift_adds_and_esc_clears():
         canvas.drawn()
         # Copy and paste ask for no permission: the keys' clipboard events carry the text.
@@ -606,12 +613,7 @@ def selection_and_clipboard(canvas, context):
             raise CheckFailed(f"the pasted modules are not the selection: {canvas.selected()}")
 
     def patch_text_from_a_file_pastes_in():
-        # Copied from a text field, whose Ctrl+C stays its own.
-        canvas.js("const field = document.createElement('textarea'); field.id = 'copied-text';"
-                  "field.value = arguments[0]; document.body.append(field); field.select()",
-                  "module extra Print 10 10 90 60\n")
-        canvas.keys(CONTROL + "c")
-        canvas.js("document.getElementById('copied-text').remove()")
+        copy_from_a_field("module extra Print 10 10 90 60\n")
         # Pasted where the pointer is: away from the last paste.
         top_left = canvas.js("const b = document.getElementById('canvas').getBoundingClientRect(); return [b.left, b.top]")
         canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": round(top_left[0]) + 60,
@@ -633,6 +635,16 @@ def selection_and_clipboard(canvas, context):
         canvas.keys(CONTROL + "z")
         canvas.wait("both back after one undo", "return !!document.querySelector('[data-module=\"on1\"]') &&"
                     " !!document.querySelector('[data-module=\"extra1\"]')")
+
+    def a_paste_of_a_plugins_module_loads_the_plugin():
+        copy_from_a_field("load doubler\nmodule twice Doubler 300 500 90 60\n")
+        canvas.keys(CONTROL + "v")
+        canvas.wait_for_element('[data-module="twice"]')
+        canvas.wait_for_element('[data-palette="Doubler"]')
+        canvas.keys(CONTROL + "z")
+        canvas.wait_for_no_element('[data-module="twice"]')
+        canvas.wait("the undo names the load", "return document.getElementById('notice').textContent"
+                    " === 'undid: addition of twice, load doubler'")
 
     def ctrl_x_cuts_and_ctrl_v_pastes_it_back():
         canvas.click(canvas.centre('[data-module="extra1"] .frame'))
@@ -663,7 +675,8 @@ def selection_and_clipboard(canvas, context):
     return [clicks_select_shift_adds_and_esc_clears, a_band_with_shift_selects_what_it_touches, ctrl_a_selects_all,
             the_selection_moves_as_one_and_one_undo_takes_it_back, arrows_nudge_the_selection,
             a_copy_pastes_into_another_tab_with_its_link_and_new_names, patch_text_from_a_file_pastes_in,
-            ctrl_d_duplicates_and_delete_removes_the_selection_as_one_step, ctrl_x_cuts_and_ctrl_v_pastes_it_back,
+            ctrl_d_duplicates_and_delete_removes_the_selection_as_one_step, a_paste_of_a_plugins_module_loads_the_plugin,
+            ctrl_x_cuts_and_ctrl_v_pastes_it_back,
             the_palette_filters_and_enter_adds,
             tab_reaches_the_modules_and_shows_focus]
 
