@@ -89,7 +89,8 @@ TEST_F(CanvasPage, theDemoIsDrawnEditedAndFollowedInASecondTab) {
         {R"({"op": "link", "from": "on.out", "to": "srv.nowhere"})", 400},
         {R"({"op": "property", "module": "srv", "name": "port", "value": 1e12})", 400},
         {R"({"op": "value", "module": "on", "value": "one"})", 400},
-        {std::string(70 * 1024, '['), 413},
+        // Larger than other bodies, within an edit's bound: nested deep, not JSON.
+        {std::string(70 * 1024, '['), 400},
     };
     for (const Garbage& each : garbage)
         EXPECT_EQ(host.post("/api/edit", each.body), each.status) << each.body.substr(0, 80);
