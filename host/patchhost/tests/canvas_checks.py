@@ -175,6 +175,58 @@ class Canvas:
                   " document.querySelectorAll('[data-link]').length === arguments[1]", modules, links)
 
 
+# The least contrast of the canvas's texts, pins and links with what is
+# behind them, by WCAG's relative luminance: behind an element is the last
+# face's filled shape before it that holds its centre (a pin's square is not
+# one), or else the stage; a pin is the face's square under a pin's element
+# (the XServer's state is a square of paint). Each as [ratio, what it is].
+LEAST_CONTRASTS = """
+const channels = (colour) => colour.match(/[\\d.]+/g).slice(0, 3).map(Number);
+const linear = (c) => (c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+const luminance = (colour) => {
+    const [r, g, b] = channels(colour).map(linear);
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const ratio = (a, b) => {
+    const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+    return (x + 0.05) / (y + 0.05);
+};
+const stage = getComputedStyle(document.getElementById('canvas')).backgroundColor;
+const filled = (node) => !['none', 'rgba(0, 0, 0, 0)'].includes(getComputedStyle(node).fill);
+const shapes = [...document.querySelectorAll('.face rect')].filter((r) => filled(r) && r.getBoundingClientRect().width > 12);
+const centre = (node) => { const b = node.getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2]; };
+function behind(node) {
+    const [x, y] = centre(node);
+    let found = stage;
+    for (const shape of shapes) {
+        const b = shape.getBoundingClientRect();
+        const before = shape.compareDocumentPosition(node) & Node.DOCUMENT_POSITION_FOLLOWING;
+        if (before && shape !== node && x >= b.left && x <= b.right && y >= b.top && y <= b.bottom)
+            found = getComputedStyle(shape).fill;
+    }
+    return found;
+}
+const least = {text: [99, ''], pin: [99, ''], link: [99, '']};
+const note = (what, value, where) => { if (value < least[what][0]) least[what] = [value, where]; };
+const name = (node) => node.closest('[data-module]')?.dataset.module ?? node.closest('[data-link]')?.dataset.link ?? '';
+for (const text of document.querySelectorAll('#canvas text'))
+    if (text.textContent.trim() && text.getBoundingClientRect().width)
+        note('text', ratio(getComputedStyle(text).fill, behind(text)), `${name(text)}: ${text.textContent}`);
+const squares = [...document.querySelectorAll('.face rect[width="6"]')];
+const holds = (node, [x, y]) => { const b = node.getBoundingClientRect(); return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom; };
+for (const pin of document.querySelectorAll('[data-pin]:not(.bare)')) {
+    const square = squares.find((each) => holds(each, centre(pin)));
+    if (square) note('pin', ratio(getComputedStyle(square).fill, behind(square)), pin.dataset.pin);
+}
+for (const line of document.querySelectorAll('.link-line')) {
+    const stroke = getComputedStyle(line).stroke;
+    note('link', Math.min(ratio(stroke, stage), ...shapes.slice(0, 1).map((s) => ratio(stroke, getComputedStyle(s).fill))),
+         name(line));
+}
+return least;
+"""
+
+
 def server_accepts(port):
     try:
         with socket.create_connection(("127.0.0.1", port), timeout=1):
@@ -745,8 +797,22 @@ def view(canvas, context):
         if dark == light or max(channels) > 90:
             raise CheckFailed(f"the canvas is {dark} in dark mode, {light} in light")
 
+    def every_text_reads_at_4_5_and_every_pin_and_link_at_3_in_both_themes():
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        for theme in ["light", "dark"]:
+            canvas.driver.session_call("POST", "/goog/cdp/execute", {
+                "cmd": "Emulation.setEmulatedMedia",
+                "params": {"features": [{"name": "prefers-color-scheme", "value": theme}]}})
+            least = canvas.js(LEAST_CONTRASTS)
+            print(f"contrast {theme}: " + ", ".join(f"{what} {ratio:.2f} ({where})"
+                                                    for what, (ratio, where) in least.items()), flush=True)
+            for what, floor in [("text", 4.5), ("pin", 3), ("link", 3)]:
+                if least[what][0] < floor:
+                    raise CheckFailed(f"in the {theme} theme a {what} has {least[what][0]:.2f}:1 ({least[what][1]})")
+
     return [wheel_zooms_and_a_drag_of_the_background_pans, fit_shows_the_whole_patch,
-            touch_pinches_to_zoom_and_a_double_tap_opens_the_sheet, the_page_is_dark_when_the_system_asks]
+            touch_pinches_to_zoom_and_a_double_tap_opens_the_sheet, the_page_is_dark_when_the_system_asks,
+            every_text_reads_at_4_5_and_every_pin_and_link_at_3_in_both_themes]
 
 
 def connection(canvas, context):
