@@ -65,9 +65,11 @@ function showTip(target, event) {
     const pin = model.pin(target.key, target.side);
     const value = target.side === 'output' ? `: ${pin?.value ?? ''}` : '';
     tip.textContent = `${target.key} (${target.kindOfValue} ${target.side})${value}`;
-    tip.style.left = `${event.clientX + 12}px`;
-    tip.style.top = `${event.clientY + 12}px`;
     tip.hidden = false;
+    // Beside the pointer, kept inside the window.
+    const {width, height} = tip.getBoundingClientRect();
+    tip.style.left = `${Math.max(0, Math.min(event.clientX + 12, innerWidth - width - 4))}px`;
+    tip.style.top = `${Math.max(0, Math.min(event.clientY + 12, innerHeight - height - 4))}px`;
 }
 
 let dragged = [];  // the modules a move takes: the selection, when the module is in it
@@ -119,6 +121,8 @@ function carryOut(effects) {
 export function attachPointer(patchModel, gestureActions) {
     model = patchModel;
     actions = gestureActions;
+    // A zoom or a pan moves the pin from under the tip.
+    view.onViewChange(() => { tip.hidden = true; });
     svg.addEventListener('pointerdown', (event) => {
         if (event.pointerType === 'touch') touchDown(event);
         if (event.button !== 0 || pinch) return;

@@ -586,10 +586,47 @@ def links_and_pins(canvas, context):
         canvas.drag(canvas.centre(pin("srv.int_7", "input")), background_point(canvas))
         canvas.wait_for_no_element(link("right.out srv.int_7"))
 
+    def link_values_cover_no_face_nor_each_other_and_a_long_ones_tip_wraps():
+        long_text = "a long text for the server's template " * 80
+        if "error" in canvas.edit({"op": "value", "module": "greeting", "value": long_text}):
+            raise CheckFailed("the value was refused")
+        canvas.wait("the long value on its link", "return [...document.querySelectorAll('.link-value')]"
+                    ".some(t => t.lastChild.textContent.includes('a long text'))")
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        overlaps = canvas.js("""
+            const box = (node) => node.getBoundingClientRect();
+            const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+            const faces = [...document.querySelectorAll('[data-module] .face g > rect:first-of-type')].map(box);
+            const values = [...document.querySelectorAll('.link-value')].filter(t => t.firstChild.textContent);
+            const found = [];
+            values.forEach((value, n) => {
+                if (faces.some((face) => meet(box(value), face))) found.push(value.firstChild.textContent + ' over a face');
+                for (const other of values.slice(n + 1))
+                    if (meet(box(value), box(other))) found.push(value.firstChild.textContent + ' over another');
+            });
+            return [found, values.length];""")
+        if overlaps[0] or not overlaps[1]:
+            raise CheckFailed(f"of {overlaps[1]} values shown: {overlaps[0]}")
+        canvas.click(canvas.centre('#show-values'))
+        canvas.wait("the values hidden", "return getComputedStyle(document.querySelector('.link-value')).display === 'none'")
+        canvas.click(canvas.centre('#show-values'))
+        canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": canvas.centre(pin("greeting.out", "output"))[0],
+                        "y": canvas.centre(pin("greeting.out", "output"))[1]})
+        tip = canvas.wait("the tip of the long value", "const t = document.getElementById('pin-tip');"
+                          "return !t.hidden && t.getBoundingClientRect().toJSON()")
+        if tip["left"] < 0 or tip["right"] > canvas.js("return innerWidth"):
+            raise CheckFailed(f"the tip runs out of the window: {tip}")
+        background = background_point(canvas)
+        canvas.driver.perform({"type": "wheel", "id": "wheel", "actions": [
+            {"type": "scroll", "origin": "viewport", "x": background[0], "y": background[1],
+             "deltaX": 0, "deltaY": -100}]})
+        canvas.wait("the tip gone with the zoom", "return document.getElementById('pin-tip').hidden")
+
     return [an_integer_right_of_the_server_linked_to_its_left_input,
             the_link_runs_over_the_faces_from_its_output_into_its_input, hovering_names_the_nearest_pin_at_once,
             a_dragged_link_marks_the_inputs_it_can_reach_and_esc_ends_it, a_drag_from_an_input_links_it_and_moves_nothing,
-            a_link_end_moves_to_another_input, a_link_end_dropped_on_nothing_takes_the_link_away]
+            a_link_end_moves_to_another_input, a_link_end_dropped_on_nothing_takes_the_link_away,
+            link_values_cover_no_face_nor_each_other_and_a_long_ones_tip_wraps]
 
 
 def selection_and_clipboard(canvas, context):
