@@ -87,3 +87,10 @@ export function zoomedAt(view, sx, sy, factor, least, most) {
     const zoom = Math.min(Math.max(view.zoom * factor, least), most);
     return {zoom, x: sx - ((sx - view.x) * zoom) / view.zoom, y: sy - ((sy - view.y) * zoom) / view.zoom};
 }
+
+// A wheel's turn in pixels, whatever unit its deltaMode gives it in: a line
+// as 16 pixels, a page as the window's height.
+export const lineHeight = 16;
+export function wheelPixels(delta, deltaMode, pageHeight) {
+    return delta * [1, lineHeight, pageHeight][deltaMode];
+}

@@ -3,7 +3,7 @@
 // kind and value shown at once on hover, the wheel's zoom, and on touch a
 // pinch that zooms and a long press or double tap that opens the sheet.
 import {GestureMachine} from './gesture-machine.js';
-import {nearest} from './geometry.js';
+import {nearest, wheelPixels} from './geometry.js';
 import * as scene from './scene.js';
 import * as view from './view.js';
 
@@ -129,7 +129,7 @@ export function attachPointer(patchModel, gestureActions) {
         svg.focus({preventScroll: true});
         const target = targetAt(event);
         dragged = [];
-        machine.down(target, at(event), event.shiftKey);
+        machine.down(target, at(event), event.shiftKey, event.ctrlKey || event.metaKey);
         if (target.kind === 'background' && !event.shiftKey) svg.classList.add('panning');
         svg.setPointerCapture(event.pointerId);
         if (event.pointerType === 'touch' && target.kind === 'module') startLongPress(target.name);
@@ -171,7 +171,7 @@ export function attachPointer(patchModel, gestureActions) {
     });
     svg.addEventListener('wheel', (event) => {
         event.preventDefault();
-        view.zoomAt(event.clientX, event.clientY, Math.pow(wheelStep, -event.deltaY));
+        view.zoomAt(event.clientX, event.clientY, Math.pow(wheelStep, -wheelPixels(event.deltaY, event.deltaMode, innerHeight)));
     }, {passive: false});
 }
 
@@ -192,18 +192,21 @@ function touchDown(event) {
         stopLongPress();
         carryOut(machine.cancel());
         const [a, b] = [...touches.values()];
-        pinch = {distance: Math.hypot(a.x - b.x, a.y - b.y)};
+        pinch = {distance: Math.hypot(a.x - b.x, a.y - b.y), middle: {x: (a.x + b.x) / 2, y: (a.y + b.y) / 2}};
     }
 }
 
-// Two fingers: the zoom follows their distance, about their middle.
+// Two fingers: the view pans with their middle, and zooms about it as their
+// distance changes.
 function touchMove(event) {
     touches.set(event.pointerId, {x: event.clientX, y: event.clientY});
     if (!pinch || touches.size < 2) return false;
     const [a, b] = [...touches.values()];
     const distance = Math.hypot(a.x - b.x, a.y - b.y);
-    view.zoomAt((a.x + b.x) / 2, (a.y + b.y) / 2, distance / Math.max(pinch.distance, 1));
-    pinch.distance = distance;
+    const middle = {x: (a.x + b.x) / 2, y: (a.y + b.y) / 2};
+    view.panBy(middle.x - pinch.middle.x, middle.y - pinch.middle.y);
+    view.zoomAt(middle.x, middle.y, distance / Math.max(pinch.distance, 1));
+    pinch = {distance, middle};
     return true;
 }
 

@@ -357,7 +357,9 @@ export function selectionChanged() {
 export function pinsNear(point, reach) {
     const pins = [];
     for (const {module} of moduleNodes.values()) {
-        if (!boxesTouch(grown(moduleBox(module), reach), {left: point.x, top: point.y, right: point.x, bottom: point.y}))
+        // A pin's square stands out of its face: the reach is from its centre.
+        const around = grown(moduleBox(module), reach + pinBox);
+        if (!boxesTouch(around, {left: point.x, top: point.y, right: point.x, bottom: point.y}))
             continue;
         for (const side of ['inputs', 'outputs'])
             for (const pin of module[side])
