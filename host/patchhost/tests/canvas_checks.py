@@ -535,7 +535,9 @@ def links_and_pins(canvas, context):
         b = canvas.centre(pin("srv.int_5", "input"))
         nearer_b = (round(a[0] + (b[0] - a[0]) * 0.7), round(a[1] + (b[1] - a[1]) * 0.7))
         for point, name in [(a, "srv.int_4 (int input)"), (nearer_b, "srv.int_5 (int input)"),
-                            (canvas.centre(pin("right.out", "output")), "right.out (int output): ")]:
+                            (canvas.centre(pin("right.out", "output")), "right.out (int output): "),
+                            # 9 pixels out from the pin's centre, away from its face.
+                            (tuple(map(sum, zip(canvas.centre(pin("right.out", "output")), (9, 0)))), "right.out (int output): ")]:
             canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]})
             shown = canvas.wait(f"the tip of {name}", "const t = document.getElementById('pin-tip');"
                                 "return !t.hidden && t.textContent")
@@ -659,9 +661,21 @@ def selection_and_clipboard(canvas, context):
                              ".getBoundingClientRect().toJSON()")
         left = round(min(on["left"], greeting["left"])) - 10
         top = round(min(on["top"], greeting["top"])) - 10
+        canvas.click(canvas.centre('[data-module="srv"] .frame'))
         canvas.with_shift(canvas.drag_steps((left, top), (left + 30, round(max(on["bottom"], greeting["bottom"])) - 5)))
         canvas.wait("a band's selection", "return document.querySelectorAll('[data-module][data-selected]').length >= 2")
-        if not {"on", "greeting"} <= set(canvas.selected()):
+        if not {"on", "greeting"} <= set(canvas.selected()) or "srv" in canvas.selected():
+            raise CheckFailed(f"the band did not take the place of the selection: {canvas.selected()}")
+        # With Ctrl as well, a band adds.
+        canvas.click(canvas.centre('[data-module="srv"] .frame'))
+        steps = canvas.drag_steps((left, top), (left + 30, round(max(on["bottom"], greeting["bottom"])) - 5))
+        held = [{"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": SHIFT}]
+        released = [{"type": "keyUp", "value": SHIFT}, {"type": "keyUp", "value": CONTROL}]
+        canvas.driver.perform({"type": "key", "id": "keyboard", "actions": held + [{"type": "pause"}] * len(steps) + released},
+                              {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                               "actions": [{"type": "pause"}] * 2 + steps + [{"type": "pause"}] * 2})
+        canvas.wait("the band added", "return document.querySelectorAll('[data-module][data-selected]').length >= 3")
+        if not {"on", "greeting", "srv"} <= set(canvas.selected()):
             raise CheckFailed(f"selected: {canvas.selected()}")
 
     def ctrl_a_selects_all():
@@ -686,6 +700,9 @@ def selection_and_clipboard(canvas, context):
         wait_for("on 1 to the right", lambda: float(canvas.frame_place("on")[0]) == x + 1)
         canvas.keys(SHIFT + DOWN)
         wait_for("on 10 down", lambda: float(canvas.frame_place("on")[1]) == y + 10)
+        # Twenty presses at once: none is lost for coming before the last one's move is back.
+        canvas.keys(*[RIGHT] * 20)
+        wait_for("on 20 more to the right", lambda: float(canvas.frame_place("on")[0]) == x + 21)
 
     def a_copy_pastes_into_another_tab_with_its_link_and_new_names():
         canvas.click(canvas.centre('[data-module="on"] .frame'))
@@ -824,6 +841,31 @@ def view(canvas, context):
             {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]})
         canvas.wait_for_element('[data-sheet="on"]')
 
+    def two_fingers_moving_together_pan_and_the_wheel_takes_lines():
+        canvas.keys(ESCAPE)
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        x, y = background_point(canvas)
+        before = canvas.js("return document.querySelector('[data-module=\"on\"] .frame').getBoundingClientRect().x")
+
+        def finger(name, start_y):
+            return {"type": "pointer", "id": name, "parameters": {"pointerType": "touch"}, "actions": [
+                {"type": "pointerMove", "origin": "viewport", "x": x, "y": start_y}, {"type": "pointerDown", "button": 0},
+                {"type": "pointerMove", "origin": "viewport", "duration": 100, "x": x + 80, "y": start_y},
+                {"type": "pointerUp", "button": 0}]}
+
+        canvas.driver.perform(finger("one", y - 30), finger("two", y + 30))
+        canvas.wait("the patch moved with the fingers",
+                    "return Math.abs(document.querySelector('[data-module=\"on\"] .frame').getBoundingClientRect().x"
+                    " - arguments[0] - 80) < 8", before)
+        zoom = "return +document.getElementById('view').getAttribute('transform').match(/scale\\(([^)]+)\\)/)[1]"
+        before = canvas.js(zoom)
+        # A mouse whose wheel counts lines: 3 lines are 48 pixels.
+        canvas.js("document.getElementById('canvas').dispatchEvent(new WheelEvent('wheel', {deltaY: -3, deltaMode: 1,"
+                  " clientX: arguments[0], clientY: arguments[1], bubbles: true, cancelable: true}))", x, y)
+        after = canvas.js(zoom)
+        if abs(after / before - 1.0015 ** 48) > 0.002:
+            raise CheckFailed(f"3 lines of the wheel zoomed by {after / before}")
+
     def the_page_is_dark_when_the_system_asks():
         light = canvas.js("return getComputedStyle(document.getElementById('canvas')).backgroundColor")
         canvas.driver.session_call("POST", "/goog/cdp/execute", {
@@ -848,7 +890,8 @@ def view(canvas, context):
                     raise CheckFailed(f"in the {theme} theme a {what} has {least[what][0]:.2f}:1 ({least[what][1]})")
 
     return [wheel_zooms_and_a_drag_of_the_background_pans, fit_shows_the_whole_patch,
-            touch_pinches_to_zoom_and_a_double_tap_opens_the_sheet, the_page_is_dark_when_the_system_asks,
+            touch_pinches_to_zoom_and_a_double_tap_opens_the_sheet, two_fingers_moving_together_pan_and_the_wheel_takes_lines,
+            the_page_is_dark_when_the_system_asks,
             every_text_reads_at_4_5_and_every_pin_and_link_at_3_in_both_themes]
 
 
