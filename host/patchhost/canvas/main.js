@@ -20,7 +20,7 @@ import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
 import {attachPointer, cancelGesture, pointerPoint} from './pointer.js';
 import * as scene from './scene.js';
 import {Selection, moduleItem} from './selection.js';
-import {applyPending, openSheet, refreshSheet} from './sheet.js';
+import {applyPending, closeSheet, openSheet, refreshSheet} from './sheet.js';
 import {attachToolbar, snapOn} from './toolbar.js';
 import {showUnsaved} from './unsaved.js';
 import * as view from './view.js';
@@ -196,7 +196,21 @@ const sheetActions = {
     refused: refuse,
 };
 
-function showSheet(name) { openSheet(name, sheetActions).catch((failure) => refuse(failure.message)); }
+// Opened from the keyboard, the sheet takes the focus to its first field.
+function showSheet(name, focus = false) {
+    openSheet(name, sheetActions)
+        .then(() => focus && document.querySelector('#sheet-panel input, #sheet-panel select')?.focus())
+        .catch((failure) => refuse(failure.message));
+}
+
+// Esc in the sheet closes it (a field being edited is left as it was) and
+// gives the focus back to its module.
+document.getElementById('sheet-panel').addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape') return;
+    const name = event.currentTarget.querySelector('[data-sheet]')?.dataset.sheet ?? '';
+    closeSheet();
+    (document.querySelector(`[data-module="${CSS.escape(name)}"]`) ?? document.getElementById('canvas')).focus();
+});
 
 attachPointer(model, {
     movedWith: (name) => (selection.has(moduleItem(name)) ? selection.modules() : [name]),
@@ -234,7 +248,7 @@ attachKeys({
     fit: () => view.fit(model.bounds()),
     zoom: (factor) => view.zoomAtMiddle(factor),
     focused: (item) => select([item]),
-    openSheet: showSheet,
+    openSheet: (name) => showSheet(name, true),
     modulesSelected: () => selection.modules().length > 0,
 });
 

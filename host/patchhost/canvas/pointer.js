@@ -134,6 +134,9 @@ export function attachPointer(patchModel, gestureActions) {
         svg.setPointerCapture(event.pointerId);
         if (event.pointerType === 'touch' && target.kind === 'module') startLongPress(target.name);
     });
+    // The press focuses the canvas itself: the browser's own focus would go to
+    // the link whose hit area lies under a pin, and box it.
+    svg.addEventListener('mousedown', (event) => event.preventDefault());
     svg.addEventListener('pointermove', (event) => {
         lastPoint = view.patchPoint(event.clientX, event.clientY);
         if (touches.has(event.pointerId) && touchMove(event)) return;

@@ -778,13 +778,33 @@ def selection_and_clipboard(canvas, context):
         if focused not in canvas.selected():
             raise CheckFailed(f"the focused {focused!r} is not selected: {canvas.selected()}")
 
+    def enter_takes_the_focus_into_the_sheet_and_esc_brings_it_back_and_focus_is_dashed():
+        canvas.js("document.querySelector('[data-module=\"on\"]').focus({focusVisible: true})")
+        canvas.keys(ENTER)
+        canvas.wait_for_element('[data-sheet="on"]')
+        canvas.wait("the focus in the sheet", "return !!document.activeElement.closest('#sheet-panel')")
+        canvas.keys(ESCAPE)
+        canvas.wait("the sheet closed and on focused", "return document.getElementById('sheet-panel').hidden &&"
+                    " document.activeElement.dataset.module === 'on'")
+        dashes = canvas.js("return getComputedStyle(document.querySelector('[data-module=\"on\"] .frame')).strokeDasharray")
+        if dashes in ("none", ""):
+            raise CheckFailed("the focus looks as the selection does")
+
+    def a_click_on_an_output_pin_focuses_no_link():
+        canvas.click(canvas.centre(pin("on.out", "output")))
+        focused = canvas.js("return document.activeElement.id || document.activeElement.dataset.link")
+        if focused != "canvas":
+            raise CheckFailed(f"the click focused {focused!r}")
+
     return [clicks_select_shift_adds_and_esc_clears, a_band_with_shift_selects_what_it_touches, ctrl_a_selects_all,
             the_selection_moves_as_one_and_one_undo_takes_it_back, arrows_nudge_the_selection,
             a_copy_pastes_into_another_tab_with_its_link_and_new_names, patch_text_from_a_file_pastes_in,
             ctrl_d_duplicates_and_delete_removes_the_selection_as_one_step, a_paste_of_a_plugins_module_loads_the_plugin,
             ctrl_x_cuts_and_ctrl_v_pastes_it_back,
             the_palette_filters_and_enter_adds,
-            tab_reaches_the_modules_and_shows_focus]
+            tab_reaches_the_modules_and_shows_focus,
+            enter_takes_the_focus_into_the_sheet_and_esc_brings_it_back_and_focus_is_dashed,
+            a_click_on_an_output_pin_focuses_no_link]
 
 
 def view(canvas, context):
