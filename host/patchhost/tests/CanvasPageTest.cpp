@@ -176,7 +176,7 @@ TEST_F(CanvasPage, tenTabsOfABrowserShareOneStreamAndAnotherSitesPageTakesNone) 
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
     for (const char* check :
          {"a_refused_stream_is_said_and_tried_again", "another_sites_images_take_no_stream",
-          "ten_tabs_all_load", "ten_tabs_all_follow"})
+          "ten_tabs_all_load", "ten_tabs_all_follow", "without_shared_workers_ten_more_tabs_load_and_follow"})
         EXPECT_NE(run.output.find(std::string("ok ") + check + "\n"), std::string::npos) << check << "\n"
                                                                                          << run.output;
 }
