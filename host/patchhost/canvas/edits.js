@@ -55,3 +55,19 @@ export function relinkOperations(link, to) {
     if (to) operations.push({op: 'link', from: link.from, to});
     return operations;
 }
+
+// The link that L makes between two selected modules: the first output of
+// from whose kind an open input of to takes, to the first such input; null
+// when there is none.
+export function keyLink(model, fromName, toName) {
+    const from = model.modules.get(fromName);
+    const to = model.modules.get(toName);
+    if (!from || !to) return null;
+    for (const output of from.outputs.filter((pin) => pin.square)) {
+        const key = `${fromName}.${output.tag}`;
+        const input = to.inputs.find((pin) => pin.square && pin.kind === output.kind && pin.open !== false &&
+                                              !model.links.has(`${key} ${toName}.${pin.tag}`));
+        if (input) return {from: key, to: `${toName}.${input.tag}`};
+    }
+    return null;
+}

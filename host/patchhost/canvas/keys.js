@@ -2,7 +2,8 @@
 // removes the selection, Esc ends a drag or clears the selection, Ctrl+A
 // selects all, the arrows nudge the selection (Shift: further), Ctrl+D
 // duplicates (copy, cut and paste are clipboard-events.js's), F fits the
-// patch to the view, + and - zoom. Tab reaches each module and link drawn;
+// patch to the view, + and - zoom, L links the first of two selected modules
+// to the second. Tab reaches each module and link drawn;
 // one that takes the focus is selected, and Enter opens a module's sheet.
 const svg = document.getElementById('canvas');
 
@@ -14,7 +15,7 @@ const zoomStep = 1.25;
 
 function inField(event) { return Boolean(event.target.closest?.('input, textarea, select')); }
 
-// actions: {remove(), escape(), selectAll(), nudge(dx, dy, far), duplicate(),
+// actions: {remove(), escape(), selectAll(), nudge(dx, dy, far), duplicate(), link(),
 //           fit(), zoom(factor), focused(item), openSheet(name), modulesSelected()}
 export function attachKeys(actions) {
     document.addEventListener('keydown', (event) => {
@@ -49,6 +50,7 @@ function plainKey(event, actions) {
         return true;
     }
     if (key === 'f' || key === 'F') return actions.fit(), true;
+    if (key === 'l' || key === 'L') return actions.link(), true;
     if (key === '+' || key === '=') return actions.zoom(zoomStep), true;
     if (key === '-') return actions.zoom(1 / zoomStep), true;
     if (key === 'Enter') {

@@ -8,7 +8,7 @@ import * as api from './api.js';
 import {copyText, loadOperations, parsePatchText, pasteOffset, pasteOperations} from './clipboard.js';
 import {attachClipboard} from './clipboard-events.js';
 import {connectionLost, showConnection} from './connection.js';
-import {deleteOperations, gridSize, moveOperations, movedModules, oneStep, relinkOperations} from './edits.js';
+import {deleteOperations, gridSize, keyLink, moveOperations, movedModules, oneStep, relinkOperations} from './edits.js';
 import {listen} from './events.js';
 import {attachHistory, refreshHistory, toggleHistory} from './history.js';
 import {replayNotice} from './history-list.js';
@@ -188,6 +188,21 @@ function duplicate() {
     pasteText(copyText(model, names), {x: first.x + pasteOffset, y: first.y + pasteOffset});
 }
 
+// L: the first selected module's output to the second's input.
+function linkSelected() {
+    const names = selection.modules();
+    if (names.length !== 2) {
+        refuse('L links two selected modules: the first chosen to the second');
+        return;
+    }
+    const made = keyLink(model, names[0], names[1]);
+    if (!made) {
+        refuse(`${names[1]} has no open input that an output of ${names[0]} fits`);
+        return;
+    }
+    edit({op: 'link', ...made}, () => `linked ${made.from} ${made.to}`).catch(() => {});
+}
+
 const sheetActions = {
     property: (module, name, value) => edit({op: 'property', module, name, value}, () => `${module}.${name} = ${value}`),
     value: (module, value) => edit({op: 'value', module, value}, () => `${module} sent ${value}`),
@@ -245,6 +260,7 @@ attachKeys({
         if (names.length) move(names, dx * step, dy * step);
     },
     duplicate,
+    link: linkSelected,
     fit: () => view.fit(model.bounds()),
     zoom: (factor) => view.zoomAtMiddle(factor),
     focused: (item) => select([item]),

@@ -796,6 +796,12 @@ def selection_and_clipboard(canvas, context):
         if focused != "canvas":
             raise CheckFailed(f"the click focused {focused!r}")
 
+    def l_links_the_first_selected_module_to_the_second():
+        canvas.click(canvas.centre('[data-module="on"] .frame'))
+        canvas.with_shift(canvas.click_steps(canvas.centre('[data-module="extra"] .frame')))
+        canvas.keys("l")
+        canvas.wait_for_element(link("on.out extra.int"))
+
     return [clicks_select_shift_adds_and_esc_clears, a_band_with_shift_selects_what_it_touches, ctrl_a_selects_all,
             the_selection_moves_as_one_and_one_undo_takes_it_back, arrows_nudge_the_selection,
             a_copy_pastes_into_another_tab_with_its_link_and_new_names, patch_text_from_a_file_pastes_in,
@@ -804,7 +810,7 @@ def selection_and_clipboard(canvas, context):
             the_palette_filters_and_enter_adds,
             tab_reaches_the_modules_and_shows_focus,
             enter_takes_the_focus_into_the_sheet_and_esc_brings_it_back_and_focus_is_dashed,
-            a_click_on_an_output_pin_focuses_no_link]
+            a_click_on_an_output_pin_focuses_no_link, l_links_the_first_selected_module_to_the_second]
 
 
 def view(canvas, context):
