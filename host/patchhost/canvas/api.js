@@ -31,4 +31,6 @@ export const undo = () => call('POST', '/api/undo');
 export const redo = () => call('POST', '/api/redo');
 export const save = (overwrite) => call('POST', '/api/save', overwrite ? {overwrite: true} : undefined);
 export const reload = () => call('POST', '/api/reload');
+export const fetchHistory = () => call('GET', '/api/history');
+export const goToStep = (done) => call('POST', '/api/history', {done});
 export const eventsUrl = '/api/events';

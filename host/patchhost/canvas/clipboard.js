@@ -22,11 +22,12 @@ export function copyText(model, names) {
     return lines.length ? lines.join('\n') + '\n' : '';
 }
 
-// The modules and links of a patch text; what is not a module, one of its
-// settings or a link (load statements, comments) is passed over.
+// The modules and links of a patch text, and the plug-ins it loads; what is
+// none of them (comments, other statements) is passed over.
 export function parsePatchText(text) {
     const modules = [];
     const links = [];
+    const loads = [];
     let current = null;
     for (const line of text.split(/\r?\n/)) {
         const trimmed = line.trim();
@@ -45,9 +46,22 @@ export function parsePatchText(text) {
             modules.push(current);
         } else if (words[0] === 'link' && words.length === 3) {
             links.push({from: words[1], to: words[2]});
+        } else if (words[0] === 'load' && words.length === 2) {
+            loads.push(words[1]);
         }
     }
-    return {modules, links};
+    return {modules, links, loads};
+}
+
+// The load operations that a paste needs first: when a class of its modules
+// is not one the patch knows, the text's plug-ins that the patch does not
+// load. The host loads only a plug-in of its own folders, and says so of
+// another.
+export function loadOperations(parsed, classes, plugins) {
+    const known = new Set(classes);
+    if (parsed.modules.every((module) => known.has(module.class))) return [];
+    const loaded = new Set(plugins);
+    return [...new Set(parsed.loads)].filter((plugin) => !loaded.has(plugin)).map((plugin) => ({op: 'load', plugin}));
 }
 
 // A name that none of taken has: the name itself, or its stem with the

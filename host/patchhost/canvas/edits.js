@@ -12,8 +12,15 @@ export function oneStep(operations) {
 
 export const snapped = (value, snap) => (snap ? Math.round(value / gridSize) * gridSize : Math.round(value));
 
-// The modules moved by dx, dy; with snap each lands on the grid.
+// The modules moved by dx, dy: one operation naming them all, which stays
+// small however many there are; with snap one for each, as each lands on
+// the grid from a place of its own.
 export function moveOperations(model, names, dx, dy, snap = false) {
+    if (!snap) {
+        const present = names.filter((name) => model.modules.has(name));
+        const [x, y] = [Math.round(dx), Math.round(dy)];
+        return present.length && (x || y) ? [{op: 'move', modules: present, dx: x, dy: y}] : [];
+    }
     const operations = [];
     for (const name of names) {
         const module = model.modules.get(name);
@@ -24,6 +31,9 @@ export function moveOperations(model, names, dx, dy, snap = false) {
     }
     return operations;
 }
+
+// The modules that the move operations name.
+export const movedModules = (operations) => operations.flatMap((operation) => operation.modules ?? [operation.module]);
 
 // The modules go with their links; a selected link between modules that
 // stay is taken away by itself.
@@ -44,4 +54,20 @@ export function relinkOperations(link, to) {
     const operations = [{op: 'unlink', from: link.from, to: link.to}];
     if (to) operations.push({op: 'link', from: link.from, to});
     return operations;
+}
+
+// The link that L makes between two selected modules: the first output of
+// from whose kind an open input of to takes, to the first such input; null
+// when there is none.
+export function keyLink(model, fromName, toName) {
+    const from = model.modules.get(fromName);
+    const to = model.modules.get(toName);
+    if (!from || !to) return null;
+    for (const output of from.outputs.filter((pin) => pin.square)) {
+        const key = `${fromName}.${output.tag}`;
+        const input = to.inputs.find((pin) => pin.square && pin.kind === output.kind && pin.open !== false &&
+                                              !model.links.has(`${key} ${toName}.${pin.tag}`));
+        if (input) return {from: key, to: `${toName}.${input.tag}`};
+    }
+    return null;
 }

@@ -1,8 +1,11 @@
 // The host's stream of events, for this tab. The tabs of a browser share
-// one stream through a shared worker (events-worker.js); a browser without
-// shared workers gives the tab a stream of its own. What happened while the
-// stream was away is caught up by a fetch of the whole patch once it is back.
+// one stream through a shared worker (events-worker.js), or in a browser
+// without one through the tab that holds a lock (events-leader.js); a
+// browser with neither gives the tab a stream of its own. What happened
+// while the stream was away is caught up by a fetch of the whole patch once
+// it is back.
 import {connectEvents, eventNames} from './event-connection.js';
+import {canShareByLock, shareEvents} from './events-leader.js';
 
 // handlers: {patch(data), face(data), problem(data), value(data), log(data), reconnected(),
 // connection(state)}; connection may be left out. It is told {open: true}
@@ -19,7 +22,7 @@ export function listen(handlers) {
         broken = !state.open;
     };
     if (typeof SharedWorker === 'undefined') {
-        connectEvents(onEvent, onState);
+        (canShareByLock() ? shareEvents : connectEvents)(onEvent, onState);
         return;
     }
     const worker = new SharedWorker(new URL('./events-worker.js', import.meta.url), {type: 'module'});

@@ -22,13 +22,13 @@ export function linkPath(from, fromSide, to, toSide) {
     return `M${from.x} ${from.y}C${c1.x} ${c1.y} ${c2.x} ${c2.y} ${to.x} ${to.y}`;
 }
 
-// The point halfway along linkPath, where a link's value is written.
-export function linkMiddle(from, fromSide, to, toSide) {
+// The point at t (0 at the output, 1 at the input) along linkPath.
+export function linkPoint(from, fromSide, to, toSide, t) {
     const reach = Math.max(leastCurve, Math.hypot(to.x - from.x, to.y - from.y) / 3);
-    return {
-        x: (from.x + to.x) / 2 + (fromSide.dx + toSide.dx) * reach * 0.375,
-        y: (from.y + to.y) / 2 + (fromSide.dy + toSide.dy) * reach * 0.375,
-    };
+    const c1 = {x: from.x + fromSide.dx * reach, y: from.y + fromSide.dy * reach};
+    const c2 = {x: to.x + toSide.dx * reach, y: to.y + toSide.dy * reach};
+    const [a, b, c, d] = [(1 - t) ** 3, 3 * (1 - t) ** 2 * t, 3 * (1 - t) * t ** 2, t ** 3];
+    return {x: a * from.x + b * c1.x + c * c2.x + d * to.x, y: a * from.y + b * c1.y + c * c2.y + d * to.y};
 }
 
 // The box that holds a link's curve.
@@ -86,4 +86,11 @@ export function viewBox(view, width, height) {
 export function zoomedAt(view, sx, sy, factor, least, most) {
     const zoom = Math.min(Math.max(view.zoom * factor, least), most);
     return {zoom, x: sx - ((sx - view.x) * zoom) / view.zoom, y: sy - ((sy - view.y) * zoom) / view.zoom};
+}
+
+// A wheel's turn in pixels, whatever unit its deltaMode gives it in: a line
+// as 16 pixels, a page as the window's height.
+export const lineHeight = 16;
+export function wheelPixels(delta, deltaMode, pageHeight) {
+    return delta * [1, lineHeight, pageHeight][deltaMode];
 }

@@ -3,7 +3,8 @@
 // selection), a drag from a pin draws a link (from either end), a drag from
 // an input that has a link moves that link's end (dropped on nothing, the
 // link goes), a drag of the background pans, and with Shift draws a band
-// that selects what it touches. Esc cancels any of them. Each step gives
+// that selects what it touches in place of what was selected (with Ctrl
+// or Cmd as well, adds it). Esc cancels any of them. Each step gives
 // the effects for the page to carry out.
 
 export const clickSlop = 3;  // screen pixels a click may wander before it is a drag
@@ -14,8 +15,9 @@ export const clickSlop = 3;  // screen pixels a click may wander before it is a 
 export class GestureMachine {
     constructor() { this.state = {name: 'idle'}; }
 
-    down(target, at, shift) {
-        this.state = {name: 'pressed', target, start: at, last: at, shift};
+    // adding: Ctrl or Cmd is held, for a band that adds to the selection.
+    down(target, at, shift, adding = false) {
+        this.state = {name: 'pressed', target, start: at, last: at, shift, adding};
         return [];
     }
 
@@ -69,7 +71,7 @@ export class GestureMachine {
                 if (onInput && over.key === target.key) return [{type: 'end'}];
                 return [{type: 'end'}, {type: 'relink', link: target.link, to: onInput ? over.key : null}];
             }
-            case 'banding': return [{type: 'end'}, {type: 'band', box: boxOf(start, at), additive: state.shift}];
+            case 'banding': return [{type: 'end'}, {type: 'band', box: boxOf(start, at), additive: state.adding}];
             case 'panning': return [{type: 'end'}];
         }
         return [];

@@ -1,8 +1,9 @@
 // The keys of the canvas, outside text fields: Delete (or Backspace)
 // removes the selection, Esc ends a drag or clears the selection, Ctrl+A
-// selects all, the arrows nudge the selection (Shift: further), Ctrl+C,
-// Ctrl+X, Ctrl+V and Ctrl+D copy, cut, paste and duplicate, F fits the
-// patch to the view, + and - zoom. Tab reaches each module and link drawn;
+// selects all, the arrows nudge the selection (Shift: further), Ctrl+D
+// duplicates (copy, cut and paste are clipboard-events.js's), F fits the
+// patch to the view, + and - zoom, L links the first of two selected modules
+// to the second. Tab reaches each module and link drawn;
 // one that takes the focus is selected, and Enter opens a module's sheet.
 const svg = document.getElementById('canvas');
 
@@ -14,7 +15,7 @@ const zoomStep = 1.25;
 
 function inField(event) { return Boolean(event.target.closest?.('input, textarea, select')); }
 
-// actions: {remove(), escape(), selectAll(), nudge(dx, dy, far), copy(), cut(), paste(), duplicate(),
+// actions: {remove(), escape(), selectAll(), nudge(dx, dy, far), duplicate(), link(),
 //           fit(), zoom(factor), focused(item), openSheet(name), modulesSelected()}
 export function attachKeys(actions) {
     document.addEventListener('keydown', (event) => {
@@ -31,11 +32,10 @@ export function attachKeys(actions) {
     });
 }
 
-// Copy, cut and duplicate take the selected modules; without one, Ctrl+C and
-// Ctrl+X stay the browser's (for the log's text).
+// Duplicate takes the selected modules; without one, Ctrl+D stays the browser's.
 function controlKey(key, actions) {
-    const chosen = {a: actions.selectAll, c: actions.copy, x: actions.cut, v: actions.paste, d: actions.duplicate}[key];
-    if (!chosen || ('cxd'.includes(key) && !actions.modulesSelected())) return false;
+    const chosen = {a: actions.selectAll, d: actions.duplicate}[key];
+    if (!chosen || (key === 'd' && !actions.modulesSelected())) return false;
     chosen();
     return true;
 }
@@ -50,6 +50,7 @@ function plainKey(event, actions) {
         return true;
     }
     if (key === 'f' || key === 'F') return actions.fit(), true;
+    if (key === 'l' || key === 'L') return actions.link(), true;
     if (key === '+' || key === '=') return actions.zoom(zoomStep), true;
     if (key === '-') return actions.zoom(1 / zoomStep), true;
     if (key === 'Enter') {

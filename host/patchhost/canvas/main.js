@@ -5,11 +5,14 @@
 // the host's API.
 import {takeToken} from './access.js';
 import * as api from './api.js';
-import {copyText, parsePatchText, pasteOffset, pasteOperations} from './clipboard.js';
+import {copyText, loadOperations, parsePatchText, pasteOffset, pasteOperations} from './clipboard.js';
+import {attachClipboard} from './clipboard-events.js';
 import {connectionLost, showConnection} from './connection.js';
-import {deleteOperations, gridSize, moveOperations, oneStep, relinkOperations} from './edits.js';
+import {deleteOperations, gridSize, keyLink, moveOperations, movedModules, oneStep, relinkOperations} from './edits.js';
 import {listen} from './events.js';
 import {attachFileNotice, overwriteChosen, showFileChanged} from './file-notice.js';
+import {attachHistory, refreshHistory, toggleHistory} from './history.js';
+import {replayNotice} from './history-list.js';
 import {appendLog, clearLog} from './log.js';
 import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
@@ -18,7 +21,7 @@ import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
 import {attachPointer, cancelGesture, pointerPoint} from './pointer.js';
 import * as scene from './scene.js';
 import {Selection, moduleItem} from './selection.js';
-import {applyPending, openSheet, refreshSheet} from './sheet.js';
+import {applyPending, closeSheet, openSheet, refreshSheet} from './sheet.js';
 import {attachToolbar, snapOn} from './toolbar.js';
 import {showUnsaved} from './unsaved.js';
 import * as view from './view.js';
@@ -93,9 +96,11 @@ function changed(change) {
     if (result !== 'applied') return;
     selection.prune(model);
     scene.changed(change);
+    if (change.classes) showClasses(model.classes, add);
     view.setPatchBox(model.bounds());
     showUnsaved(model.unsaved);
     refreshSheet((name) => model.modules.has(name));
+    refreshHistory().catch(() => {});
 }
 
 // Sends a request; a refusal is said on the page with the host's reason. The
@@ -143,7 +148,7 @@ function select(items) {
 // them there; a refused move puts them back.
 function move(names, dx, dy) {
     const operations = moveOperations(model, names, dx, dy, snapOn());
-    const moving = new Set(operations.map((operation) => operation.module));
+    const moving = new Set(movedModules(operations));
     scene.displace(names.filter((name) => !moving.has(name)), null, null);
     editAll(operations).catch(() => scene.displace([...moving], null, null));
 }
@@ -155,19 +160,16 @@ function removeSelection(done = (count) => `removed ${count}`) {
     return editAll(operations, () => done(count)).then(() => select([])).catch(() => {});
 }
 
-// Copy goes through the system clipboard as patch text.
-async function copySelection() {
+// What a copy puts in the clipboard: the selected modules as patch text.
+function copiedText() {
     const names = selection.modules();
-    if (!names.length) return false;
-    try {
-        await navigator.clipboard.writeText(copyText(model, names));
-        say(`copied ${names.length === 1 ? names[0] : `${names.length} modules`}`);
-        return true;
-    } catch (failure) {
-        refuse(`cannot copy: ${failure.message}`);
-        return false;
-    }
+    return names.length ? copyText(model, names) : '';
 }
+
+const copiedCount = () => {
+    const names = selection.modules();
+    return names.length === 1 ? names[0] : `${names.length} modules`;
+};
 
 function pasteText(text, at) {
     const parsed = parsePatchText(text);
@@ -176,17 +178,10 @@ function pasteText(text, at) {
         return;
     }
     const {operations, names} = pasteOperations(parsed, new Set(model.modules.keys()), at);
+    operations.unshift(...loadOperations(parsed, model.classes, model.plugins));
     editAll(operations, () => `pasted ${names.length === 1 ? names[0] : `${names.length} modules`}`)
         .then(() => select(names.map(moduleItem)))
         .catch(() => {});
-}
-
-async function paste() {
-    try {
-        pasteText(await navigator.clipboard.readText(), pointerPoint() ?? view.middle());
-    } catch (failure) {
-        refuse(`cannot paste: ${failure.message}`);
-    }
 }
 
 function duplicate() {
@@ -194,6 +189,21 @@ function duplicate() {
     if (!names.length) return;
     const first = model.modules.get(names[0]);
     pasteText(copyText(model, names), {x: first.x + pasteOffset, y: first.y + pasteOffset});
+}
+
+// L: the first selected module's output to the second's input.
+function linkSelected() {
+    const names = selection.modules();
+    if (names.length !== 2) {
+        refuse('L links two selected modules: the first chosen to the second');
+        return;
+    }
+    const made = keyLink(model, names[0], names[1]);
+    if (!made) {
+        refuse(`${names[1]} has no open input that an output of ${names[0]} fits`);
+        return;
+    }
+    edit({op: 'link', ...made}, () => `linked ${made.from} ${made.to}`).catch(() => {});
 }
 
 const sheetActions = {
@@ -204,7 +214,21 @@ const sheetActions = {
     refused: refuse,
 };
 
-function showSheet(name) { openSheet(name, sheetActions).catch((failure) => refuse(failure.message)); }
+// Opened from the keyboard, the sheet takes the focus to its first field.
+function showSheet(name, focus = false) {
+    openSheet(name, sheetActions)
+        .then(() => focus && document.querySelector('#sheet-panel input, #sheet-panel select')?.focus())
+        .catch((failure) => refuse(failure.message));
+}
+
+// Esc in the sheet closes it (a field being edited is left as it was) and
+// gives the focus back to its module.
+document.getElementById('sheet-panel').addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape') return;
+    const name = event.currentTarget.querySelector('[data-sheet]')?.dataset.sheet ?? '';
+    closeSheet();
+    (document.querySelector(`[data-module="${CSS.escape(name)}"]`) ?? document.getElementById('canvas')).focus();
+});
 
 attachPointer(model, {
     movedWith: (name) => (selection.has(moduleItem(name)) ? selection.modules() : [name]),
@@ -238,17 +262,20 @@ attachKeys({
         const step = snapOn() ? gridSize : far ? nudgeFarStep : nudgeStep;
         if (names.length) move(names, dx * step, dy * step);
     },
-    copy: copySelection,
-    cut: async () => {
-        if (await copySelection()) removeSelection((count) => `cut ${count}`);
-    },
-    paste,
     duplicate,
+    link: linkSelected,
     fit: () => view.fit(model.bounds()),
     zoom: (factor) => view.zoomAtMiddle(factor),
     focused: (item) => select([item]),
-    openSheet: showSheet,
+    openSheet: (name) => showSheet(name, true),
     modulesSelected: () => selection.modules().length > 0,
+});
+
+attachClipboard({
+    copiedText,
+    copied: () => say(`copied ${copiedCount()}`),
+    cut: () => removeSelection((count) => `cut ${count}`),
+    paste: (text) => pasteText(text, pointerPoint() ?? view.middle()),
 });
 
 // A save applies the fields being edited first; one refused stops it. One
@@ -263,10 +290,16 @@ async function save() {
 attachFileNotice({reload: () => send(api.reload, () => 'read again from the file').catch(() => {})});
 
 attachToolbar({
-    undo: () => send(api.undo, () => 'undone').catch(() => {}),
-    redo: () => send(api.redo, () => 'redone').catch(() => {}),
+    undo: () => send(api.undo, replayNotice).catch(() => {}),
+    redo: () => send(api.redo, replayNotice).catch(() => {}),
+    history: toggleHistory,
     save,
     fit: () => view.fit(model.bounds()),
+});
+
+attachHistory({
+    fetchSteps: api.fetchHistory,
+    goTo: (done) => send(() => api.goToStep(done), replayNotice).catch(() => {}),
 });
 
 // The stream and the patch need the cookie that the address's token gives.

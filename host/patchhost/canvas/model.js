@@ -43,6 +43,9 @@ export class PatchModel {
         for (const name of change.removed) this.modules.delete(name);
         for (const module of change.modules) this.modules.set(module.name, module);
         for (const link of change.linked) this.addLink(link);
+        // A change that loaded a plug-in names the classes it brought.
+        if (change.plugins) this.plugins = change.plugins;
+        if (change.classes) this.classes = change.classes;
         this.revision = change.revision;
         this.unsaved = change.unsaved;
         return 'applied';

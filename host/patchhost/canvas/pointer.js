@@ -3,7 +3,7 @@
 // kind and value shown at once on hover, the wheel's zoom, and on touch a
 // pinch that zooms and a long press or double tap that opens the sheet.
 import {GestureMachine} from './gesture-machine.js';
-import {nearest} from './geometry.js';
+import {nearest, wheelPixels} from './geometry.js';
 import * as scene from './scene.js';
 import * as view from './view.js';
 
@@ -65,9 +65,11 @@ function showTip(target, event) {
     const pin = model.pin(target.key, target.side);
     const value = target.side === 'output' ? `: ${pin?.value ?? ''}` : '';
     tip.textContent = `${target.key} (${target.kindOfValue} ${target.side})${value}`;
-    tip.style.left = `${event.clientX + 12}px`;
-    tip.style.top = `${event.clientY + 12}px`;
     tip.hidden = false;
+    // Beside the pointer, kept inside the window.
+    const {width, height} = tip.getBoundingClientRect();
+    tip.style.left = `${Math.max(0, Math.min(event.clientX + 12, innerWidth - width - 4))}px`;
+    tip.style.top = `${Math.max(0, Math.min(event.clientY + 12, innerHeight - height - 4))}px`;
 }
 
 let dragged = [];  // the modules a move takes: the selection, when the module is in it
@@ -119,17 +121,22 @@ function carryOut(effects) {
 export function attachPointer(patchModel, gestureActions) {
     model = patchModel;
     actions = gestureActions;
+    // A zoom or a pan moves the pin from under the tip.
+    view.onViewChange(() => { tip.hidden = true; });
     svg.addEventListener('pointerdown', (event) => {
         if (event.pointerType === 'touch') touchDown(event);
         if (event.button !== 0 || pinch) return;
         svg.focus({preventScroll: true});
         const target = targetAt(event);
         dragged = [];
-        machine.down(target, at(event), event.shiftKey);
+        machine.down(target, at(event), event.shiftKey, event.ctrlKey || event.metaKey);
         if (target.kind === 'background' && !event.shiftKey) svg.classList.add('panning');
         svg.setPointerCapture(event.pointerId);
         if (event.pointerType === 'touch' && target.kind === 'module') startLongPress(target.name);
     });
+    // The press focuses the canvas itself: the browser's own focus would go to
+    // the link whose hit area lies under a pin, and box it.
+    svg.addEventListener('mousedown', (event) => event.preventDefault());
     svg.addEventListener('pointermove', (event) => {
         lastPoint = view.patchPoint(event.clientX, event.clientY);
         if (touches.has(event.pointerId) && touchMove(event)) return;
@@ -167,7 +174,7 @@ export function attachPointer(patchModel, gestureActions) {
     });
     svg.addEventListener('wheel', (event) => {
         event.preventDefault();
-        view.zoomAt(event.clientX, event.clientY, Math.pow(wheelStep, -event.deltaY));
+        view.zoomAt(event.clientX, event.clientY, Math.pow(wheelStep, -wheelPixels(event.deltaY, event.deltaMode, innerHeight)));
     }, {passive: false});
 }
 
@@ -188,18 +195,21 @@ function touchDown(event) {
         stopLongPress();
         carryOut(machine.cancel());
         const [a, b] = [...touches.values()];
-        pinch = {distance: Math.hypot(a.x - b.x, a.y - b.y)};
+        pinch = {distance: Math.hypot(a.x - b.x, a.y - b.y), middle: {x: (a.x + b.x) / 2, y: (a.y + b.y) / 2}};
     }
 }
 
-// Two fingers: the zoom follows their distance, about their middle.
+// Two fingers: the view pans with their middle, and zooms about it as their
+// distance changes.
 function touchMove(event) {
     touches.set(event.pointerId, {x: event.clientX, y: event.clientY});
     if (!pinch || touches.size < 2) return false;
     const [a, b] = [...touches.values()];
     const distance = Math.hypot(a.x - b.x, a.y - b.y);
-    view.zoomAt((a.x + b.x) / 2, (a.y + b.y) / 2, distance / Math.max(pinch.distance, 1));
-    pinch.distance = distance;
+    const middle = {x: (a.x + b.x) / 2, y: (a.y + b.y) / 2};
+    view.panBy(middle.x - pinch.middle.x, middle.y - pinch.middle.y);
+    view.zoomAt(middle.x, middle.y, distance / Math.max(pinch.distance, 1));
+    pinch = {distance, middle};
     return true;
 }
 

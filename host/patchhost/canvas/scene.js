@@ -4,7 +4,8 @@
 // with their values. Only what is in view (and a margin about it) is in the
 // page, so that a patch of thousands of modules stays quick; below
 // overviewZoom the overview draws the whole patch instead.
-import {grown, linkBox, linkMiddle, linkPath, moduleBox, pinSide} from './geometry.js';
+import {grown, linkBox, linkPath, linkPoint, moduleBox, pinSide} from './geometry.js';
+import {labelBox, placeLabels, shortened} from './labels.js';
 import {splitPin} from './model.js';
 import {drawOverview, overviewZoom, showOverview} from './overview.js';
 import {boxesTouch, linkItem, moduleItem} from './selection.js';
@@ -20,6 +21,8 @@ const band = document.getElementById('band');
 const pinValueChars = 14;
 const characterWidth = 5.5;  // of the 9px value text, in patch units
 const pinBox = 9;  // the pin element's square, in patch units
+const valueMeasure = {characterWidth, ascent: 8, lineHeight: 10};
+const labelPlaces = [0.5, 0.35, 0.65, 0.2, 0.8];  // along a link, the best first
 const marginShare = 0.5;  // of the screen drawn beyond each of its edges
 
 let model = null;
@@ -29,6 +32,7 @@ const linkNodes = new Map();    // key -> {node, link}
 const offsets = new Map();      // name -> {dx, dy}: shown moved while dragged or until the host moves it
 let drawScheduled = false;
 let linkTargets = null;         // while a link is dragged: the pins it may end at, as "KEY side"
+let labelsScheduled = false;
 
 export function attach(patchModel, patchSelection) {
     model = patchModel;
@@ -43,10 +47,6 @@ function element(tag, attributes = {}) {
     return node;
 }
 
-function shortened(text, chars) {
-    if (chars < 2) return '';
-    return text.length <= chars ? text : text.slice(0, Math.max(chars - 1, 1)) + '\u2026';
-}
 
 // The face as the host draws it, without the titles that would raise the
 // browser's slow tooltips (the page shows a pin's at once) and without an
@@ -146,12 +146,58 @@ function placeLink(node, link) {
     const [line, hit, text] = node.children;
     line.setAttribute('d', path);
     hit.setAttribute('d', path);
-    const middle = linkMiddle(from.point, from.side, to.point, to.side);
-    const length = Math.hypot(to.point.x - from.point.x, to.point.y - from.point.y);
-    text.setAttribute('x', middle.x);
-    text.setAttribute('y', middle.y - 3);
-    text.firstChild.textContent = shortened(link.value, Math.floor((length - 16) / characterWidth));
     text.lastChild.textContent = link.value;
+    scheduleLabels();
+}
+
+function scheduleLabels() {
+    if (labelsScheduled) return;
+    labelsScheduled = true;
+    requestAnimationFrame(placeLinkValues);
+}
+
+// The boxes that a link's value may not cover: the faces drawn, where they
+// are shown, and the values of their output pins.
+function takenBoxes() {
+    const boxes = [];
+    for (const {module} of moduleNodes.values()) {
+        const offset = offsets.get(module.name) ?? {dx: 0, dy: 0};
+        boxes.push({x: module.x + offset.dx, y: module.y + offset.dy, width: module.width, height: module.height});
+        for (const pin of module.outputs) {
+            const chars = shortened(pin.value ?? '', pinValueChars).length;
+            if (!pin.square || !chars) continue;
+            const place = valuePlacement(module, pin);
+            const box = labelBox(place.x + offset.dx, place.y + offset.dy, chars, valueMeasure);
+            const shift = {start: box.width / 2, end: -box.width / 2, middle: 0}[place.anchor];
+            boxes.push({...box, x: box.x + shift});
+        }
+    }
+    return boxes;
+}
+
+// Each link's value where it covers no face and no other value, shortened
+// or left out where it must be.
+function placeLinkValues() {
+    labelsScheduled = false;
+    const labels = [];
+    for (const [key, {link}] of linkNodes) {
+        const ends = linkGeometry(link);
+        if (!ends || !link.value) continue;
+        const {from, to} = ends;
+        const length = Math.hypot(to.point.x - from.point.x, to.point.y - from.point.y);
+        const places = labelPlaces.map((t) => linkPoint(from.point, from.side, to.point, to.side, t))
+            .map((point) => ({x: point.x, y: point.y - 3}));
+        labels.push({key, text: link.value, mostChars: Math.floor((length - 16) / characterWidth), places});
+    }
+    const placed = placeLabels(labels, takenBoxes(), valueMeasure);
+    for (const [key, {node}] of linkNodes) {
+        const text = node.children[2];
+        const place = placed.get(key);
+        text.firstChild.textContent = place?.text ?? '';
+        if (!place) continue;
+        text.setAttribute('x', place.x);
+        text.setAttribute('y', place.y);
+    }
 }
 
 export function schedule() {
@@ -179,6 +225,7 @@ export function draw() {
     const reach = grown(seen, Math.max(seen.right - seen.left, seen.bottom - seen.top) * marginShare);
     drawModules(reach);
     drawLinks(reach);
+    placeLinkValues();
 }
 
 function drawModules(reach) {
@@ -310,7 +357,9 @@ export function selectionChanged() {
 export function pinsNear(point, reach) {
     const pins = [];
     for (const {module} of moduleNodes.values()) {
-        if (!boxesTouch(grown(moduleBox(module), reach), {left: point.x, top: point.y, right: point.x, bottom: point.y}))
+        // A pin's square stands out of its face: the reach is from its centre.
+        const around = grown(moduleBox(module), reach + pinBox);
+        if (!boxesTouch(around, {left: point.x, top: point.y, right: point.x, bottom: point.y}))
             continue;
         for (const side of ['inputs', 'outputs'])
             for (const pin of module[side])

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "canvasserver/CanvasHttpServer.h"
+#include "canvasserver/EditLabel.h"
 #include "canvasserver/EditRequest.h"
 #include "canvasserver/PatchJson.h"
 #include "canvasserver/RequestHead.h"
@@ -87,8 +89,8 @@ std::string refusalReason(const httplib::Request& request, int status) {
     if (status == 404) return "not found";
     if (status == 413)
         return "the body is larger than " +
-               std::to_string(
-                   largestBodyOf(request.get_header_value("Content-Type"), CanvasServer::largestBody)) +
+               std::to_string(largestBodyOf(request.get_header_value("Content-Type"),
+                                            CanvasServer::largestBodyOfPath(request.path))) +
                " bytes";
     return "the request was refused (" + std::to_string(status) + ")";
 }
@@ -130,6 +132,29 @@ bool writeEvents(std::string text, const std::vector<CanvasEvents::Event>& event
     return flush();
 }
 
+// POST /api/history: undoes or redoes until the body's "done" first steps
+// of the history are done, all under one hold of the patch, so that no
+// other tab's edit comes between.
+void goToStep(EditHistory& history, const json& body, httplib::Response& response) {
+    auto done = body.is_object() ? body.find("done") : body.end();
+    if (done == body.end() || !done->is_number_unsigned())
+        return refuse(response, 400, "\"done\" must be a number of steps");
+    JPatchLock::Hold patch;
+    const std::vector<EditHistory::Step> steps = history.steps();
+    const size_t wanted = done->get<size_t>();
+    if (wanted > steps.size())
+        return refuse(response, 400, "the history has " + std::to_string(steps.size()) + " steps");
+    const auto doneNow = static_cast<size_t>(
+        std::count_if(steps.begin(), steps.end(), [](const EditHistory::Step& step) { return step.done; }));
+    std::vector<std::string> taken;
+    std::string reason;
+    const bool reached = history.goTo(wanted, taken, reason);
+    json answer = reached ? json{{"ok", true}} : json{{"error", reason}};
+    answer[wanted < doneNow ? "undid" : "redid"] = taken;
+    response.status = reached ? 200 : 409;
+    reply(response, answer);
+}
+
 // Only SO_REUSEADDR: the library's default, SO_REUSEPORT, would let a
 // second canvas listen on a port that one uses already.
 void reuseAddressOnly(socket_t socket) {
@@ -138,6 +163,10 @@ void reuseAddressOnly(socket_t socket) {
 }
 
 }  // namespace
+
+size_t CanvasServer::largestBodyOfPath(const std::string& path) {
+    return path == "/api/edit" ? largestEditBody : largestBody;
+}
 
 std::string canvasFolderOfProgram() {
     std::error_code failure;
@@ -152,11 +181,14 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
       patchFile_(std::move(patchFile)),
       pluginFolders_(std::move(pluginFolders)),
       pageFolder_(std::move(pageFolder)),
+      toldPlugins_(document.plugins),
       events_(std::make_shared<CanvasEvents>()),
       server_(std::make_unique<CanvasHttpServer>()) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(connectionThreads); };
     server_->set_socket_options(reuseAddressOnly);
-    server_->set_payload_max_length(largestBody);
+    // The head's Content-Length is checked against its path's own bound
+    // first; this one bounds a body that comes in chunks.
+    server_->set_payload_max_length(largestEditBody);
     server_->set_write_timeout(stalledWriteSeconds, 0);
     route();
     faces_ = std::make_unique<FaceWatch>(document_.patch, *events_);
@@ -175,6 +207,12 @@ void CanvasServer::postChange(const PatchChange& change) {
     json body = changeJson(document_.patch, change);
     for (const json& module : body["modules"])
         faces_->sent(module["name"].get<std::string>(), module["face"].get<std::string>());
+    // A load (a paste's) brings classes: the tabs' palettes and copies need them.
+    if (document_.plugins != toldPlugins_) {
+        toldPlugins_ = document_.plugins;
+        body["plugins"] = toldPlugins_;
+        body["classes"] = classesJson();
+    }
     body["revision"] = revision_;
     body["unsaved"] = history_.unsaved();
     events_->post("change", jsonText(body));
@@ -242,7 +280,7 @@ void CanvasServer::route() {
     server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         int status = 0;
         std::string reason;
-        if (!isRefusedByHead(request, access_, largestBody, status, reason))
+        if (!isRefusedByHead(request, access_, largestBodyOfPath(request.path), status, reason))
             return httplib::Server::HandlerResponse::Unhandled;
         refuse(response, status, reason);
         return httplib::Server::HandlerResponse::Handled;
@@ -296,21 +334,33 @@ void CanvasServer::routeEdits() {
         if (body.is_discarded()) return;
         JPatchLock::Hold patch;
         std::string name, reason;
-        std::unique_ptr<PatchEdit> edit = editOfRequest(body, document_.patch, name, reason);
-        if (!edit || !history_.perform(std::move(edit), reason)) return refuse(response, 400, reason);
+        std::unique_ptr<PatchEdit> edit =
+            editOfRequest(body, {document_.patch, pluginFolders_}, name, reason);
+        if (!edit || !history_.perform(std::move(edit), reason, editLabel(body, name)))
+            return refuse(response, 400, reason);
         json done = {{"ok", true}};
         if (!name.empty()) done["name"] = name;
         reply(response, done);
     });
-    auto replay = [this](bool (EditHistory::*step)(std::string&)) {
-        return [this, step](const httplib::Request&, httplib::Response& response) {
-            std::string reason;
-            if (!(history_.*step)(reason)) return refuse(response, 409, reason);
-            reply(response, {{"ok", true}});
+    auto replay = [this](bool (EditHistory::*step)(std::string&, std::string*), const char* taken) {
+        return [this, step, taken](const httplib::Request&, httplib::Response& response) {
+            std::string reason, label;
+            if (!(history_.*step)(reason, &label)) return refuse(response, 409, reason);
+            reply(response, {{"ok", true}, {taken, label}});
         };
     };
-    server_->Post("/api/undo", replay(&EditHistory::undo));
-    server_->Post("/api/redo", replay(&EditHistory::redo));
+    server_->Post("/api/undo", replay(&EditHistory::undo, "undid"));
+    server_->Post("/api/redo", replay(&EditHistory::redo, "redid"));
+    server_->Get("/api/history", [this](const httplib::Request&, httplib::Response& response) {
+        json steps = json::array();
+        for (const EditHistory::Step& step : history_.steps())
+            steps.push_back({{"label", step.label}, {"done", step.done}});
+        reply(response, {{"steps", steps}});
+    });
+    server_->Post("/api/history", [this](const httplib::Request& request, httplib::Response& response) {
+        json body = bodyOf(request, response);
+        if (!body.is_discarded()) goToStep(history_, body, response);
+    });
     routeFile();
 }
 

@@ -26,6 +26,12 @@ class CanvasServer {
 public:
     // Request bodies larger than this are refused with 413.
     static constexpr size_t largestBody = 64 * 1024;
+    // An edit's body may be larger: a paste or a removal of 20,000 modules
+    // is one operation. The arriving connections' bound (16) holds what the
+    // bodies being read take at 16 times this.
+    static constexpr size_t largestEditBody = 16 * 1024 * 1024;
+    // The bound that applies to a body sent to the path.
+    static size_t largestBodyOfPath(const std::string& path);
     // The connections served at once, streams of events among them.
     static constexpr int connectionThreads = 64;
     // Streams of events open at once; more are refused with 503, so that
@@ -33,8 +39,8 @@ public:
     static constexpr int mostStreams = 32;
 
     // patchFile is where save writes and what reload reads, with plug-ins
-    // named without a path looked up in pluginFolders; pageFolder holds the
-    // page's files.
+    // named without a path looked up in pluginFolders, where a load
+    // operation finds its plug-in too; pageFolder holds the page's files.
     CanvasServer(PatchDocument& document, EditHistory& history, std::string patchFile,
                  std::vector<std::string> pluginFolders, std::string pageFolder);
     ~CanvasServer();
@@ -72,6 +78,8 @@ private:
     std::string patchFile_;
     std::vector<std::string> pluginFolders_;
     std::string pageFolder_;
+    // The patch's load statements as the tabs know them, under the patch lock.
+    std::vector<std::string> toldPlugins_;
     // Set before the server serves, read by its threads.
     CanvasAccess access_;
     std::shared_ptr<CanvasEvents> events_;

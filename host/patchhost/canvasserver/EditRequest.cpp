@@ -3,15 +3,20 @@
 #include <climits>
 #include <set>
 
+#include "patch/LoadEdit.h"
+#include "tarnel/JModuleObj.h"
+#include "tarnel/JPatch.h"
+
 using json = nlohmann::ordered_json;
 
-std::unique_ptr<PatchEdit> editOfRequest(const json& body, const JPatch& patch, std::string& name,
+std::unique_ptr<PatchEdit> editOfRequest(const json& body, const EditTarget& target, std::string& name,
                                          std::string& reason);
 
 namespace {
 
-// Bounded so that one request cannot hold the patch lock for long.
-constexpr size_t mostEditsInGroup = 10000;
+// Bounded so that one request cannot hold the patch lock for long, yet a
+// paste of 20,000 modules with their links is one.
+constexpr size_t mostEditsInGroup = 100000;
 
 // The field as the type asked for; false with the reason when it is
 // missing or of another type.
@@ -86,9 +91,10 @@ bool valueField(const json& body, JValue& value, std::string& reason) {
 
 // An add may name the module, give its size and its settings as a patch
 // file's "KEY VALUE" lines, as a paste does.
-std::unique_ptr<PatchEdit> addOfRequest(const json& body, const JPatch& patch, const std::string& className,
-                                        double x, double y, std::string& name, std::string& reason) {
-    name = body.contains("name") ? std::string() : freeModuleName(patch, className);
+std::unique_ptr<PatchEdit> addOfRequest(const json& body, const EditTarget& target,
+                                        const std::string& className, double x, double y, std::string& name,
+                                        std::string& reason) {
+    name = body.contains("name") ? std::string() : freeModuleName(target.patch, className);
     if (name.empty() && !textField(body, "name", name, reason)) return nullptr;
     double width = 0, height = 0;
     if (body.contains("width") &&
@@ -110,7 +116,31 @@ std::unique_ptr<PatchEdit> addOfRequest(const json& body, const JPatch& patch, c
     return addModuleEdit(className, name, JFRect(x, y, width, height), std::move(settings));
 }
 
-std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const JPatch& patch, std::string& reason) {
+// A selection moved by one offset, {"op": "move", "modules": [...], "dx",
+// "dy"}: a body that stays small however many modules it names.
+std::unique_ptr<PatchEdit> offsetMoveOfRequest(const json& body, const EditTarget& target,
+                                               std::string& reason) {
+    auto names = body.find("modules");
+    double dx = 0, dy = 0;
+    if (names == body.end() || !names->is_array() || names->empty() || names->size() > mostEditsInGroup) {
+        reason = "\"modules\" must be a list of 1 to " + std::to_string(mostEditsInGroup) + " module names";
+        return nullptr;
+    }
+    if (!numberField(body, "dx", dx, reason) || !numberField(body, "dy", dy, reason)) return nullptr;
+    std::vector<std::unique_ptr<PatchEdit>> moves;
+    for (const json& name : *names) {
+        const JModuleObj* module = name.is_string() ? target.patch.find(name.get<std::string>()) : nullptr;
+        if (!module) {
+            reason = name.is_string() ? "no module named '" + name.get<std::string>() + "'"
+                                      : "\"modules\" must be a list of module names";
+            return nullptr;
+        }
+        moves.push_back(moveEdit(name.get<std::string>(), module->x + dx, module->y + dy));
+    }
+    return groupEdit(std::move(moves));
+}
+
+std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const EditTarget& target, std::string& reason) {
     auto found = body.find("edits");
     if (found == body.end() || !found->is_array() || found->empty() || found->size() > mostEditsInGroup) {
         reason = "\"edits\" must be a list of 1 to " + std::to_string(mostEditsInGroup) + " operations";
@@ -127,11 +157,11 @@ std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const JPatch& patch,
         json edit = each;
         const std::string op = edit.is_object() ? edit.value("op", "") : "";
         if (op == "add" && !edit.contains("name") && edit.value("class", json()).is_string())
-            edit["name"] = freeModuleName(patch, edit["class"].get<std::string>(), named);
+            edit["name"] = freeModuleName(target.patch, edit["class"].get<std::string>(), named);
         if ((op == "add" || op == "rename") && edit.value("name", json()).is_string())
             named.insert(edit["name"].get<std::string>());
         std::string ignored;
-        std::unique_ptr<PatchEdit> made = editOfRequest(edit, patch, ignored, reason);
+        std::unique_ptr<PatchEdit> made = editOfRequest(edit, target, ignored, reason);
         if (!made) return nullptr;
         edits.push_back(std::move(made));
     }
@@ -140,7 +170,7 @@ std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const JPatch& patch,
 
 }  // namespace
 
-std::unique_ptr<PatchEdit> editOfRequest(const json& body, const JPatch& patch, std::string& name,
+std::unique_ptr<PatchEdit> editOfRequest(const json& body, const EditTarget& target, std::string& name,
                                          std::string& reason) {
     std::string op, module, text;
     double x = 0, y = 0;
@@ -150,12 +180,13 @@ std::unique_ptr<PatchEdit> editOfRequest(const json& body, const JPatch& patch, 
         if (!body.is_object()) reason = "the body must be a JSON object";
         return nullptr;
     }
+    if (op == "move" && body.contains("modules")) return offsetMoveOfRequest(body, target, reason);
     if (op == "move" && textField(body, "module", module, reason) && numberField(body, "x", x, reason) &&
         numberField(body, "y", y, reason))
         return moveEdit(module, x, y);
     if (op == "add" && textField(body, "class", text, reason) && numberField(body, "x", x, reason) &&
         numberField(body, "y", y, reason))
-        return addOfRequest(body, patch, text, x, y, name, reason);
+        return addOfRequest(body, target, text, x, y, name, reason);
     if (op == "remove" && textField(body, "module", module, reason)) return removeModuleEdit(module);
     if ((op == "link" || op == "unlink") && textField(body, "from", from.text, reason) &&
         textField(body, "to", to.text, reason))
@@ -167,7 +198,8 @@ std::unique_ptr<PatchEdit> editOfRequest(const json& body, const JPatch& patch, 
         return valueEdit(module, value);
     if (op == "rename" && textField(body, "module", module, reason) && textField(body, "name", text, reason))
         return renameEdit(module, text);
-    if (op == "group") return groupOfRequest(body, patch, reason);
+    if (op == "load" && textField(body, "plugin", text, reason)) return loadEdit(text, target.pluginFolders);
+    if (op == "group") return groupOfRequest(body, target, reason);
     if (reason.empty()) reason = "unknown operation '" + op + "'";
     return nullptr;
 }

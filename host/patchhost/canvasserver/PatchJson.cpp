@@ -95,14 +95,14 @@ bool makesModules(const std::string& className) {
     return isModule;
 }
 
+}  // namespace
+
 json classesJson() {
     json classes = json::array();
     for (const std::string& name : JObject::registeredClasses())
         if (makesModules(name)) classes.push_back(name);
     return classes;
 }
-
-}  // namespace
 
 std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 

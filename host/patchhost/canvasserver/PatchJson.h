@@ -23,6 +23,8 @@ nlohmann::ordered_json sheetJson(JModuleObj& module);
 // JSON as the canvas sends it: on one line, every byte that is not UTF-8 (a
 // module's text may hold any) replaced, so that no value makes it fail.
 std::string jsonText(const nlohmann::ordered_json& value);
+// The classes that make modules, sorted, as "classes" of GET /api/patch has them.
+nlohmann::ordered_json classesJson();
 // What an edit changed, as the "change" event carries it: {"modules": [each
 // changed module as in "modules"], "removed": [names], "linked": [links as in
 // "links"], "unlinked": [{"from", "to"}]}.

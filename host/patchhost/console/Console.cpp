@@ -205,7 +205,9 @@ bool Console::prop(const std::vector<JWord>& words, std::string& reason) {
         reason = "prop takes MODULE NAME VALUE";
         return false;
     }
-    if (history_.perform(propertyEdit(words[1].text, words[2].text, words[3]), reason)) return true;
+    if (history_.perform(propertyEdit(words[1].text, words[2].text, words[3]), reason,
+                         words[1].text + "." + words[2].text + " = " + words[3].text))
+        return true;
     JModuleObj* module = document_.patch.find(words[1].text);
     // A value outside the sheet's range may still be one for the patch file.
     if (module && reason.rfind(words[2].text + " takes ", 0) == 0)
@@ -218,7 +220,8 @@ bool Console::unlink(const std::vector<JWord>& words, std::string& reason) {
         reason = "unlink takes FROM.OUTPUT TO.INPUT";
         return false;
     }
-    return history_.perform(unlinkEdit(words[1], words[2]), reason);
+    return history_.perform(unlinkEdit(words[1], words[2]), reason,
+                            "unlink " + words[1].text + " " + words[2].text);
 }
 
 bool Console::remove(const std::vector<JWord>& words, std::string& reason) {
@@ -226,7 +229,7 @@ bool Console::remove(const std::vector<JWord>& words, std::string& reason) {
         reason = "remove takes MODULE";
         return false;
     }
-    return history_.perform(removeModuleEdit(words[1].text), reason);
+    return history_.perform(removeModuleEdit(words[1].text), reason, "removal of " + words[1].text);
 }
 
 bool Console::move(const std::vector<JWord>& words, std::string& reason) {
@@ -236,7 +239,8 @@ bool Console::move(const std::vector<JWord>& words, std::string& reason) {
         reason = "move takes MODULE X Y";
         return false;
     }
-    return history_.perform(moveEdit(words[1].text, std::get<double>(x), std::get<double>(y)), reason);
+    return history_.perform(moveEdit(words[1].text, std::get<double>(x), std::get<double>(y)), reason,
+                            "move of " + words[1].text);
 }
 
 bool Console::watch(const std::vector<JWord>& words, std::string& reason) {

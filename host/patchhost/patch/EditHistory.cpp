@@ -4,7 +4,7 @@
 
 #include "fundor/JPatchLock.h"
 
-bool EditHistory::perform(std::unique_ptr<PatchEdit> edit, std::string& reason) {
+bool EditHistory::perform(std::unique_ptr<PatchEdit> edit, std::string& reason, std::string label) {
     JPatchLock::Hold patch;
     std::unique_ptr<PatchEdit> undo;
     uint64_t before = state_;
@@ -14,17 +14,41 @@ bool EditHistory::perform(std::unique_ptr<PatchEdit> edit, std::string& reason) 
         return false;
     }
     redoable_.clear();
-    undoable_.push_back(Kept{std::move(undo), before});
+    undoable_.push_back(Kept{std::move(undo), before, label.empty() ? "an edit" : std::move(label)});
     if (undoable_.size() > editsKept) undoable_.erase(undoable_.begin());
     return true;
 }
 
-bool EditHistory::undo(std::string& reason) {
-    return replay(undoable_, redoable_, "nothing to undo", reason);
+bool EditHistory::undo(std::string& reason, std::string* label) {
+    return replay(undoable_, redoable_, "nothing to undo", reason, label);
 }
 
-bool EditHistory::redo(std::string& reason) {
-    return replay(redoable_, undoable_, "nothing to redo", reason);
+bool EditHistory::redo(std::string& reason, std::string* label) {
+    return replay(redoable_, undoable_, "nothing to redo", reason, label);
+}
+
+std::vector<EditHistory::Step> EditHistory::steps() const {
+    JPatchLock::Hold patch;
+    std::vector<Step> all;
+    for (const Kept& kept : undoable_) all.push_back(Step{kept.label, true});
+    for (auto kept = redoable_.rbegin(); kept != redoable_.rend(); ++kept)
+        all.push_back(Step{kept->label, false});
+    return all;
+}
+
+bool EditHistory::goTo(size_t done, std::vector<std::string>& taken, std::string& reason) {
+    JPatchLock::Hold patch;
+    if (done > undoable_.size() + redoable_.size()) {
+        reason = "the history has " + std::to_string(undoable_.size() + redoable_.size()) + " steps";
+        return false;
+    }
+    while (undoable_.size() != done) {
+        std::string label;
+        const bool back = undoable_.size() > done;
+        if (!(back ? undo(reason, &label) : redo(reason, &label))) return false;
+        taken.push_back(label);
+    }
+    return true;
 }
 
 void EditHistory::saved() {
@@ -48,7 +72,7 @@ void EditHistory::readAgain() {
 }
 
 bool EditHistory::replay(std::vector<Kept>& from, std::vector<Kept>& to, const char* nothing,
-                         std::string& reason) {
+                         std::string& reason, std::string* label) {
     JPatchLock::Hold patch;
     if (from.empty()) {
         reason = nothing;
@@ -64,7 +88,8 @@ bool EditHistory::replay(std::vector<Kept>& from, std::vector<Kept>& to, const c
         state_ = before;
         return false;
     }
-    to.push_back(Kept{std::move(inverse), before});
+    if (label) *label = kept.label;
+    to.push_back(Kept{std::move(inverse), before, std::move(kept.label)});
     return true;
 }
 

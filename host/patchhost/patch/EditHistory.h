@@ -29,13 +29,27 @@ public:
     void setListener(Listener listener) { listener_ = std::move(listener); }
     void setSavedListener(SavedListener listener) { savedListener_ = std::move(listener); }
 
-    // Applies the edit and keeps it for undo; what could be redone is
-    // forgotten. False with the reason, nothing changed.
-    bool perform(std::unique_ptr<PatchEdit> edit, std::string& reason);
+    // Applies the edit and keeps it for undo under the label, which says
+    // what it did ("move of 3 modules"); what could be redone is forgotten.
+    // False with the reason, nothing changed.
+    bool perform(std::unique_ptr<PatchEdit> edit, std::string& reason, std::string label = "");
     // False with the reason when there is nothing to take back, or the edit
-    // that would take it back failed (a module was removed meanwhile).
-    bool undo(std::string& reason);
-    bool redo(std::string& reason);
+    // that would take it back failed (a module was removed meanwhile). The
+    // label of the step taken back or made again goes in label.
+    bool undo(std::string& reason, std::string* label = nullptr);
+    bool redo(std::string& reason, std::string* label = nullptr);
+
+    // A step of the history, oldest first: done, or undone and redoable.
+    struct Step {
+        std::string label;
+        bool done;
+    };
+    std::vector<Step> steps() const;
+    // Undoes or redoes until the first `done` steps of steps() are done, the
+    // labels of those taken back or made again in taken, in order. False with
+    // the reason when done is beyond the steps, or a step fails (those before
+    // it stay taken).
+    bool goTo(size_t done, std::vector<std::string>& taken, std::string& reason);
     // Tells the listener of a change made without an edit (a patch
     // statement at the console).
     void changed();
@@ -53,15 +67,18 @@ public:
 
 private:
     struct Kept;
-    bool replay(std::vector<Kept>& from, std::vector<Kept>& to, const char* nothing, std::string& reason);
+    bool replay(std::vector<Kept>& from, std::vector<Kept>& to, const char* nothing, std::string& reason,
+                std::string* label);
     // Applies the edit, telling the listener what it changed.
     bool applyAndTell(PatchEdit& edit, std::unique_ptr<PatchEdit>& inverse, std::string& reason);
     void tell(const PatchChange& change) const;
 
-    // An edit in a list with the state of the patch it takes back to.
+    // An edit in a list with the state of the patch it takes back to, and
+    // the label of the step that it undoes or redoes.
     struct Kept {
         std::unique_ptr<PatchEdit> edit;
         uint64_t state;
+        std::string label;
     };
 
     PatchDocument& document_;

@@ -125,7 +125,7 @@ TEST_F(CanvasBeyondLoopback, refusesOnARequestsHeadBeforeItsBodyComes) {
     };
     const Case cases[] = {
         {"Content-Length: 60000\r\n", 403},
-        {"Authorization: Bearer " + host.token() + "\r\nContent-Length: 10000000\r\n", 413},
+        {"Authorization: Bearer " + host.token() + "\r\nContent-Length: 20000000\r\n", 413},
     };
     for (const Case& c : cases) {
         // The body never comes: the answer may not wait for it.

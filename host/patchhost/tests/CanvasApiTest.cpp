@@ -62,7 +62,8 @@ const Refusal refusals[] = {
      "n takes an integer"},
     {"valueOfAModuleWithout", "/api/edit", R"({"op": "value", "module": "p", "value": 1})", 400,
      "p is not an Integer, Real or Text module"},
-    {"tooLarge", "/api/edit", std::string(70 * 1024, ' '), 413, "the body is larger than 65536 bytes"},
+    // An edit's body may be larger: a selection of thousands is one.
+    {"tooLarge", "/api/undo", std::string(70 * 1024, ' '), 413, "the body is larger than 65536 bytes"},
     // The library's own bound for a form's body is the one that applies.
     {"formTooLarge", "/api/edit", std::string(9 * 1024, 'a'), 413, "the body is larger than 8192 bytes",
      "application/x-www-form-urlencoded"},

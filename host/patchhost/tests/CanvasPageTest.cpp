@@ -89,7 +89,8 @@ TEST_F(CanvasPage, theDemoIsDrawnEditedAndFollowedInASecondTab) {
         {R"({"op": "link", "from": "on.out", "to": "srv.nowhere"})", 400},
         {R"({"op": "property", "module": "srv", "name": "port", "value": 1e12})", 400},
         {R"({"op": "value", "module": "on", "value": "one"})", 400},
-        {std::string(70 * 1024, '['), 413},
+        // Larger than other bodies, within an edit's bound: nested deep, not JSON.
+        {std::string(70 * 1024, '['), 400},
     };
     for (const Garbage& each : garbage)
         EXPECT_EQ(host.post("/api/edit", each.body), each.status) << each.body.substr(0, 80);
@@ -203,7 +204,7 @@ TEST_F(CanvasPage, tenTabsOfABrowserShareOneStreamAndAnotherSitesPageTakesNone) 
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
     for (const char* check :
          {"a_refused_stream_is_said_and_tried_again", "another_sites_images_take_no_stream",
-          "ten_tabs_all_load", "ten_tabs_all_follow"})
+          "ten_tabs_all_load", "ten_tabs_all_follow", "without_shared_workers_ten_more_tabs_load_and_follow"})
         EXPECT_NE(run.output.find(std::string("ok ") + check + "\n"), std::string::npos) << check << "\n"
                                                                                          << run.output;
 }

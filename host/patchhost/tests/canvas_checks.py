@@ -178,6 +178,58 @@ class Canvas:
                   " document.querySelectorAll('[data-link]').length === arguments[1]", modules, links)
 
 
+# The least contrast of the canvas's texts, pins and links with what is
+# behind them, by WCAG's relative luminance: behind an element is the last
+# face's filled shape before it that holds its centre (a pin's square is not
+# one), or else the stage; a pin is the face's square under a pin's element
+# (the XServer's state is a square of paint). Each as [ratio, what it is].
+LEAST_CONTRASTS = """
+const channels = (colour) => colour.match(/[\\d.]+/g).slice(0, 3).map(Number);
+const linear = (c) => (c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+const luminance = (colour) => {
+    const [r, g, b] = channels(colour).map(linear);
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const ratio = (a, b) => {
+    const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+    return (x + 0.05) / (y + 0.05);
+};
+const stage = getComputedStyle(document.getElementById('canvas')).backgroundColor;
+const filled = (node) => !['none', 'rgba(0, 0, 0, 0)'].includes(getComputedStyle(node).fill);
+const shapes = [...document.querySelectorAll('.face rect')].filter((r) => filled(r) && r.getBoundingClientRect().width > 12);
+const centre = (node) => { const b = node.getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2]; };
+function behind(node) {
+    const [x, y] = centre(node);
+    let found = stage;
+    for (const shape of shapes) {
+        const b = shape.getBoundingClientRect();
+        const before = shape.compareDocumentPosition(node) & Node.DOCUMENT_POSITION_FOLLOWING;
+        if (before && shape !== node && x >= b.left && x <= b.right && y >= b.top && y <= b.bottom)
+            found = getComputedStyle(shape).fill;
+    }
+    return found;
+}
+const least = {text: [99, ''], pin: [99, ''], link: [99, '']};
+const note = (what, value, where) => { if (value < least[what][0]) least[what] = [value, where]; };
+const name = (node) => node.closest('[data-module]')?.dataset.module ?? node.closest('[data-link]')?.dataset.link ?? '';
+for (const text of document.querySelectorAll('#canvas text'))
+    if (text.textContent.trim() && text.getBoundingClientRect().width)
+        note('text', ratio(getComputedStyle(text).fill, behind(text)), `${name(text)}: ${text.textContent}`);
+const squares = [...document.querySelectorAll('.face rect[width="6"]')];
+const holds = (node, [x, y]) => { const b = node.getBoundingClientRect(); return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom; };
+for (const pin of document.querySelectorAll('[data-pin]:not(.bare)')) {
+    const square = squares.find((each) => holds(each, centre(pin)));
+    if (square) note('pin', ratio(getComputedStyle(square).fill, behind(square)), pin.dataset.pin);
+}
+for (const line of document.querySelectorAll('.link-line')) {
+    const stroke = getComputedStyle(line).stroke;
+    note('link', Math.min(ratio(stroke, stage), ...shapes.slice(0, 1).map((s) => ratio(stroke, getComputedStyle(s).fill))),
+         name(line));
+}
+return least;
+"""
+
+
 def server_accepts(port):
     try:
         with socket.create_connection(("127.0.0.1", port), timeout=1):
@@ -336,7 +388,39 @@ def removing(canvas, context):
                     "return !!document.querySelector(arguments[0]) && !!document.querySelector(arguments[1])",
                     greeting, its_link)
 
-    return [delete_removes_a_link_and_undo_brings_it_back, delete_removes_a_module_and_undo_brings_it_back]
+    def an_undo_after_a_refused_edit_says_which_edit_it_took_back():
+        before = canvas.frame_place("greeting")
+        start = canvas.centre('[data-module="greeting"] .frame')
+        canvas.drag(start, (start[0] + 40, start[1]))
+        wait_for("greeting moved", lambda: canvas.frame_place("greeting") != before)
+        refused = canvas.edit({"op": "move", "module": "greeting", "x": 1e9, "y": 0})
+        if "error" not in refused:
+            raise CheckFailed(f"a move beyond the patch's range was taken: {refused}")
+        canvas.keys(CONTROL + "z")
+        canvas.wait("the undo names the move", "return document.getElementById('notice').textContent"
+                    " === 'undid: move of greeting'")
+        wait_for("greeting back", lambda: canvas.frame_place("greeting") == before)
+
+    def the_history_lists_the_steps_and_a_click_goes_to_one():
+        # The move ended what could be redone before it: it is the one step, undone.
+        canvas.click(canvas.centre('[data-action="history"]'))
+        canvas.wait_for_element('[data-history] [data-history-step="1"].undone')
+        labels = canvas.js("return [...document.querySelectorAll('[data-history-step]')].map(e => e.textContent)")
+        if labels != ["move of greeting"]:
+            raise CheckFailed(f"the history lists {labels}")
+        before = canvas.frame_place("greeting")
+        canvas.click(canvas.centre('[data-history-step="1"]'))
+        wait_for("greeting moved again", lambda: canvas.frame_place("greeting") != before)
+        canvas.wait("the step done and current", "const step = document.querySelector('[data-history-step=\"1\"]');"
+                    "return step.hasAttribute('aria-current') && !step.classList.contains('undone')")
+        canvas.wait("the jump names the step", "return document.getElementById('notice').textContent"
+                    " === 'redid: move of greeting'")
+        canvas.keys(CONTROL + "z")
+        canvas.wait_for_element('[data-history-step="1"].undone')
+
+    return [delete_removes_a_link_and_undo_brings_it_back, delete_removes_a_module_and_undo_brings_it_back,
+            an_undo_after_a_refused_edit_says_which_edit_it_took_back,
+            the_history_lists_the_steps_and_a_click_goes_to_one]
 
 
 def sheet_and_save(canvas, context):
@@ -514,7 +598,9 @@ def links_and_pins(canvas, context):
         b = canvas.centre(pin("srv.int_5", "input"))
         nearer_b = (round(a[0] + (b[0] - a[0]) * 0.7), round(a[1] + (b[1] - a[1]) * 0.7))
         for point, name in [(a, "srv.int_4 (int input)"), (nearer_b, "srv.int_5 (int input)"),
-                            (canvas.centre(pin("right.out", "output")), "right.out (int output): ")]:
+                            (canvas.centre(pin("right.out", "output")), "right.out (int output): "),
+                            # 9 pixels out from the pin's centre, away from its face.
+                            (tuple(map(sum, zip(canvas.centre(pin("right.out", "output")), (9, 0)))), "right.out (int output): ")]:
             canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]})
             shown = canvas.wait(f"the tip of {name}", "const t = document.getElementById('pin-tip');"
                                 "return !t.hidden && t.textContent")
@@ -565,19 +651,64 @@ def links_and_pins(canvas, context):
         canvas.drag(canvas.centre(pin("srv.int_7", "input")), background_point(canvas))
         canvas.wait_for_no_element(link("right.out srv.int_7"))
 
+    def link_values_cover_no_face_nor_each_other_and_a_long_ones_tip_wraps():
+        long_text = "a long text for the server's template " * 80
+        if "error" in canvas.edit({"op": "value", "module": "greeting", "value": long_text}):
+            raise CheckFailed("the value was refused")
+        canvas.wait("the long value on its link", "return [...document.querySelectorAll('.link-value')]"
+                    ".some(t => t.lastChild.textContent.includes('a long text'))")
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        overlaps = canvas.js("""
+            const box = (node) => node.getBoundingClientRect();
+            const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+            const faces = [...document.querySelectorAll('[data-module] .face g > rect:first-of-type')].map(box);
+            const values = [...document.querySelectorAll('.link-value')].filter(t => t.firstChild.textContent);
+            const found = [];
+            values.forEach((value, n) => {
+                if (faces.some((face) => meet(box(value), face))) found.push(value.firstChild.textContent + ' over a face');
+                for (const other of values.slice(n + 1))
+                    if (meet(box(value), box(other))) found.push(value.firstChild.textContent + ' over another');
+            });
+            return [found, values.length];""")
+        if overlaps[0] or not overlaps[1]:
+            raise CheckFailed(f"of {overlaps[1]} values shown: {overlaps[0]}")
+        canvas.click(canvas.centre('#show-values'))
+        canvas.wait("the values hidden", "return getComputedStyle(document.querySelector('.link-value')).display === 'none'")
+        canvas.click(canvas.centre('#show-values'))
+        canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": canvas.centre(pin("greeting.out", "output"))[0],
+                        "y": canvas.centre(pin("greeting.out", "output"))[1]})
+        tip = canvas.wait("the tip of the long value", "const t = document.getElementById('pin-tip');"
+                          "return !t.hidden && t.getBoundingClientRect().toJSON()")
+        if tip["left"] < 0 or tip["right"] > canvas.js("return innerWidth"):
+            raise CheckFailed(f"the tip runs out of the window: {tip}")
+        background = background_point(canvas)
+        canvas.driver.perform({"type": "wheel", "id": "wheel", "actions": [
+            {"type": "scroll", "origin": "viewport", "x": background[0], "y": background[1],
+             "deltaX": 0, "deltaY": -100}]})
+        canvas.wait("the tip gone with the zoom", "return document.getElementById('pin-tip').hidden")
+
     return [an_integer_right_of_the_server_linked_to_its_left_input,
             the_link_runs_over_the_faces_from_its_output_into_its_input, hovering_names_the_nearest_pin_at_once,
             a_dragged_link_marks_the_inputs_it_can_reach_and_esc_ends_it, a_drag_from_an_input_links_it_and_moves_nothing,
-            a_link_end_moves_to_another_input, a_link_end_dropped_on_nothing_takes_the_link_away]
+            a_link_end_moves_to_another_input, a_link_end_dropped_on_nothing_takes_the_link_away,
+            link_values_cover_no_face_nor_each_other_and_a_long_ones_tip_wraps]
 
 
 def selection_and_clipboard(canvas, context):
     state = {}
 
+    def copy_from_a_field(text):
+        """Puts the text in the clipboard as a copy from a text field does: Ctrl+C there stays the field's."""
+        canvas.js("const field = document.createElement('textarea'); field.id = 'copied-text';"
+                  "field.value = arguments[0]; document.body.append(field); field.select()", text)
+        canvas.keys(CONTROL + "c")
+        canvas.js("document.getElementById('copied-text').remove()")
+
     def clicks_select_shift_adds_and_esc_clears():
         canvas.drawn()
-        canvas.driver.session_call("POST", "/permissions", {"descriptor": {"name": "clipboard-read"}, "state": "granted"})
-        canvas.driver.session_call("POST", "/permissions", {"descriptor": {"name": "clipboard-write"}, "state": "granted"})
+        # Copy and paste ask for no permission: the keys' clipboard events carry the text.
+        canvas.driver.session_call("POST", "/permissions", {"descriptor": {"name": "clipboard-read"}, "state": "denied"})
+        canvas.driver.session_call("POST", "/permissions", {"descriptor": {"name": "clipboard-write"}, "state": "denied"})
         state["first tab"] = canvas.driver.session_call("GET", "/window")
         canvas.click(canvas.centre('[data-module="on"] .frame'))
         canvas.with_shift(canvas.click_steps(canvas.centre('[data-module="greeting"] .frame')))
@@ -593,9 +724,21 @@ def selection_and_clipboard(canvas, context):
                              ".getBoundingClientRect().toJSON()")
         left = round(min(on["left"], greeting["left"])) - 10
         top = round(min(on["top"], greeting["top"])) - 10
+        canvas.click(canvas.centre('[data-module="srv"] .frame'))
         canvas.with_shift(canvas.drag_steps((left, top), (left + 30, round(max(on["bottom"], greeting["bottom"])) - 5)))
         canvas.wait("a band's selection", "return document.querySelectorAll('[data-module][data-selected]').length >= 2")
-        if not {"on", "greeting"} <= set(canvas.selected()):
+        if not {"on", "greeting"} <= set(canvas.selected()) or "srv" in canvas.selected():
+            raise CheckFailed(f"the band did not take the place of the selection: {canvas.selected()}")
+        # With Ctrl as well, a band adds.
+        canvas.click(canvas.centre('[data-module="srv"] .frame'))
+        steps = canvas.drag_steps((left, top), (left + 30, round(max(on["bottom"], greeting["bottom"])) - 5))
+        held = [{"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": SHIFT}]
+        released = [{"type": "keyUp", "value": SHIFT}, {"type": "keyUp", "value": CONTROL}]
+        canvas.driver.perform({"type": "key", "id": "keyboard", "actions": held + [{"type": "pause"}] * len(steps) + released},
+                              {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                               "actions": [{"type": "pause"}] * 2 + steps + [{"type": "pause"}] * 2})
+        canvas.wait("the band added", "return document.querySelectorAll('[data-module][data-selected]').length >= 3")
+        if not {"on", "greeting", "srv"} <= set(canvas.selected()):
             raise CheckFailed(f"selected: {canvas.selected()}")
 
     def ctrl_a_selects_all():
@@ -620,6 +763,9 @@ def selection_and_clipboard(canvas, context):
         wait_for("on 1 to the right", lambda: float(canvas.frame_place("on")[0]) == x + 1)
         canvas.keys(SHIFT + DOWN)
         wait_for("on 10 down", lambda: float(canvas.frame_place("on")[1]) == y + 10)
+        # Twenty presses at once: none is lost for coming before the last one's move is back.
+        canvas.keys(*[RIGHT] * 20)
+        wait_for("on 20 more to the right", lambda: float(canvas.frame_place("on")[0]) == x + 21)
 
     def a_copy_pastes_into_another_tab_with_its_link_and_new_names():
         canvas.click(canvas.centre('[data-module="on"] .frame'))
@@ -636,9 +782,7 @@ def selection_and_clipboard(canvas, context):
             raise CheckFailed(f"the pasted modules are not the selection: {canvas.selected()}")
 
     def patch_text_from_a_file_pastes_in():
-        canvas.js("navigator.clipboard.writeText(arguments[0])", "module extra Print 10 10 90 60\n")
-        canvas.wait("the text in the clipboard",
-                    "return navigator.clipboard.readText().then(t => t.startsWith('module extra'))")
+        copy_from_a_field("module extra Print 10 10 90 60\n")
         # Pasted where the pointer is: away from the last paste.
         top_left = canvas.js("const b = document.getElementById('canvas').getBoundingClientRect(); return [b.left, b.top]")
         canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": round(top_left[0]) + 60,
@@ -661,6 +805,23 @@ def selection_and_clipboard(canvas, context):
         canvas.wait("both back after one undo", "return !!document.querySelector('[data-module=\"on1\"]') &&"
                     " !!document.querySelector('[data-module=\"extra1\"]')")
 
+    def a_paste_of_a_plugins_module_loads_the_plugin():
+        copy_from_a_field("load doubler\nmodule twice Doubler 300 500 90 60\n")
+        canvas.keys(CONTROL + "v")
+        canvas.wait_for_element('[data-module="twice"]')
+        canvas.wait_for_element('[data-palette="Doubler"]')
+        canvas.keys(CONTROL + "z")
+        canvas.wait_for_no_element('[data-module="twice"]')
+        canvas.wait("the undo names the load", "return document.getElementById('notice').textContent"
+                    " === 'undid: addition of twice, load doubler'")
+
+    def ctrl_x_cuts_and_ctrl_v_pastes_it_back():
+        canvas.click(canvas.centre('[data-module="extra1"] .frame'))
+        canvas.keys(CONTROL + "x")
+        canvas.wait_for_no_element('[data-module="extra1"]')
+        canvas.keys(CONTROL + "v")
+        canvas.wait_for_element('[data-module="extra1"]')
+
     def the_palette_filters_and_enter_adds():
         canvas.type_into("[data-palette-filter]", "pri")
         shown = canvas.js("return [...document.querySelectorAll('[data-palette]')].filter(e => !e.hidden)"
@@ -680,11 +841,39 @@ def selection_and_clipboard(canvas, context):
         if focused not in canvas.selected():
             raise CheckFailed(f"the focused {focused!r} is not selected: {canvas.selected()}")
 
+    def enter_takes_the_focus_into_the_sheet_and_esc_brings_it_back_and_focus_is_dashed():
+        canvas.js("document.querySelector('[data-module=\"on\"]').focus({focusVisible: true})")
+        canvas.keys(ENTER)
+        canvas.wait_for_element('[data-sheet="on"]')
+        canvas.wait("the focus in the sheet", "return !!document.activeElement.closest('#sheet-panel')")
+        canvas.keys(ESCAPE)
+        canvas.wait("the sheet closed and on focused", "return document.getElementById('sheet-panel').hidden &&"
+                    " document.activeElement.dataset.module === 'on'")
+        dashes = canvas.js("return getComputedStyle(document.querySelector('[data-module=\"on\"] .frame')).strokeDasharray")
+        if dashes in ("none", ""):
+            raise CheckFailed("the focus looks as the selection does")
+
+    def a_click_on_an_output_pin_focuses_no_link():
+        canvas.click(canvas.centre(pin("on.out", "output")))
+        focused = canvas.js("return document.activeElement.id || document.activeElement.dataset.link")
+        if focused != "canvas":
+            raise CheckFailed(f"the click focused {focused!r}")
+
+    def l_links_the_first_selected_module_to_the_second():
+        canvas.click(canvas.centre('[data-module="on"] .frame'))
+        canvas.with_shift(canvas.click_steps(canvas.centre('[data-module="extra"] .frame')))
+        canvas.keys("l")
+        canvas.wait_for_element(link("on.out extra.int"))
+
     return [clicks_select_shift_adds_and_esc_clears, a_band_with_shift_selects_what_it_touches, ctrl_a_selects_all,
             the_selection_moves_as_one_and_one_undo_takes_it_back, arrows_nudge_the_selection,
             a_copy_pastes_into_another_tab_with_its_link_and_new_names, patch_text_from_a_file_pastes_in,
-            ctrl_d_duplicates_and_delete_removes_the_selection_as_one_step, the_palette_filters_and_enter_adds,
-            tab_reaches_the_modules_and_shows_focus]
+            ctrl_d_duplicates_and_delete_removes_the_selection_as_one_step, a_paste_of_a_plugins_module_loads_the_plugin,
+            ctrl_x_cuts_and_ctrl_v_pastes_it_back,
+            the_palette_filters_and_enter_adds,
+            tab_reaches_the_modules_and_shows_focus,
+            enter_takes_the_focus_into_the_sheet_and_esc_brings_it_back_and_focus_is_dashed,
+            a_click_on_an_output_pin_focuses_no_link, l_links_the_first_selected_module_to_the_second]
 
 
 def view(canvas, context):
@@ -741,6 +930,31 @@ def view(canvas, context):
             {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]})
         canvas.wait_for_element('[data-sheet="on"]')
 
+    def two_fingers_moving_together_pan_and_the_wheel_takes_lines():
+        canvas.keys(ESCAPE)
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        x, y = background_point(canvas)
+        before = canvas.js("return document.querySelector('[data-module=\"on\"] .frame').getBoundingClientRect().x")
+
+        def finger(name, start_y):
+            return {"type": "pointer", "id": name, "parameters": {"pointerType": "touch"}, "actions": [
+                {"type": "pointerMove", "origin": "viewport", "x": x, "y": start_y}, {"type": "pointerDown", "button": 0},
+                {"type": "pointerMove", "origin": "viewport", "duration": 100, "x": x + 80, "y": start_y},
+                {"type": "pointerUp", "button": 0}]}
+
+        canvas.driver.perform(finger("one", y - 30), finger("two", y + 30))
+        canvas.wait("the patch moved with the fingers",
+                    "return Math.abs(document.querySelector('[data-module=\"on\"] .frame').getBoundingClientRect().x"
+                    " - arguments[0] - 80) < 8", before)
+        zoom = "return +document.getElementById('view').getAttribute('transform').match(/scale\\(([^)]+)\\)/)[1]"
+        before = canvas.js(zoom)
+        # A mouse whose wheel counts lines: 3 lines are 48 pixels.
+        canvas.js("document.getElementById('canvas').dispatchEvent(new WheelEvent('wheel', {deltaY: -3, deltaMode: 1,"
+                  " clientX: arguments[0], clientY: arguments[1], bubbles: true, cancelable: true}))", x, y)
+        after = canvas.js(zoom)
+        if abs(after / before - 1.0015 ** 48) > 0.002:
+            raise CheckFailed(f"3 lines of the wheel zoomed by {after / before}")
+
     def the_page_is_dark_when_the_system_asks():
         light = canvas.js("return getComputedStyle(document.getElementById('canvas')).backgroundColor")
         canvas.driver.session_call("POST", "/goog/cdp/execute", {
@@ -751,8 +965,23 @@ def view(canvas, context):
         if dark == light or max(channels) > 90:
             raise CheckFailed(f"the canvas is {dark} in dark mode, {light} in light")
 
+    def every_text_reads_at_4_5_and_every_pin_and_link_at_3_in_both_themes():
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        for theme in ["light", "dark"]:
+            canvas.driver.session_call("POST", "/goog/cdp/execute", {
+                "cmd": "Emulation.setEmulatedMedia",
+                "params": {"features": [{"name": "prefers-color-scheme", "value": theme}]}})
+            least = canvas.js(LEAST_CONTRASTS)
+            print(f"contrast {theme}: " + ", ".join(f"{what} {ratio:.2f} ({where})"
+                                                    for what, (ratio, where) in least.items()), flush=True)
+            for what, floor in [("text", 4.5), ("pin", 3), ("link", 3)]:
+                if least[what][0] < floor:
+                    raise CheckFailed(f"in the {theme} theme a {what} has {least[what][0]:.2f}:1 ({least[what][1]})")
+
     return [wheel_zooms_and_a_drag_of_the_background_pans, fit_shows_the_whole_patch,
-            touch_pinches_to_zoom_and_a_double_tap_opens_the_sheet, the_page_is_dark_when_the_system_asks]
+            touch_pinches_to_zoom_and_a_double_tap_opens_the_sheet, two_fingers_moving_together_pan_and_the_wheel_takes_lines,
+            the_page_is_dark_when_the_system_asks,
+            every_text_reads_at_4_5_and_every_pin_and_link_at_3_in_both_themes]
 
 
 def connection(canvas, context):

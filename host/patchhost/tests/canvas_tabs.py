@@ -84,9 +84,13 @@ class Tabs:
     def js(self, script, *arguments):
         return self.driver.execute(script, *arguments)
 
-    def open(self, url):
+    def open(self, url, without_shared_workers=False):
         handle = self.driver.session_call("POST", "/window/new", {"type": "tab"})["handle"]
         self.switch(handle)
+        if without_shared_workers:
+            # As a browser that has none.
+            self.driver.session_call("POST", "/goog/cdp/execute", {
+                "cmd": "Page.addScriptToEvaluateOnNewDocument", "params": {"source": "delete window.SharedWorker"}})
         self.driver.open(url)
         return handle
 
@@ -151,8 +155,26 @@ def run_tab_checks(tabs, port):
             tabs.switch(handle)
             wait_for(f"the move in tab {number + 1}", lambda: tabs.frame_x("n") == "70")
 
+    def without_shared_workers_ten_more_tabs_load_and_follow():
+        unshared = [tabs.open(tabs.url, without_shared_workers=True) for _ in range(TABS)]
+        for number, handle in enumerate(unshared):
+            tabs.switch(handle)
+            wait_for(f"tab {number + 1} without a shared worker", lambda: tabs.frame_x("n") == "70")
+            if tabs.js("return typeof SharedWorker") != "undefined":
+                raise CheckFailed("the tab has shared workers")
+        move(port, "n", 90)
+        for number, handle in enumerate(unshared):
+            tabs.switch(handle)
+            wait_for(f"the move in tab {number + 1} without a shared worker", lambda: tabs.frame_x("n") == "90")
+        # The tab that holds the stream goes: another takes it on.
+        tabs.switch(unshared[0])
+        tabs.driver.session_call("DELETE", "/window")
+        tabs.switch(unshared[-1])
+        move(port, "n", 110)
+        wait_for("the move after the stream's tab went", lambda: tabs.frame_x("n") == "110")
+
     checks = [a_refused_stream_is_said_and_tried_again, another_sites_images_take_no_stream,
-              ten_tabs_all_load, ten_tabs_all_follow]
+              ten_tabs_all_load, ten_tabs_all_follow, without_shared_workers_ten_more_tabs_load_and_follow]
     return run_checks(checks)
 
 

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {copyText, parsePatchText, pasteOperations, uniqueName} from '../../canvas/clipboard.js';
+import {copyText, loadOperations, parsePatchText, pasteOperations, uniqueName} from '../../canvas/clipboard.js';
 import {PatchModel} from '../../canvas/model.js';
 
 function model() {
@@ -65,3 +65,21 @@ test('a link to a module outside the pasted text is left out', () => {
     const {operations} = pasteOperations(parsePatchText('module q Print 0 0\nlink n.out q.int\n'), new Set(), {x: 0, y: 0});
     assert.deepEqual(operations.map((operation) => operation.op), ['add']);
 });
+
+const loads = [
+    {name: 'a class the patch knows loads nothing', text: 'load JTextTapObj\nmodule n Integer 0 0\n',
+     classes: ['Integer'], plugins: [], operations: []},
+    {name: 'an unknown class loads the text\'s plug-ins that the patch does not load',
+     text: 'load xserver\nload JTextTapObj\nload JTextTapObj\nmodule f JTextTapObj 0 0\n',
+     classes: ['Integer', 'XServer'], plugins: ['xserver'], operations: [{op: 'load', plugin: 'JTextTapObj'}]},
+    {name: 'a load of a path is asked for as written, for the host to refuse',
+     text: 'load /tmp/mine.so\nmodule m Mine 0 0\n', classes: [], plugins: [],
+     operations: [{op: 'load', plugin: '/tmp/mine.so'}]},
+    {name: 'an unknown class without a load loads nothing', text: 'module m Mine 0 0\n', classes: [], plugins: [],
+     operations: []},
+];
+
+for (const each of loads) {
+    test(each.name, () => assert.deepEqual(loadOperations(parsePatchText(each.text), each.classes, each.plugins),
+                                           each.operations));
+}

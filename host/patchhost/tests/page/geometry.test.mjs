@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {fitView, linkPath, nearest, pinSide, viewBox, zoomedAt} from '../../canvas/geometry.js';
+import {fitView, linkPath, nearest, pinSide, viewBox, wheelPixels, zoomedAt} from '../../canvas/geometry.js';
 
 const module = {x: 100, y: 100, width: 80, height: 40};
 
@@ -42,3 +42,11 @@ test('a zoom keeps the point under the pointer and stays within its range', () =
     assert.deepEqual(view, {zoom: 2, x: -100, y: -50});
     assert.equal(zoomedAt({x: 0, y: 0, zoom: 1}, 0, 0, 1e-6, 0.05, 8).zoom, 0.05);
 });
+
+const wheels = [
+    {name: 'pixels are taken as they are', delta: 100, mode: 0, pixels: 100},
+    {name: 'lines are 16 pixels each', delta: 3, mode: 1, pixels: 48},
+    {name: 'a page is the window\'s height', delta: -1, mode: 2, pixels: -900},
+];
+
+for (const each of wheels) test(`the wheel: ${each.name}`, () => assert.equal(wheelPixels(each.delta, each.mode, 900), each.pixels));

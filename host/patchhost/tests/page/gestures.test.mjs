@@ -34,14 +34,17 @@ const cases = [
      effects: [{type: 'end'}, {type: 'relink', link, to: null}]},
     {name: 'a link end dropped back where it was changes nothing', target: linkedInput, to: at(50, 0),
      over: linkedInput, effects: [{type: 'end'}]},
-    {name: 'a drag of the background with Shift selects by a band', target: background, shift: true, to: at(40, 30),
-     effects: [{type: 'end'}, {type: 'band', box: {left: 0, top: 0, right: 40, bottom: 30}, additive: true}]},
+    {name: 'a drag of the background with Shift selects by a band in place of the selection', target: background,
+     shift: true, to: at(40, 30),
+     effects: [{type: 'end'}, {type: 'band', box: {left: 0, top: 0, right: 40, bottom: 30}, additive: false}]},
+    {name: 'with Ctrl too the band adds to the selection', target: background, shift: true, adding: true,
+     to: at(40, 30), effects: [{type: 'end'}, {type: 'band', box: {left: 0, top: 0, right: 40, bottom: 30}, additive: true}]},
 ];
 
 for (const each of cases) {
     test(each.name, () => {
         const machine = new GestureMachine();
-        machine.down(each.target, at(0, 0), Boolean(each.shift));
+        machine.down(each.target, at(0, 0), Boolean(each.shift), Boolean(each.adding));
         machine.move(each.to);
         assert.deepEqual(machine.up(each.to, each.over ?? null), each.effects);
         assert.equal(machine.busy, false);
