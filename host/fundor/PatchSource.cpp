@@ -159,9 +159,10 @@ std::string PatchRewrite::text() const {
     for (size_t n = 0; n <= lines.size(); ++n) {
         if (!inserted_[n].empty()) {
             // The last line of a text may end without a break: one goes
-            // before what is added after it.
+            // before what is added after it, or the LF that completes a CR
+            // it ends in.
             if (n == lines.size() && n > 0 && !lines[n - 1].ended && !removed_[n - 1])
-                text += source_.lineBreak();
+                text += !text.empty() && text.back() == '\r' ? "\n" : source_.lineBreak();
             text += inserted_[n];
         }
         if (n == lines.size() || removed_[n]) continue;

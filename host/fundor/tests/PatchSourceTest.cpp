@@ -146,6 +146,8 @@ TEST(PatchSourceTest, linesAddedKeepTheLineBreaksOfTheText) {
     } cases[] = {
         {"module a Print", "module a Print\nmodule b Print\n"},
         {"module a Print\r\n", "module a Print\r\nmodule b Print\r\n"},
+        // A last line ending in the first half of a CR LF gets the other.
+        {"# a\r\nmodule a Print\r", "# a\r\nmodule a Print\r\nmodule b Print\r\n"},
         {"", "module b Print\n"},
     };
     for (const auto& c : cases) {
