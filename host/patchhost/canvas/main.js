@@ -17,6 +17,7 @@ import {appendLog, clearLog} from './log.js';
 import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
 import {showClasses} from './palette.js';
+import {hideKeyHelp, toggleKeyHelp} from './key-help.js';
 import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
 import {attachPointer, cancelGesture, pointerPoint} from './pointer.js';
 import * as scene from './scene.js';
@@ -251,7 +252,7 @@ attachPointer(model, {
 attachKeys({
     remove: () => removeSelection(),
     escape: () => {
-        if (!cancelGesture()) select([]);
+        if (!cancelGesture() && !hideKeyHelp()) select([]);
     },
     selectAll: () => {
         selection.all(model);
@@ -269,6 +270,7 @@ attachKeys({
     focused: (item) => select([item]),
     openSheet: (name) => showSheet(name, true),
     modulesSelected: () => selection.modules().length > 0,
+    help: toggleKeyHelp,
 });
 
 attachClipboard({

@@ -1098,9 +1098,25 @@ def file_changed(canvas, context):
             reload_reads_the_file_again_and_drops_the_unsaved_edits]
 
 
+def editor_tools(canvas, context):
+    def question_mark_lists_every_key_and_gesture():
+        canvas.drawn()
+        canvas.click(background_point(canvas))
+        canvas.keys("?")
+        canvas.wait("the list of keys", "return !document.querySelector('[data-key-help]').hidden")
+        text = canvas.js("return document.querySelector('[data-key-help]').textContent")
+        for words in ["Ctrl+D", "links the first of two selected modules", "Shift+drag the background", "Ctrl+S"]:
+            if words not in text:
+                raise CheckFailed(f"the list of keys has no {words!r}")
+        canvas.keys(ESCAPE)
+        canvas.wait("the list hidden", "return document.querySelector('[data-key-help]').hidden")
+
+    return [question_mark_lists_every_key_and_gesture]
+
+
 SCENARIOS = {scenario.__name__: scenario for scenario in
              [editing, removing, sheet_and_save, declared_sheet, held_patch, links_and_pins,
-              selection_and_clipboard, view, connection, file_changed]}
+              selection_and_clipboard, view, connection, file_changed, editor_tools]}
 
 
 def main(scenario, chromedriver, chromium, profile, url, server_port, patch_file, patchhost):
