@@ -45,6 +45,8 @@ export const otherKeys = [
     {shown: 'Ctrl+S', does: 'saves the patch'},
     {shown: 'Tab', does: 'goes through the toolbar, the palette, the canvas and each module and link'},
     {shown: 'Esc in a sheet', does: 'closes it and gives the focus back to its module'},
+    {shown: 'any other letter, digit or sign',
+     does: 'quick-add, with it typed: Enter adds the class found at the pointer, or shows the module found'},
 ];
 
 export const gestures = [
@@ -56,6 +58,7 @@ export const gestures = [
     {shown: 'drag from a pin to a pin', does: 'links them; from an input\'s link to nothing removes it'},
     {shown: 'drag a palette entry', does: 'adds its class where it is dropped'},
     {shown: 'double click a module, long press, double tap', does: 'opens its sheet'},
+    {shown: 'double click the background', does: 'quick-add there'},
 ];
 
 // The entry of the table that takes the key, or undefined.

@@ -1,8 +1,8 @@
 // The canvas page: reads the patch into its model, draws it, keeps it in
 // step with the host's events (each change applied in place; the whole
 // patch read again only when the page fell behind or was cut off), and ties
-// the pointer, the keys, the palette, the sheet, the toolbar and the log to
-// the host's API.
+// the pointer, the keys, quick-add, the palette, the sheet, the toolbar and
+// the log to the host's API.
 import {takeToken} from './access.js';
 import * as api from './api.js';
 import {copyText, loadOperations, parsePatchText, pasteOffset, pasteOperations} from './clipboard.js';
@@ -19,7 +19,8 @@ import {refuse, say} from './notice.js';
 import {showClasses} from './palette.js';
 import {hideKeyHelp, toggleKeyHelp} from './key-help.js';
 import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
-import {attachPointer, cancelGesture, pointerPoint} from './pointer.js';
+import {attachPointer, cancelGesture, pointerClient, pointerPoint} from './pointer.js';
+import {attachQuickAdd, openQuickAdd} from './quick-add.js';
 import * as scene from './scene.js';
 import {Selection, moduleItem} from './selection.js';
 import {applyPending, closeSheet, openSheet, refreshSheet} from './sheet.js';
@@ -207,6 +208,29 @@ function linkSelected() {
     edit({op: 'link', ...made}, () => `linked ${made.from} ${made.to}`).catch(() => {});
 }
 
+// Quick-add opens at the given point, or where the pointer is over the
+// canvas, or in the middle of the view; a class goes there.
+function quickAdd(text, client = pointerClient()) {
+    const at = client ?? view.clientPoint(view.middle());
+    openQuickAdd(text, at, view.patchPoint(at.x, at.y));
+}
+
+// A module found is selected and brought to the middle of the view.
+function showModule(name) {
+    const module = model.modules.get(name);
+    if (!module) return;
+    view.centreOn({x: module.x + module.width / 2, y: module.y + module.height / 2});
+    select([moduleItem(name)]);
+    say(`found ${name}`);
+}
+
+attachQuickAdd({
+    classes: () => model.classes,
+    moduleNames: () => [...model.modules.keys()],
+    add,
+    show: showModule,
+});
+
 const sheetActions = {
     property: (module, name, value) => edit({op: 'property', module, name, value}, () => `${module}.${name} = ${value}`),
     value: (module, value) => edit({op: 'value', module, value}, () => `${module} sent ${value}`),
@@ -247,6 +271,7 @@ attachPointer(model, {
         scene.selectionChanged();
     },
     openSheet: showSheet,
+    quickAdd,
 });
 
 attachKeys({
@@ -271,6 +296,7 @@ attachKeys({
     openSheet: (name) => showSheet(name, true),
     modulesSelected: () => selection.modules().length > 0,
     help: toggleKeyHelp,
+    quickAdd,
 });
 
 attachClipboard({

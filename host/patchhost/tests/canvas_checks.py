@@ -1111,7 +1111,49 @@ def editor_tools(canvas, context):
         canvas.keys(ESCAPE)
         canvas.wait("the list hidden", "return document.querySelector('[data-key-help]').hidden")
 
-    return [question_mark_lists_every_key_and_gesture]
+    def typing_on_the_canvas_adds_the_class_found_at_the_pointer():
+        x, y = background_point(canvas)
+        point = (x + 200, y - 100)
+        canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]})
+        before = set(canvas.modules())
+        canvas.keys(*"Prin")
+        canvas.wait("quick-add with the text typed",
+                    "const f = document.querySelector('[data-quick-add]');"
+                    "return f.checkVisibility() && f.value === 'Prin' && document.activeElement === f")
+        canvas.keys(ENTER)
+        canvas.wait("a sixth module", "return document.querySelectorAll('[data-module]').length === 6")
+        added = [name for name in canvas.modules() if name not in before][0]
+        kind = canvas.driver.execute_async(
+            "const [name, done] = arguments; fetch('/api/patch').then(r => r.json())"
+            ".then(p => done(p.modules.find(m => m.name === name)?.class))", added)
+        if kind != "Print":
+            raise CheckFailed(f"quick-add added {added}, a {kind}")
+        corner = canvas.js("const b = document.querySelector(`[data-module=\"${arguments[0]}\"] .frame`)"
+                           ".getBoundingClientRect(); return [b.left, b.top]", added)
+        if abs(corner[0] - point[0]) > 3 or abs(corner[1] - point[1]) > 3:
+            raise CheckFailed(f"{added} landed at {corner}, the pointer was at {point}")
+        if canvas.js("return document.querySelector('[data-quick-add]').checkVisibility()"):
+            raise CheckFailed("quick-add stayed open after Enter")
+
+    def a_double_click_on_the_background_finds_a_module_by_its_name():
+        canvas.drag(background_point(canvas), (background_point(canvas)[0] + 300, background_point(canvas)[1] - 200))
+        canvas.click(background_point(canvas), times=2)
+        canvas.wait("quick-add, empty", "const f = document.querySelector('[data-quick-add]');"
+                    "return f.checkVisibility() && f.value === ''")
+        canvas.keys(*"shown", ENTER)
+        canvas.wait("shown selected", "return document.querySelector('[data-module=\"shown\"][data-selected]')")
+        off = canvas.js("const s = document.getElementById('canvas').getBoundingClientRect();"
+                        "const b = document.querySelector('[data-module=\"shown\"] .frame').getBoundingClientRect();"
+                        "return Math.hypot(b.x + b.width / 2 - s.x - s.width / 2, b.y + b.height / 2 - s.y - s.height / 2)")
+        if off > 3:
+            raise CheckFailed(f"shown is {off} pixels from the middle of the view")
+        canvas.click(background_point(canvas), times=2)
+        canvas.wait_for_element("[data-quick-add]:focus")
+        canvas.keys(ESCAPE)
+        canvas.wait("quick-add closed", "return !document.querySelector('[data-quick-add]').checkVisibility()")
+
+    return [question_mark_lists_every_key_and_gesture, typing_on_the_canvas_adds_the_class_found_at_the_pointer,
+            a_double_click_on_the_background_finds_a_module_by_its_name]
 
 
 SCENARIOS = {scenario.__name__: scenario for scenario in
