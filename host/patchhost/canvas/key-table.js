@@ -27,6 +27,7 @@ export const keyTable = [
      run: nudge},
     {keys: ['Enter'], shown: 'Enter', does: 'opens the focused module\'s sheet', run: enter},
     {keys: ['f', 'F'], shown: 'F', does: 'fits the patch to the view', run: (event, actions) => actions.fit()},
+    {keys: ['z', 'Z'], shown: 'Z', does: 'zooms to the selection', run: (event, actions) => actions.zoomToSelection()},
     {keys: ['+', '='], shown: '+', does: 'zooms in', run: (event, actions) => actions.zoom(zoomStep)},
     {keys: ['-'], shown: '-', does: 'zooms out', run: (event, actions) => actions.zoom(1 / zoomStep)},
     {keys: ['l', 'L'], shown: 'L', does: 'links the first of two selected modules to the second',
@@ -57,6 +58,7 @@ export const gestures = [
     {shown: 'drag a module', does: 'moves it, or the selection it is in'},
     {shown: 'drag from a pin to a pin', does: 'links them; from an input\'s link to nothing removes it'},
     {shown: 'drag a palette entry', does: 'adds its class where it is dropped'},
+    {shown: 'right click', does: 'the menu of what is under the pointer, with the keys of its operations'},
     {shown: 'double click a module, long press, double tap', does: 'opens its sheet'},
     {shown: 'double click the background', does: 'quick-add there'},
 ];

@@ -19,7 +19,7 @@ function typedOnCanvas(event, control, actions) {
 }
 
 // actions: {remove(), escape(), selectAll(), nudge(dx, dy, far), duplicate(), link(),
-//           fit(), zoom(factor), focused(item), openSheet(name), modulesSelected(), help(),
+//           fit(), zoomToSelection(), zoom(factor), focused(item), openSheet(name), modulesSelected(), help(),
 //           quickAdd(text)}
 export function attachKeys(actions) {
     document.addEventListener('keydown', (event) => {

@@ -5,15 +5,18 @@
 // the log to the host's API.
 import {takeToken} from './access.js';
 import * as api from './api.js';
+import {alignOperations, alignWays, boxAround, spreadOperations} from './arrange.js';
 import {copyText, loadOperations, parsePatchText, pasteOffset, pasteOperations} from './clipboard.js';
 import {attachClipboard} from './clipboard-events.js';
 import {connectionLost, showConnection} from './connection.js';
+import {openMenu} from './context-menu.js';
 import {deleteOperations, gridSize, keyLink, moveOperations, movedModules, oneStep, relinkOperations} from './edits.js';
 import {listen} from './events.js';
 import {attachFileNotice, overwriteChosen, showFileChanged} from './file-notice.js';
 import {attachHistory, refreshHistory, toggleHistory} from './history.js';
 import {replayNotice} from './history-list.js';
 import {appendLog, clearLog} from './log.js';
+import {menuEntries, menuKind} from './menu-entries.js';
 import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
 import {showClasses} from './palette.js';
@@ -22,7 +25,7 @@ import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
 import {attachPointer, cancelGesture, pointerClient, pointerPoint} from './pointer.js';
 import {attachQuickAdd, openQuickAdd} from './quick-add.js';
 import * as scene from './scene.js';
-import {Selection, moduleItem} from './selection.js';
+import {Selection, linkItem, moduleItem} from './selection.js';
 import {applyPending, closeSheet, openSheet, refreshSheet} from './sheet.js';
 import {attachToolbar, snapOn} from './toolbar.js';
 import {showUnsaved} from './unsaved.js';
@@ -231,6 +234,53 @@ attachQuickAdd({
     show: showModule,
 });
 
+const selectedModules = () => selection.modules().map((name) => model.modules.get(name)).filter(Boolean);
+
+function selectAll() {
+    selection.all(model);
+    scene.selectionChanged();
+}
+
+const fit = () => view.fit(model.bounds());
+
+function zoomToSelection() {
+    const box = boxAround(selectedModules());
+    if (box) view.fit(box);
+    else refuse('Z zooms to the selected modules: none is selected');
+}
+
+// Align and spread go as one step; modules there already stay.
+function arrange(operations, done) {
+    editAll(operations, () => `${done} ${operations.length === 1 ? operations[0].module : `${operations.length} modules`}`)
+        .catch(() => {});
+}
+
+const menuOperations = {
+    'open sheet': () => showSheet(selection.modules()[0], true),
+    duplicate,
+    copy: () => document.execCommand('copy'),
+    cut: () => document.execCommand('cut'),
+    delete: () => removeSelection(),
+    'zoom to selection': zoomToSelection,
+    link: linkSelected,
+    'add module': (client) => quickAdd('', client),
+    'select all': selectAll,
+    fit,
+    'spread horizontally': () => arrange(spreadOperations(selectedModules(), 'x'), 'spread'),
+    'spread vertically': () => arrange(spreadOperations(selectedModules(), 'y'), 'spread'),
+    ...Object.fromEntries(alignWays.map((way) => [`align ${way}`,
+                                                  () => arrange(alignOperations(selectedModules(), way), `aligned ${way}`)])),
+};
+
+// The menu is of what was pressed, selected first unless it is selected already.
+function contextMenu(target, client) {
+    const item = target.kind === 'module' ? moduleItem(target.name) : target.kind === 'link' ? linkItem(target.key) : null;
+    if (item && !selection.has(item)) select([item]);
+    const modules = selection.modules();
+    const kind = menuKind(target, modules);
+    openMenu(kind, menuEntries(kind, modules.length), client, (name) => menuOperations[name](client));
+}
+
 const sheetActions = {
     property: (module, name, value) => edit({op: 'property', module, name, value}, () => `${module}.${name} = ${value}`),
     value: (module, value) => edit({op: 'value', module, value}, () => `${module} sent ${value}`),
@@ -272,6 +322,7 @@ attachPointer(model, {
     },
     openSheet: showSheet,
     quickAdd,
+    contextMenu,
 });
 
 attachKeys({
@@ -279,10 +330,7 @@ attachKeys({
     escape: () => {
         if (!cancelGesture() && !hideKeyHelp()) select([]);
     },
-    selectAll: () => {
-        selection.all(model);
-        scene.selectionChanged();
-    },
+    selectAll,
     nudge: (dx, dy, far) => {
         const names = selection.modules();
         const step = snapOn() ? gridSize : far ? nudgeFarStep : nudgeStep;
@@ -290,7 +338,8 @@ attachKeys({
     },
     duplicate,
     link: linkSelected,
-    fit: () => view.fit(model.bounds()),
+    fit,
+    zoomToSelection,
     zoom: (factor) => view.zoomAtMiddle(factor),
     focused: (item) => select([item]),
     openSheet: (name) => showSheet(name, true),
@@ -322,7 +371,7 @@ attachToolbar({
     redo: () => send(api.redo, replayNotice).catch(() => {}),
     history: toggleHistory,
     save,
-    fit: () => view.fit(model.bounds()),
+    fit,
 });
 
 attachHistory({

@@ -2,7 +2,8 @@
 // first), the gestures of gesture-machine.js carried out, the pin's name,
 // kind and value shown at once on hover, the wheel's zoom, and on touch a
 // pinch that zooms and a long press or double tap that opens the sheet; a
-// double click on the background opens quick-add there.
+// double click on the background opens quick-add there, and a right click
+// the context menu.
 import {GestureMachine} from './gesture-machine.js';
 import {nearest, wheelPixels} from './geometry.js';
 import * as scene from './scene.js';
@@ -178,6 +179,13 @@ export function attachPointer(patchModel, gestureActions) {
         const target = targetAt(event);
         if (target.kind === 'module') actions.openSheet(target.name);
         if (target.kind === 'background') actions.quickAdd('', {x: event.clientX, y: event.clientY});
+    });
+    // A pin's menu is its module's.
+    svg.addEventListener('contextmenu', (event) => {
+        event.preventDefault();
+        const target = targetAt(event);
+        actions.contextMenu(target.kind === 'pin' ? {kind: 'module', name: target.pin.module.name} : target,
+                            {x: event.clientX, y: event.clientY});
     });
     svg.addEventListener('wheel', (event) => {
         event.preventDefault();

@@ -1152,8 +1152,77 @@ def editor_tools(canvas, context):
         canvas.keys(ESCAPE)
         canvas.wait("quick-add closed", "return !document.querySelector('[data-quick-add]').checkVisibility()")
 
+    def right_click(point):
+        canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]},
+                       {"type": "pointerDown", "button": 2}, {"type": "pointerUp", "button": 2})
+
+    def menu_item(name):
+        return f'[data-context-menu] [data-menu-item="{name}"]'
+
+    def a_right_click_shows_the_menu_of_what_is_under_it_with_its_keys():
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        right_click(canvas.centre('[data-module="on"] .frame'))
+        canvas.wait_for_element('[data-context-menu="module"]')
+        if canvas.selected() != ["on"]:
+            raise CheckFailed(f"the menu's module is not the selection: {canvas.selected()}")
+        keys = canvas.js("return document.querySelector(arguments[0] + ' kbd').textContent", menu_item("delete"))
+        if keys != "Delete":
+            raise CheckFailed(f"the menu's delete names the keys {keys!r}")
+        canvas.click(canvas.centre(menu_item("open sheet")))
+        canvas.wait_for_element('[data-sheet="on"]')
+        canvas.wait_for_no_element("[data-context-menu]")
+        point = background_point(canvas)
+        right_click(point)
+        canvas.wait_for_element('[data-context-menu="background"]')
+        canvas.click(canvas.centre(menu_item("add module")))
+        canvas.wait("quick-add where the menu opened",
+                    "const b = document.getElementById('quick-add').getBoundingClientRect();"
+                    "return document.activeElement.matches('[data-quick-add]') && Math.abs(b.left - arguments[0]) < 2",
+                    point[0])
+        canvas.keys(ESCAPE)
+
+    def align_top_and_spread_across_are_each_one_step_from_the_selections_menu():
+        names = ["on", "srv", "shown"]
+        places = {name: canvas.frame_place(name) for name in names}
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        canvas.click(canvas.centre('[data-module="on"] .frame'))
+        for name in names[1:]:
+            canvas.with_shift(canvas.click_steps(canvas.centre(f'[data-module="{name}"] .frame')))
+        if canvas.selected() != sorted(names):
+            raise CheckFailed(f"selected {canvas.selected()}")
+        right_click(canvas.centre('[data-module="srv"] .frame'))
+        canvas.wait_for_element('[data-context-menu="selection"]')
+        canvas.click(canvas.centre(menu_item("align top")))
+        top = min(int(place[1]) for place in places.values())
+        wait_for("the three at one top", lambda: all(canvas.frame_place(name)[1] == str(top) for name in names))
+        right_click(canvas.centre('[data-module="srv"] .frame'))
+        canvas.click(canvas.centre(menu_item("spread horizontally")))
+        wait_for("equal gaps", lambda: len(set(canvas.js(
+            "const f = arguments[0].map(n => document.querySelector(`[data-module=\"${n}\"] .frame`)"
+            ".getBoundingClientRect()).sort((a, b) => a.x - b.x);"
+            "return [Math.round(f[1].left - f[0].right), Math.round(f[2].left - f[1].right)]", names))) == 1)
+        canvas.keys(CONTROL + "z")
+        canvas.wait("the spread undone", "return document.getElementById('notice').textContent.startsWith('undid')")
+        canvas.keys(CONTROL + "z")
+        wait_for("each back at its place", lambda: all(canvas.frame_place(name) == places[name] for name in names))
+        print(f"undo of the align: {canvas.notice()}", flush=True)
+
+    def z_zooms_to_the_selection():
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        canvas.click(canvas.centre('[data-module="shown"] .frame'))
+        canvas.keys("z")
+        canvas.wait("shown in the middle of the view",
+                    "const s = document.getElementById('canvas').getBoundingClientRect();"
+                    "const b = document.querySelector('[data-module=\"shown\"] .frame').getBoundingClientRect();"
+                    "return Math.hypot(b.x + b.width / 2 - s.x - s.width / 2, b.y + b.height / 2 - s.y - s.height / 2) < 3")
+        zoom = canvas.js("return +document.getElementById('view').getAttribute('transform').match(/scale\\(([^)]+)\\)/)[1]")
+        if zoom != 1:
+            raise CheckFailed(f"one module is shown at zoom {zoom}")
+
     return [question_mark_lists_every_key_and_gesture, typing_on_the_canvas_adds_the_class_found_at_the_pointer,
-            a_double_click_on_the_background_finds_a_module_by_its_name]
+            a_double_click_on_the_background_finds_a_module_by_its_name,
+            a_right_click_shows_the_menu_of_what_is_under_it_with_its_keys,
+            align_top_and_spread_across_are_each_one_step_from_the_selections_menu, z_zooms_to_the_selection]
 
 
 SCENARIOS = {scenario.__name__: scenario for scenario in
