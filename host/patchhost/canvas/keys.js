@@ -11,9 +11,11 @@ export const nudgeFarStep = 10;
 
 function inField(event) { return Boolean(event.target.closest?.('input, textarea, select')); }
 
-// A letter, digit or sign that no key takes starts quick-add with it.
+// A letter, digit or sign that no key takes, typed on the canvas (or with
+// nothing focused), starts quick-add with it; on a button it stays the button's.
 function typedOnCanvas(event, control, actions) {
     if (control || event.key.length !== 1 || event.key === ' ') return false;
+    if (!svg.contains(event.target) && event.target !== document.body) return false;
     actions.quickAdd(event.key);
     return true;
 }

@@ -218,11 +218,12 @@ function quickAdd(text, client = pointerClient()) {
     openQuickAdd(text, at, view.patchPoint(at.x, at.y));
 }
 
-// A module found is selected and brought to the middle of the view.
+// A module found is selected and shown in the middle of the view, at
+// zoom 1, where its face is drawn whatever the zoom was.
 function showModule(name) {
     const module = model.modules.get(name);
     if (!module) return;
-    view.centreOn({x: module.x + module.width / 2, y: module.y + module.height / 2});
+    view.fit(boxAround([module]));
     select([moduleItem(name)]);
     say(`found ${name}`);
 }
@@ -251,7 +252,7 @@ function zoomToSelection() {
 
 // Align and spread go as one step; modules there already stay.
 function arrange(operations, done) {
-    editAll(operations, () => `${done} ${operations.length === 1 ? operations[0].module : `${operations.length} modules`}`)
+    editAll(operations, () => `${done}: ${operations.length === 1 ? operations[0].module : `${operations.length} modules`}`)
         .catch(() => {});
 }
 

@@ -48,14 +48,6 @@ export function clientPoint(point) {
     return {x: box.left + state.x + point.x * state.zoom, y: box.top + state.y + point.y * state.zoom};
 }
 
-// The view moved, at the same zoom, to have the patch point in its middle.
-export function centreOn(point) {
-    const {width, height} = size();
-    state.x = width / 2 - point.x * state.zoom;
-    state.y = height / 2 - point.y * state.zoom;
-    apply();
-}
-
 export function middle() {
     const {width, height, left, top} = size();
     return patchPoint(left + width / 2, top + height / 2);

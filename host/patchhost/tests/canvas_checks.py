@@ -1134,9 +1134,14 @@ def editor_tools(canvas, context):
             raise CheckFailed(f"{added} landed at {corner}, the pointer was at {point}")
         if canvas.js("return document.querySelector('[data-quick-add]').checkVisibility()"):
             raise CheckFailed("quick-add stayed open after Enter")
+        canvas.js("document.querySelector('[data-action=\"fit\"]').focus()")
+        canvas.keys("p")
+        if canvas.js("return document.querySelector('[data-quick-add]').checkVisibility()"):
+            raise CheckFailed("a letter typed on a toolbar button opened quick-add")
 
     def a_double_click_on_the_background_finds_a_module_by_its_name():
         canvas.drag(background_point(canvas), (background_point(canvas)[0] + 300, background_point(canvas)[1] - 200))
+        canvas.keys("-")
         canvas.click(background_point(canvas), times=2)
         canvas.wait("quick-add, empty", "const f = document.querySelector('[data-quick-add]');"
                     "return f.checkVisibility() && f.value === ''")
@@ -1147,6 +1152,9 @@ def editor_tools(canvas, context):
                         "return Math.hypot(b.x + b.width / 2 - s.x - s.width / 2, b.y + b.height / 2 - s.y - s.height / 2)")
         if off > 3:
             raise CheckFailed(f"shown is {off} pixels from the middle of the view")
+        zoom = canvas.js("return +document.getElementById('view').getAttribute('transform').match(/scale\\(([^)]+)\\)/)[1]")
+        if zoom != 1:
+            raise CheckFailed(f"the module found is shown at zoom {zoom}")
         canvas.click(background_point(canvas), times=2)
         canvas.wait_for_element("[data-quick-add]:focus")
         canvas.keys(ESCAPE)
