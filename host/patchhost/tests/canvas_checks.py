@@ -1188,6 +1188,12 @@ def editor_tools(canvas, context):
                     "return document.activeElement.matches('[data-quick-add]') && Math.abs(b.left - arguments[0]) < 2",
                     point[0])
         canvas.keys(ESCAPE)
+        right_click(point)
+        canvas.wait_for_element('[data-context-menu="background"] :focus')
+        canvas.keys(DOWN, ENTER)
+        canvas.wait("all selected from the keys", "return document.querySelectorAll('[data-selected]').length ==="
+                    " document.querySelectorAll('[data-module], [data-link]').length")
+        canvas.wait_for_no_element("[data-context-menu]")
 
     def align_top_and_spread_across_are_each_one_step_from_the_selections_menu():
         names = ["on", "srv", "shown"]
