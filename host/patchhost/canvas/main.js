@@ -1,26 +1,31 @@
 // The canvas page: reads the patch into its model, draws it, keeps it in
 // step with the host's events (each change applied in place; the whole
 // patch read again only when the page fell behind or was cut off), and ties
-// the pointer, the keys, the palette, the sheet, the toolbar and the log to
-// the host's API.
+// the pointer, the keys, quick-add, the palette, the sheet, the toolbar and
+// the log to the host's API.
 import {takeToken} from './access.js';
 import * as api from './api.js';
+import {alignOperations, alignWays, boxAround, spreadOperations} from './arrange.js';
 import {copyText, loadOperations, parsePatchText, pasteOffset, pasteOperations} from './clipboard.js';
 import {attachClipboard} from './clipboard-events.js';
 import {connectionLost, showConnection} from './connection.js';
+import {openMenu} from './context-menu.js';
 import {deleteOperations, gridSize, keyLink, moveOperations, movedModules, oneStep, relinkOperations} from './edits.js';
 import {listen} from './events.js';
 import {attachFileNotice, overwriteChosen, showFileChanged} from './file-notice.js';
 import {attachHistory, refreshHistory, toggleHistory} from './history.js';
 import {replayNotice} from './history-list.js';
 import {appendLog, clearLog} from './log.js';
+import {menuEntries, menuKind} from './menu-entries.js';
 import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
 import {showClasses} from './palette.js';
+import {hideKeyHelp, toggleKeyHelp} from './key-help.js';
 import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
-import {attachPointer, cancelGesture, pointerPoint} from './pointer.js';
+import {attachPointer, cancelGesture, pointerClient, pointerPoint} from './pointer.js';
+import {attachQuickAdd, openQuickAdd} from './quick-add.js';
 import * as scene from './scene.js';
-import {Selection, moduleItem} from './selection.js';
+import {Selection, linkItem, moduleItem} from './selection.js';
 import {applyPending, closeSheet, openSheet, refreshSheet} from './sheet.js';
 import {attachToolbar, snapOn} from './toolbar.js';
 import {showUnsaved} from './unsaved.js';
@@ -206,6 +211,77 @@ function linkSelected() {
     edit({op: 'link', ...made}, () => `linked ${made.from} ${made.to}`).catch(() => {});
 }
 
+// Quick-add opens at the given point, or where the pointer is over the
+// canvas, or in the middle of the view; a class goes there.
+function quickAdd(text, client = pointerClient()) {
+    const at = client ?? view.clientPoint(view.middle());
+    openQuickAdd(text, at, view.patchPoint(at.x, at.y));
+}
+
+// A module found is selected and shown in the middle of the view, at
+// zoom 1, where its face is drawn whatever the zoom was.
+function showModule(name) {
+    const module = model.modules.get(name);
+    if (!module) return;
+    view.fit(boxAround([module]));
+    select([moduleItem(name)]);
+    say(`found ${name}`);
+}
+
+attachQuickAdd({
+    classes: () => model.classes,
+    moduleNames: () => [...model.modules.keys()],
+    add,
+    show: showModule,
+});
+
+const selectedModules = () => selection.modules().map((name) => model.modules.get(name)).filter(Boolean);
+
+function selectAll() {
+    selection.all(model);
+    scene.selectionChanged();
+}
+
+const fit = () => view.fit(model.bounds());
+
+function zoomToSelection() {
+    const box = boxAround(selectedModules());
+    if (box) view.fit(box);
+    else refuse('Z zooms to the selected modules: none is selected');
+}
+
+// Align and spread go as one step; modules there already stay.
+function arrange(operations, done) {
+    editAll(operations, () => `${done}: ${operations.length === 1 ? operations[0].module : `${operations.length} modules`}`)
+        .catch(() => {});
+}
+
+const menuOperations = {
+    'open sheet': () => showSheet(selection.modules()[0], true),
+    duplicate,
+    copy: () => document.execCommand('copy'),
+    cut: () => document.execCommand('cut'),
+    delete: () => removeSelection(),
+    'zoom to selection': zoomToSelection,
+    link: linkSelected,
+    'add module': (client) => quickAdd('', client),
+    'select all': selectAll,
+    fit,
+    'spread horizontally': () => arrange(spreadOperations(selectedModules(), 'x'), 'spread'),
+    'spread vertically': () => arrange(spreadOperations(selectedModules(), 'y'), 'spread'),
+    ...Object.fromEntries(alignWays.map((way) => [`align ${way}`,
+                                                  () => arrange(alignOperations(selectedModules(), way), `aligned ${way}`)])),
+};
+
+// The menu is of what was pressed, selected first unless it is selected already.
+function contextMenu(target, client) {
+    const item = target.kind === 'module' ? moduleItem(target.name) : target.kind === 'link' ? linkItem(target.key) : null;
+    if (item && !selection.has(item)) select([item]);
+    const modules = selection.modules();
+    const kind = menuKind(target, modules);
+    openMenu(kind, menuEntries(kind, modules.length), client, (name) => menuOperations[name](client));
+}
+
 const sheetActions = {
     property: (module, name, value) => edit({op: 'property', module, name, value}, () => `${module}.${name} = ${value}`),
     value: (module, value) => edit({op: 'value', module, value}, () => `${module} sent ${value}`),
@@ -246,17 +322,16 @@ attachPointer(model, {
         scene.selectionChanged();
     },
     openSheet: showSheet,
+    quickAdd,
+    contextMenu,
 });
 
 attachKeys({
     remove: () => removeSelection(),
     escape: () => {
-        if (!cancelGesture()) select([]);
+        if (!cancelGesture() && !hideKeyHelp()) select([]);
     },
-    selectAll: () => {
-        selection.all(model);
-        scene.selectionChanged();
-    },
+    selectAll,
     nudge: (dx, dy, far) => {
         const names = selection.modules();
         const step = snapOn() ? gridSize : far ? nudgeFarStep : nudgeStep;
@@ -264,11 +339,14 @@ attachKeys({
     },
     duplicate,
     link: linkSelected,
-    fit: () => view.fit(model.bounds()),
+    fit,
+    zoomToSelection,
     zoom: (factor) => view.zoomAtMiddle(factor),
     focused: (item) => select([item]),
     openSheet: (name) => showSheet(name, true),
     modulesSelected: () => selection.modules().length > 0,
+    help: toggleKeyHelp,
+    quickAdd,
 });
 
 attachClipboard({
@@ -294,7 +372,7 @@ attachToolbar({
     redo: () => send(api.redo, replayNotice).catch(() => {}),
     history: toggleHistory,
     save,
-    fit: () => view.fit(model.bounds()),
+    fit,
 });
 
 attachHistory({

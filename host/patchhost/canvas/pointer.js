@@ -1,7 +1,9 @@
 // The pointer on the canvas: what is under it (the pin nearest it comes
 // first), the gestures of gesture-machine.js carried out, the pin's name,
 // kind and value shown at once on hover, the wheel's zoom, and on touch a
-// pinch that zooms and a long press or double tap that opens the sheet.
+// pinch that zooms and a long press or double tap that opens the sheet; a
+// double click on the background opens quick-add there, and a right click
+// the context menu.
 import {GestureMachine} from './gesture-machine.js';
 import {nearest, wheelPixels} from './geometry.js';
 import * as scene from './scene.js';
@@ -19,6 +21,7 @@ const machine = new GestureMachine();
 let model = null;
 let actions = null;
 let lastPoint = null;  // the patch point last under the pointer, where a paste goes
+let lastClient = null;  // the same in the window, where quick-add opens
 const touches = new Map();
 let pinch = null;
 let pressTimer = null;
@@ -139,6 +142,7 @@ export function attachPointer(patchModel, gestureActions) {
     svg.addEventListener('mousedown', (event) => event.preventDefault());
     svg.addEventListener('pointermove', (event) => {
         lastPoint = view.patchPoint(event.clientX, event.clientY);
+        lastClient = {x: event.clientX, y: event.clientY};
         if (touches.has(event.pointerId) && touchMove(event)) return;
         if (machine.busy) {
             const effects = machine.move(at(event));
@@ -167,10 +171,21 @@ export function attachPointer(patchModel, gestureActions) {
         touches.delete(event.pointerId);
         cancelGesture();
     });
-    svg.addEventListener('pointerleave', () => { tip.hidden = true; });
+    svg.addEventListener('pointerleave', () => {
+        tip.hidden = true;
+        lastClient = null;
+    });
     svg.addEventListener('dblclick', (event) => {
         const target = targetAt(event);
         if (target.kind === 'module') actions.openSheet(target.name);
+        if (target.kind === 'background') actions.quickAdd('', {x: event.clientX, y: event.clientY});
+    });
+    // A pin's menu is its module's.
+    svg.addEventListener('contextmenu', (event) => {
+        event.preventDefault();
+        const target = targetAt(event);
+        actions.contextMenu(target.kind === 'pin' ? {kind: 'module', name: target.pin.module.name} : target,
+                            {x: event.clientX, y: event.clientY});
     });
     svg.addEventListener('wheel', (event) => {
         event.preventDefault();
@@ -188,6 +203,9 @@ export function cancelGesture() {
 }
 
 export function pointerPoint() { return lastPoint; }
+
+// Where the pointer was last over the canvas, in the window; null before.
+export function pointerClient() { return lastClient; }
 
 function touchDown(event) {
     touches.set(event.pointerId, {x: event.clientX, y: event.clientY});

@@ -42,6 +42,12 @@ export function patchPoint(clientX, clientY) {
     return {x: (clientX - box.left - state.x) / state.zoom, y: (clientY - box.top - state.y) / state.zoom};
 }
 
+// The patch point's place in the window.
+export function clientPoint(point) {
+    const box = size();
+    return {x: box.left + state.x + point.x * state.zoom, y: box.top + state.y + point.y * state.zoom};
+}
+
 export function middle() {
     const {width, height, left, top} = size();
     return patchPoint(left + width / 2, top + height / 2);

@@ -188,6 +188,14 @@ TEST_F(CanvasPage, theWheelAndAPinchZoomTheBackgroundPansFitShowsAllAndDarkModeI
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
 }
 
+TEST_F(CanvasPage, theKeysAreListedAndQuickAddMenusAlignAndZoomServeABigPatch) {
+    int serverPort = freePort();
+    CanvasHost host(demoOn(serverPort));
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("editor_tools", &host, serverPort);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+}
+
 TEST_F(CanvasPage, aLostHostShowsAtOnceAndOneBackIsShownAnewWithTheLogOfItsRun) {
     ClientRun run = scenario("connection", nullptr, 0);
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;

@@ -1098,9 +1098,150 @@ def file_changed(canvas, context):
             reload_reads_the_file_again_and_drops_the_unsaved_edits]
 
 
+def editor_tools(canvas, context):
+    def question_mark_lists_every_key_and_gesture():
+        canvas.drawn()
+        canvas.click(background_point(canvas))
+        canvas.keys("?")
+        canvas.wait("the list of keys", "return !document.querySelector('[data-key-help]').hidden")
+        text = canvas.js("return document.querySelector('[data-key-help]').textContent")
+        for words in ["Ctrl+D", "links the first of two selected modules", "Shift+drag the background", "Ctrl+S"]:
+            if words not in text:
+                raise CheckFailed(f"the list of keys has no {words!r}")
+        canvas.keys(ESCAPE)
+        canvas.wait("the list hidden", "return document.querySelector('[data-key-help]').hidden")
+
+    def typing_on_the_canvas_adds_the_class_found_at_the_pointer():
+        x, y = background_point(canvas)
+        point = (x + 200, y - 100)
+        canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]})
+        before = set(canvas.modules())
+        canvas.keys(*"Prin")
+        canvas.wait("quick-add with the text typed",
+                    "const f = document.querySelector('[data-quick-add]');"
+                    "return f.checkVisibility() && f.value === 'Prin' && document.activeElement === f")
+        canvas.keys(ENTER)
+        canvas.wait("a sixth module", "return document.querySelectorAll('[data-module]').length === 6")
+        added = [name for name in canvas.modules() if name not in before][0]
+        kind = canvas.driver.execute_async(
+            "const [name, done] = arguments; fetch('/api/patch').then(r => r.json())"
+            ".then(p => done(p.modules.find(m => m.name === name)?.class))", added)
+        if kind != "Print":
+            raise CheckFailed(f"quick-add added {added}, a {kind}")
+        corner = canvas.js("const b = document.querySelector(`[data-module=\"${arguments[0]}\"] .frame`)"
+                           ".getBoundingClientRect(); return [b.left, b.top]", added)
+        if abs(corner[0] - point[0]) > 3 or abs(corner[1] - point[1]) > 3:
+            raise CheckFailed(f"{added} landed at {corner}, the pointer was at {point}")
+        if canvas.js("return document.querySelector('[data-quick-add]').checkVisibility()"):
+            raise CheckFailed("quick-add stayed open after Enter")
+        canvas.js("document.querySelector('[data-action=\"fit\"]').focus()")
+        canvas.keys("p")
+        if canvas.js("return document.querySelector('[data-quick-add]').checkVisibility()"):
+            raise CheckFailed("a letter typed on a toolbar button opened quick-add")
+
+    def a_double_click_on_the_background_finds_a_module_by_its_name():
+        canvas.drag(background_point(canvas), (background_point(canvas)[0] + 300, background_point(canvas)[1] - 200))
+        canvas.keys("-")
+        canvas.click(background_point(canvas), times=2)
+        canvas.wait("quick-add, empty", "const f = document.querySelector('[data-quick-add]');"
+                    "return f.checkVisibility() && f.value === ''")
+        canvas.keys(*"shown", ENTER)
+        canvas.wait("shown selected", "return document.querySelector('[data-module=\"shown\"][data-selected]')")
+        off = canvas.js("const s = document.getElementById('canvas').getBoundingClientRect();"
+                        "const b = document.querySelector('[data-module=\"shown\"] .frame').getBoundingClientRect();"
+                        "return Math.hypot(b.x + b.width / 2 - s.x - s.width / 2, b.y + b.height / 2 - s.y - s.height / 2)")
+        if off > 3:
+            raise CheckFailed(f"shown is {off} pixels from the middle of the view")
+        zoom = canvas.js("return +document.getElementById('view').getAttribute('transform').match(/scale\\(([^)]+)\\)/)[1]")
+        if zoom != 1:
+            raise CheckFailed(f"the module found is shown at zoom {zoom}")
+        canvas.click(background_point(canvas), times=2)
+        canvas.wait_for_element("[data-quick-add]:focus")
+        canvas.keys(ESCAPE)
+        canvas.wait("quick-add closed", "return !document.querySelector('[data-quick-add]').checkVisibility()")
+
+    def right_click(point):
+        canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]},
+                       {"type": "pointerDown", "button": 2}, {"type": "pointerUp", "button": 2})
+
+    def menu_item(name):
+        return f'[data-context-menu] [data-menu-item="{name}"]'
+
+    def a_right_click_shows_the_menu_of_what_is_under_it_with_its_keys():
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        right_click(canvas.centre('[data-module="on"] .frame'))
+        canvas.wait_for_element('[data-context-menu="module"]')
+        if canvas.selected() != ["on"]:
+            raise CheckFailed(f"the menu's module is not the selection: {canvas.selected()}")
+        keys = canvas.js("return document.querySelector(arguments[0] + ' kbd').textContent", menu_item("delete"))
+        if keys != "Delete":
+            raise CheckFailed(f"the menu's delete names the keys {keys!r}")
+        canvas.click(canvas.centre(menu_item("open sheet")))
+        canvas.wait_for_element('[data-sheet="on"]')
+        canvas.wait_for_no_element("[data-context-menu]")
+        point = background_point(canvas)
+        right_click(point)
+        canvas.wait_for_element('[data-context-menu="background"]')
+        canvas.click(canvas.centre(menu_item("add module")))
+        canvas.wait("quick-add where the menu opened",
+                    "const b = document.getElementById('quick-add').getBoundingClientRect();"
+                    "return document.activeElement.matches('[data-quick-add]') && Math.abs(b.left - arguments[0]) < 2",
+                    point[0])
+        canvas.keys(ESCAPE)
+        right_click(point)
+        canvas.wait_for_element('[data-context-menu="background"] :focus')
+        canvas.keys(DOWN, ENTER)
+        canvas.wait("all selected from the keys", "return document.querySelectorAll('[data-selected]').length ==="
+                    " document.querySelectorAll('[data-module], [data-link]').length")
+        canvas.wait_for_no_element("[data-context-menu]")
+
+    def align_top_and_spread_across_are_each_one_step_from_the_selections_menu():
+        names = ["on", "srv", "shown"]
+        places = {name: canvas.frame_place(name) for name in names}
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        canvas.click(canvas.centre('[data-module="on"] .frame'))
+        for name in names[1:]:
+            canvas.with_shift(canvas.click_steps(canvas.centre(f'[data-module="{name}"] .frame')))
+        if canvas.selected() != sorted(names):
+            raise CheckFailed(f"selected {canvas.selected()}")
+        right_click(canvas.centre('[data-module="srv"] .frame'))
+        canvas.wait_for_element('[data-context-menu="selection"]')
+        canvas.click(canvas.centre(menu_item("align top")))
+        top = min(int(place[1]) for place in places.values())
+        wait_for("the three at one top", lambda: all(canvas.frame_place(name)[1] == str(top) for name in names))
+        right_click(canvas.centre('[data-module="srv"] .frame'))
+        canvas.click(canvas.centre(menu_item("spread horizontally")))
+        wait_for("equal gaps", lambda: len(set(canvas.js(
+            "const f = arguments[0].map(n => document.querySelector(`[data-module=\"${n}\"] .frame`)"
+            ".getBoundingClientRect()).sort((a, b) => a.x - b.x);"
+            "return [Math.round(f[1].left - f[0].right), Math.round(f[2].left - f[1].right)]", names))) == 1)
+        canvas.keys(CONTROL + "z")
+        canvas.wait("the spread undone", "return document.getElementById('notice').textContent.startsWith('undid')")
+        canvas.keys(CONTROL + "z")
+        wait_for("each back at its place", lambda: all(canvas.frame_place(name) == places[name] for name in names))
+        print(f"undo of the align: {canvas.notice()}", flush=True)
+
+    def z_zooms_to_the_selection():
+        canvas.click(canvas.centre('[data-action="fit"]'))
+        canvas.click(canvas.centre('[data-module="shown"] .frame'))
+        canvas.keys("z")
+        canvas.wait("shown in the middle of the view",
+                    "const s = document.getElementById('canvas').getBoundingClientRect();"
+                    "const b = document.querySelector('[data-module=\"shown\"] .frame').getBoundingClientRect();"
+                    "return Math.hypot(b.x + b.width / 2 - s.x - s.width / 2, b.y + b.height / 2 - s.y - s.height / 2) < 3")
+        zoom = canvas.js("return +document.getElementById('view').getAttribute('transform').match(/scale\\(([^)]+)\\)/)[1]")
+        if zoom != 1:
+            raise CheckFailed(f"one module is shown at zoom {zoom}")
+
+    return [question_mark_lists_every_key_and_gesture, typing_on_the_canvas_adds_the_class_found_at_the_pointer,
+            a_double_click_on_the_background_finds_a_module_by_its_name,
+            a_right_click_shows_the_menu_of_what_is_under_it_with_its_keys,
+            align_top_and_spread_across_are_each_one_step_from_the_selections_menu, z_zooms_to_the_selection]
+
+
 SCENARIOS = {scenario.__name__: scenario for scenario in
              [editing, removing, sheet_and_save, declared_sheet, held_patch, links_and_pins,
-              selection_and_clipboard, view, connection, file_changed]}
+              selection_and_clipboard, view, connection, file_changed, editor_tools]}
 
 
 def main(scenario, chromedriver, chromium, profile, url, server_port, patch_file, patchhost):
