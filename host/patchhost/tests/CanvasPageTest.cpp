@@ -147,7 +147,8 @@ TEST_F(CanvasPage, theSheetCaptionsEachSettingWithItsLabelAndANumberWithItsRange
 // The host's mark of a module's problem, here the watch over the patch lock
 // naming a module that holds it: a server that lost its port shows the same.
 TEST_F(CanvasPage, aModuleThatHoldsThePatchIsMarkedWithWhatTheHostSaysOfIt) {
-    CanvasHost host("load " LIFE_MISTAKES_PLUGIN "\nmodule n Integer 40 40 80 40\n  value 0\n"
+    CanvasHost host("load " LIFE_MISTAKES_PLUGIN
+                    "\nmodule n Integer 40 40 80 40\n  value 0\n"
                     "module b Blocks 240 40 100 60\n");
     ASSERT_TRUE(host.started()) << host.process().errors();
     ClientRun run = scenario("held_patch", &host, 0);
