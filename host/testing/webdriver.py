@@ -172,6 +172,22 @@ def browser(chromedriver, chromium, profile):
             service.wait(timeout=START_TIMEOUT)
 
 
+class CheckFailed(Exception):
+    pass
+
+
+def wait_for(what, condition, timeout):
+    """The condition's first true value, looked at until the timeout; CheckFailed after it."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise CheckFailed(f"waited in vain for {what}")
+        time.sleep(0.03)
+
+
 def run_checks(checks):
     """Runs each check, prints "ok NAME" or "FAIL NAME: why", and gives the exit status: 1 if any failed."""
     failed = False

@@ -10,14 +10,17 @@
 
 namespace {
 
+// A Ticker whose ticks a Print shows.
+const char* const tickingPatch = "load " TICKER_PLUGIN
+                                 "\n"
+                                 "module t Ticker\n"
+                                 "  period 10\n"
+                                 "module p Print\n"
+                                 "link t.tick p.int\n";
+
 TEST(AModuleOfItsOwn, ticksFromTheStartAndAtTheConsoleAndStopsWhenRemoved) {
     TempFolder folder;
-    const std::string patch = folder.write("ticks.patch", "load " TICKER_PLUGIN
-                                                          "\n"
-                                                          "module t Ticker\n"
-                                                          "  period 10\n"
-                                                          "module p Print\n"
-                                                          "link t.tick p.int\n");
+    const std::string patch = folder.write("ticks.patch", tickingPatch);
     auto host = startPatchHost({"run", patch, "--console"}, folder.root());
     EXPECT_TRUE(host->waitForLine("p.int 3", patienceTimeout)) << host->errors();
     host->writeInput("module typed Ticker\n  period 10\nmodule q Print\nlink typed.tick q.int\n");
@@ -29,12 +32,7 @@ TEST(AModuleOfItsOwn, ticksFromTheStartAndAtTheConsoleAndStopsWhenRemoved) {
 
 TEST(AModuleOfItsOwn, isNeverStartedByASave) {
     TempFolder folder;
-    const std::string patch = folder.write("ticks.patch", "load " TICKER_PLUGIN
-                                                          "\n"
-                                                          "module t Ticker\n"
-                                                          "  period 10\n"
-                                                          "module p Print\n"
-                                                          "link t.tick p.int\n");
+    const std::string patch = folder.write("ticks.patch", tickingPatch);
     auto host = startPatchHost({"save", patch, "-o", folder.path("saved.patch")});
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
     EXPECT_EQ(host->output(), "");

@@ -13,11 +13,11 @@ The scenario "connection" starts hosts of its own with PATCHHOST.
 import os
 import socket
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 from edited_patch import EditedPatch, demo_patch  # noqa: E402
-from webdriver import ELEMENT_KEY, browser, run_checks  # noqa: E402
+from webdriver import ELEMENT_KEY, CheckFailed, browser, run_checks  # noqa: E402
+from webdriver import wait_for as wait_until  # noqa: E402
 
 WAIT = 10.0
 # The host names a module that holds the patch after 2 s; a loaded machine
@@ -34,10 +34,6 @@ RIGHT = "\ue014"
 DOWN = "\ue015"
 
 
-class CheckFailed(Exception):
-    pass
-
-
 class Canvas:
     """One browser, its tabs on the canvas, and the pointer and keys."""
 
@@ -49,14 +45,7 @@ class Canvas:
         return self.driver.execute(script, *arguments)
 
     def wait(self, what, script, *arguments, timeout=WAIT):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = self.js(script, *arguments)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise CheckFailed(f"waited in vain for {what}")
-            time.sleep(0.03)
+        return wait_until(what, lambda: self.js(script, *arguments), timeout)
 
     def wait_for_element(self, selector):
         self.wait(selector, "return !!document.querySelector(arguments[0])", selector)
@@ -247,11 +236,7 @@ def send_request(port, request):
 
 
 def wait_for(what, condition):
-    deadline = time.monotonic() + WAIT
-    while not condition():
-        if time.monotonic() > deadline:
-            raise CheckFailed(f"waited in vain for {what}")
-        time.sleep(0.03)
+    return wait_until(what, condition, WAIT)
 
 
 def pin(key, side):

@@ -13,11 +13,11 @@ import os
 import socket
 import sys
 import threading
-import time
 import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
-from webdriver import browser, run_checks  # noqa: E402
+from webdriver import CheckFailed, browser, run_checks  # noqa: E402
+from webdriver import wait_for as wait_until  # noqa: E402
 
 WAIT = 20.0
 TABS = 10
@@ -26,19 +26,8 @@ MOST_STREAMS = 32
 IMAGES = 40
 
 
-class CheckFailed(Exception):
-    pass
-
-
 def wait_for(what, condition):
-    deadline = time.monotonic() + WAIT
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise CheckFailed(f"waited in vain for {what}")
-        time.sleep(0.05)
+    return wait_until(what, condition, WAIT)
 
 
 def open_stream(port):

@@ -10,17 +10,12 @@ on the earlier ones). Exits 1 if any failed.
 """
 import os
 import sys
-import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
-from webdriver import browser, run_checks  # noqa: E402
+from webdriver import CheckFailed, browser, run_checks, wait_for  # noqa: E402
 
 WAIT = 20.0
-
-
-class CheckFailed(Exception):
-    pass
 
 
 def checks(driver, url):
@@ -28,14 +23,7 @@ def checks(driver, url):
     bare = url.split("?")[0]
 
     def wait(what, script, *arguments):
-        deadline = time.monotonic() + WAIT
-        while True:
-            value = driver.execute(script, *arguments)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise CheckFailed(f"waited in vain for {what}")
-            time.sleep(0.05)
+        return wait_for(what, lambda: driver.execute(script, *arguments), WAIT)
 
     def shown_and_in_touch():
         wait("the patch drawn", "return document.querySelectorAll('[data-module]').length === 3")
