@@ -20,6 +20,9 @@ bool bestRun(const std::vector<std::string>& arguments, int rounds, Run& best) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // The warnings a benchmark's own patch earns (a key for each entry that
+    // no class has) would cost the run the writing of each line.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     bool ran = true;
     for (int round = 0; round < rounds && ran; ++round) {
         const Clock::time_point start = Clock::now();

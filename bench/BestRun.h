@@ -11,6 +11,6 @@ struct Run {
 };
 
 // The best of `rounds` runs of the program (arguments[0], then its
-// arguments), stdin and stdout on /dev/null. False, with a line on stderr,
-// when a run fails.
+// arguments), stdin, stdout and stderr on /dev/null. False, with a line on
+// stderr, when a run fails.
 bool bestRun(const std::vector<std::string>& arguments, int rounds, Run& best);
