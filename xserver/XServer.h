@@ -228,7 +228,8 @@ private:
     // the listener, closes the connection served before and waits for a
     // client: true when one is being served. serveClient answers it.
     bool listenForClient(const XServerSwitch::Start& start, bool listenedBefore);
-    // Opens the listener for the next client, the first one included. A
+    // Opens the listener for the next client, the first one included, and
+    // then closes the connection served before. A
     // first listen of a start that fails switches the server off. A listen
     // again that fails (another program took the port meanwhile) is shown as
     // the module's problem and tried again, at growing pauses, until it

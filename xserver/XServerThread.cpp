@@ -83,14 +83,7 @@ void XServer::run() {
 }
 
 bool XServer::listenForClient(const XServerSwitch::Start& start, bool listenedBefore) {
-    // The connection served last is closed only once the next listener is
-    // open: a client that connects again the moment its reply has ended
-    // finds a listener, not a refusal. A listener that listens on while it
-    // is closed needs no wait: the client sees its reply end at once.
-    if (JServerSocket::listensWhileClosed()) clientSocket.close();
-    const bool opened = openNextListener(start, listenedBefore);
-    clientSocket.close();
-    if (!opened) return false;
+    if (!openNextListener(start, listenedBefore)) return false;
     if (!serverSwitch.listening(start)) {
         closeConnection(waitStopped);
         return false;
@@ -120,7 +113,15 @@ bool XServer::listenForClient(const XServerSwitch::Start& start, bool listenedBe
 }
 
 bool XServer::openNextListener(const XServerSwitch::Start& start, bool listenedBefore) {
-    if (listenOnce(false)) return true;
+    const bool listened = listenOnce(false);
+    // The connection served last is closed only once the next listener is
+    // taken: a client that connects again the moment its reply has ended
+    // finds a listener, not a refusal, and the host keeps the listener that
+    // this connection was accepted on, with the clients waiting on it, for
+    // as long as the connection is open, however long this thread is kept
+    // from running meanwhile.
+    clientSocket.close();
+    if (listened) return true;
     if (!listenedBefore) {
         serverSwitch.listenFailed(start);
         repaint();

@@ -252,8 +252,6 @@ bool JServerSocket::accept(JSocket& client) {
     return true;
 }
 
-bool JServerSocket::listensWhileClosed() { return socketSettings().whileServing == WhileServing::wait; }
-
 unsigned short JServerSocket::localPort() const {
     auto d = descriptor();
     return d ? d->address.second : 0;

@@ -99,11 +99,6 @@ public:
     void close() override;
     // The port bound (the one the system picked, for port 0), or 0 before listen().
     unsigned short localPort() const;
-    // Whether a listener of the host's listens on while it is closed, so
-    // that connections wait rather than being refused (WhileServing::wait):
-    // a server then need not open its next listener before it lets its
-    // client see the reply end.
-    static bool listensWhileClosed();
 
 private:
     // The port given to the constructor, or -1 for none or once closed.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ struct Burst {
     int waiting;
     int idle;
 };
+
+// By name, in the test's name and its failure: not as the bytes of the struct.
+void PrintTo(const Burst& burst, std::ostream* out) { *out << burst.name; }
 
 // The host starts with a soft limit of open files below what a thousand
 // waiting clients need (the common default is 1024); it raises it itself.
