@@ -55,7 +55,9 @@ void XServerSwitch::switchOffLocked() {
 
 bool XServerSwitch::replyStarts() {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (!on_) return false;
+    // A stop while the request was read ended its connection, whether or
+    // not a start has switched the server on again since.
+    if (!on_ || state_ != serving) return false;
     replying_ = true;
     stoppedWhileReplying_ = false;
     return true;

@@ -90,6 +90,7 @@ public:
     // another through the patch: a stop meanwhile lets the answer go out
     // rather than closing its connection. replyStarts is false when a stop
     // came while the request was read: it is left unanswered and unapplied.
+    // A start after such a stop does not make the request answerable.
     // replyEnded is true when a stop came while it was answered: the thread
     // closes the connection itself.
     bool replyStarts();

@@ -25,6 +25,19 @@ void setPort(XServer& server, int port) {
 
 }  // namespace
 
+// A request that was being read when a stop closed its connection is
+// neither applied nor answered, also when a start switches the server on
+// again before the server's thread looks.
+TEST(XServerSwitchAlone, aRequestCutOffByAStopStaysUnansweredAfterTheNextStart) {
+    XServerSwitch serverSwitch([] {});
+    ASSERT_TRUE(serverSwitch.start(0));
+    const std::optional<XServerSwitch::Start> start = serverSwitch.nextStart();
+    ASSERT_TRUE(start && serverSwitch.listening(*start) && serverSwitch.clientTaken(*start));
+    ASSERT_TRUE(serverSwitch.stop());
+    EXPECT_FALSE(serverSwitch.start(0)) << "the thread still runs";
+    EXPECT_FALSE(serverSwitch.replyStarts());
+}
+
 class XServerSwitching : public XServerServer {
 protected:
     // The server ends in the state of the last value, on the port of the last start.
