@@ -17,6 +17,16 @@ using Clock = IdleConnections::Clock;
 // How many begun requests one look takes note of; the rest are noted by the next.
 constexpr int mostNotedAtOnce = 64;
 
+// A connection takes the listener's address reuse as it was when the
+// connection arrived, and a connection that arrives while a stopped listener
+// starts listening again can take the stopped listener's "no reuse". Such a
+// connection, open or in TIME_WAIT after it, would fail every later listen
+// on the port; as the listener allows now, so does each connection it gives.
+void allowsAddressReuse(int connectionFd) {
+    int on = 1;
+    ::setsockopt(connectionFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
 // The poll timeout that waits at least until `until`.
 int millisecondsUntil(Clock::time_point until, Clock::time_point now) {
     if (until <= now) return 0;
@@ -102,6 +112,7 @@ void IdleConnections::takeNewConnections(int listenerFd, Seen& seen) {
     for (;;) {
         const int fd = ::accept4(listenerFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) {
+            allowsAddressReuse(fd);
             admit(fd, seen);
             continue;
         }

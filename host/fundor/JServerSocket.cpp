@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "fundor/JListenerObserver.h"
@@ -22,6 +23,9 @@ using Clock = JSocketDescriptor::Clock;
 
 // How long accept() waits for a client before it gives false.
 constexpr auto acceptWait = std::chrono::milliseconds(100);
+// How often, and at what pause, a listen is tried while the port is in use.
+constexpr int listenTries = 5;
+constexpr auto listenTryPause = std::chrono::microseconds(200);
 
 Clock::duration seconds(double count) {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(count));
@@ -103,6 +107,18 @@ int boundSocket(unsigned short port) {
     ::close(picker);
     errno = error;
     return fd;
+}
+
+// Listens, trying again for a moment when the port is in use: a connection
+// that came as the listener stopped, and took its "no reuse" with it, may
+// still be torn down by the kernel on another processor; a moment later the
+// port is free. Another program's listener fails every try.
+bool listenOn(int fd, int queueLength) {
+    for (int tries = 1;; ++tries) {
+        if (::listen(fd, queueLength) == 0) return true;
+        if (errno != EADDRINUSE || tries == listenTries) return false;
+        std::this_thread::sleep_for(listenTryPause);
+    }
 }
 
 // What every connection that the listener accepts inherits from it: the
@@ -230,7 +246,7 @@ bool JServerSocket::listen(int backlog) {
         // unless the socket allows reuse; a listening socket conflicts with
         // every other bind whatever it allows.
         allowAddressReuse(d->fd);
-        listening = ::listen(d->fd, queueLength(backlog)) == 0;
+        listening = listenOn(d->fd, queueLength(backlog));
     }
     const int error = listening ? 0 : errno;
     reportListener(d->address.second, error);

@@ -93,8 +93,6 @@ void JSocketDescriptor::stopListening() {
     // A bind with SO_REUSEADDR conflicts with a socket that does not listen
     // only when that socket allows no reuse: without this, another program
     // could take the port while the listener is kept.
-    int off = 0;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &off, sizeof off);
     // A shutdown stops a listener and lets it listen again later, but on a
     // socket that does not listen it would be inherited by every connection
     // that the socket accepts once it listens again.
@@ -102,6 +100,11 @@ void JSocketDescriptor::stopListening() {
     socklen_t length = sizeof listening;
     if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening)
         ::shutdown(fd, SHUT_RDWR);
+    // Only once it has stopped: a connection that arrives while a listener
+    // listens without reuse inherits that, and the next listen on the port
+    // then fails for as long as that connection is open.
+    int off = 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &off, sizeof off);
 }
 
 // Takes what the peer sent and nobody read, without waiting: closing a
