@@ -3,6 +3,7 @@
 // SDK, against which a plug-in builds from a folder of its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -15,12 +16,17 @@
 
 namespace {
 
+// A build of a plug-in compiles a test program against GoogleTest, under a
+// sanitizer too: on a small, busy machine that takes far longer than a
+// program needs to answer.
+constexpr std::chrono::minutes buildTimeout{5};
+
 // What make install PREFIX=folder installs.
 class AnInstall : public testing::Test {
 protected:
     void SetUp() override {
         ChildProcess install(CMAKE_COMMAND, {"--install", BINARY_DIR, "--prefix", folder.root()});
-        ASSERT_TRUE(exitedCleanly(install.waitForExit(patienceTimeout))) << install.errors();
+        ASSERT_TRUE(exitedCleanly(install.waitForExit(buildTimeout))) << install.errors();
     }
 
     bool installed(const std::string& path) const { return std::filesystem::exists(folder.path(path)); }
@@ -83,7 +89,7 @@ void configure(const std::string& source, const std::string& build,
              {"-DCMAKE_CXX_FLAGS=", "-DCMAKE_EXE_LINKER_FLAGS=", "-DCMAKE_MODULE_LINKER_FLAGS="})
             arguments.push_back(flags + ("-fsanitize=" + sanitize));
     ChildProcess configure(CMAKE_COMMAND, arguments);
-    ASSERT_TRUE(exitedCleanly(configure.waitForExit(patienceTimeout))) << configure.errors();
+    ASSERT_TRUE(exitedCleanly(configure.waitForExit(buildTimeout))) << configure.errors();
 }
 
 // Configures and builds the plug-in's folder into build, then runs its tests.
@@ -92,9 +98,9 @@ void buildAndTest(const std::string& source, const std::string& build,
     configure(source, build, more);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     ChildProcess compile(CMAKE_COMMAND, {"--build", build});
-    ASSERT_TRUE(exitedCleanly(compile.waitForExit(patienceTimeout))) << compile.output() << compile.errors();
+    ASSERT_TRUE(exitedCleanly(compile.waitForExit(buildTimeout))) << compile.output() << compile.errors();
     ChildProcess test(CTEST_COMMAND, {"--test-dir", build, "--output-on-failure"});
-    ASSERT_TRUE(exitedCleanly(test.waitForExit(patienceTimeout))) << test.output() << test.errors();
+    ASSERT_TRUE(exitedCleanly(test.waitForExit(buildTimeout))) << test.output() << test.errors();
     EXPECT_NE(test.output().find("100% tests passed"), std::string::npos) << test.output();
 }
 
@@ -159,7 +165,7 @@ TEST_F(AnInstall, aPluginThatCallsWhatTheApiDoesNotHoldFailsToBuildNamingIt) {
     for (size_t n = 0; n < std::size(outsideTheApi); ++n) {
         const auto& c = outsideTheApi[n];
         ChildProcess compile(CMAKE_COMMAND, {"--build", build, "--target", "call" + std::to_string(n)});
-        const int status = exitCode(compile.waitForExit(patienceTimeout));
+        const int status = exitCode(compile.waitForExit(buildTimeout));
         const std::string said = compile.output() + compile.errors();
         if (*c.undefined == '\0') {
             EXPECT_EQ(status, 0) << c.call << "\n" << said;
