@@ -24,6 +24,12 @@ const std::string* labelGiven(const JObject& saved) {
     return nullptr;
 }
 
+// A NaN is not outside a range, as a message would say of another real
+// beyond it: it is no point of any.
+bool isNan(const JValue& value) {
+    return std::holds_alternative<double>(value) && std::isnan(std::get<double>(value));
+}
+
 // "0 decimal, 1 hex, 2 binary".
 std::string numberedLabels(const std::vector<std::string>& labels) {
     std::string text;
@@ -100,15 +106,15 @@ std::string JSetting::declarationFault() const {
                boundText(kind_, maximum_) + ": give the minimum first";
     if (!defaultWithinRange())
         return "declares the setting '" + name_ + "' with the default " + formatJValue(default_) +
-               ", outside " + boundText(kind_, minimum_) + " to " + boundText(kind_, maximum_) +
-               ": give a default within the range";
+               (isNan(default_) ? ", no number from " : ", outside ") + boundText(kind_, minimum_) + " to " +
+               boundText(kind_, maximum_) + ": give a default within the range";
     return std::string();
 }
 
 bool JSetting::defaultWithinRange() const {
     auto within = [this](double value) { return value >= minimum_ && value <= maximum_; };
     if (kind_ == JSettingKind::integer || kind_ == JSettingKind::list) return within(std::get<int>(default_));
-    if (kind_ == JSettingKind::real) return within(std::get<double>(default_));
+    if (kind_ == JSettingKind::real) return isRealWithin(std::get<double>(default_), minimum_, maximum_);
     return true;
 }
 
@@ -225,8 +231,7 @@ std::string JSetting::savedValueWarning(const JObject& saved) const {
     if (value && kind_ == JSettingKind::yesNo && std::get<int>(*value) != 0 && std::get<int>(*value) != 1)
         return name_ + " " + formatValue(saved) + " is not 0 or 1: it loads as yes";
     if (!value || loadsAsWritten(*value)) return std::string();
-    // A NaN is not outside a range: it is no point of it.
-    if (std::holds_alternative<double>(*value) && std::isnan(std::get<double>(*value)))
+    if (isNan(*value))
         return name_ + " " + formatValue(saved) + " is not a number from " + boundText(kind_, savedMinimum_) +
                " to " + boundText(kind_, savedMaximum_) + ": " + defaultText;
     // A bound that is the whole range of an int is no bound to name.

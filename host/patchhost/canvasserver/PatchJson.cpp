@@ -149,8 +149,7 @@ json moduleJson(JModuleObj& module, PinTargets targets) {
                  {"settings", settingsJson(module)},
                  {"inputs", inputs},
                  {"outputs", outputs}};
-    if (std::string problem = hostSide(module).problem(); !problem.empty())
-        made["problem"] = std::move(problem);
+    if (std::string problem = hostSide(module).problem(); !problem.empty()) made["problem"] = std::move(problem);
     return made;
 }
 
