@@ -17,9 +17,9 @@ using xservertext::SetAssignment;
 void checkAssignment(const SetAssignment& assignment) {
     require(assignment.index >= 0 && assignment.index < xservertext::outputValueCount,
             "an assignment never writes an index outside the outputs");
-    require(assignment.kind == integerKind.id || assignment.kind == realKind.id ||
-                assignment.kind == stringKind.id,
-            "an assignment has a kind");
+    require(
+        assignment.kind == integerKind.id || assignment.kind == realKind.id || assignment.kind == textKind.id,
+        "an assignment has a kind");
     require(assignment.string.size() <= xservertext::stringValueLimit, "a string value keeps its limit");
     require(assignment.string.find('&') == std::string::npos, "a string value ends at the next parameter");
 }
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkQuery(input);
     // Most inputs lack the prefix; with it they reach the parameters.
     checkQuery(std::string(xservertext::setPrefix) + std::string(input));
-    for (int kind : {integerKind.id, realKind.id, stringKind.id})
+    for (int kind : {integerKind.id, realKind.id, textKind.id})
         if (auto assignment = xservertext::parseSetParameter(kind, input)) {
             require(assignment->kind == kind, "a parameter is read as the kind asked for");
             checkAssignment(*assignment);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "XServer.h"
+#include "basis/MarkupText.h"
 #include "fundor/JException.h"
 #include "pictel/JComponent.h"
 #include "text/JsonText.h"
@@ -57,34 +58,6 @@ static_assert(sizeof xmlRpcBody - 1 == 0x7c, "the chunk size line says 7c");
 constexpr char xmlRpcTail[] = "\r\n0\r\n\r\n";
 
 constexpr char valuesSetReply[] = "values set";
-
-// The path goes back to the client inside HTML, and it comes from the network.
-std::string escapedForHtml(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&#39;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
 
 // One value as printf's format gives it, whatever its length.
 template <typename Value>
@@ -161,7 +134,8 @@ std::string XServer::replyTo(Route route, const JString& path) {
         case Route::json:
             return valuesJsonReply(path.str());
         case Route::help:
-            return helpHead + escapedForHtml(path.str()) + helpTail;
+            // The path goes back to the client inside HTML, and it comes from the network.
+            return helpHead + escapedForMarkup(path.str()) + helpTail;
         case Route::integers:
         case Route::reals:
         case Route::strings:

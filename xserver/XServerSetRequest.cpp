@@ -30,7 +30,7 @@ void XServer::setRealValue(const char* parameter) {
 }
 
 void XServer::setStringValue(const char* parameter) {
-    if (auto assignment = xservertext::parseSetParameter(stringKind.id, parameter)) assign(*assignment);
+    if (auto assignment = xservertext::parseSetParameter(textKind.id, parameter)) assign(*assignment);
 }
 
 void XServer::assign(const xservertext::SetAssignment& assignment) {
@@ -43,7 +43,7 @@ void XServer::assign(const xservertext::SetAssignment& assignment) {
             case realKind.id:
                 outputReals[assignment.index] = assignment.real;
                 break;
-            case stringKind.id:
+            case textKind.id:
                 outputStrings[assignment.index] = JString(assignment.string);
                 break;
         }

@@ -20,3 +20,10 @@ struct JListenerResult {
 // own (its start banner and listen failures); a plug-in cannot link against it.
 using JListenerObserver = std::function<void(const JListenerResult&)>;
 void setListenerObserver(JListenerObserver observer);
+
+// An address with its port, as a URL or a message names a listener:
+// 127.0.0.1:8080, and an IPv6 address in brackets, [::1]:8080.
+inline std::string withPort(const std::string& address, int port) {
+    const bool isV6 = address.find(':') != std::string::npos;
+    return (isV6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
+}

@@ -178,7 +178,7 @@ int JObject::getInteger(JDictionary& in, const char* key, int defaultValue) {
     return value ? value->value : defaultValue;
 }
 
-void JObject::putReal(JOutputStream& out, const char* key, double value) { out.put(key, formatReal(value)); }
+void JObject::putReal(JOutputStream& out, const char* key, double value) { out.put(key, patchReal(value)); }
 
 double JObject::getReal(JDictionary& in, const char* key, double defaultValue) {
     JObject* value = in.get(key);

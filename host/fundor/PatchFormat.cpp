@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "fundor/JPersistence.h"
@@ -143,9 +144,17 @@ std::string quoteText(std::string_view text) {
 
 namespace {
 
+// The text without the one leading '+' that a number may have: from_chars
+// takes a '-' alone, and "+-5" is no number.
+std::string_view withoutPlus(std::string_view text) {
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+    return text;
+}
+
 // Only a word that is all integer is one too large; a whole real such as
 // 4294967296.0 starts with digits beyond int but reads as a real.
 bool isIntegerBeyondInt(std::string_view text) {
+    text = withoutPlus(text);
     int integer = 0;
     auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), integer);
     return failure == std::errc::result_out_of_range && stop == text.data() + text.size();
@@ -154,14 +163,31 @@ bool isIntegerBeyondInt(std::string_view text) {
 }  // namespace
 
 bool readInteger(std::string_view text, int& value) {
+    text = withoutPlus(text);
     auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
     return failure == std::errc() && stop == text.data() + text.size();
 }
 
-bool readReal(const std::string& text, double& value) {
-    char* stop = nullptr;
-    value = std::strtod(text.c_str(), &stop);
-    return !text.empty() && stop == text.c_str() + text.size();
+bool readReal(std::string_view text, double& value) {
+    text = withoutPlus(text);
+    // The general format is decimal only: "0x10" stops after its 0.
+    auto [stop, failure] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (stop != text.data() + text.size()) return false;
+    if (failure == std::errc::result_out_of_range)
+        // A decimal beyond double, such as 1e400 or 1e-400: strtod gives the
+        // infinity or the zero (or subnormal) that it rounds to.
+        value = std::strtod(std::string(text).c_str(), nullptr);
+    return failure == std::errc() || failure == std::errc::result_out_of_range;
+}
+
+bool isAnyReal(double minimum, double maximum) {
+    return minimum <= std::numeric_limits<double>::lowest() && maximum >= std::numeric_limits<double>::max();
+}
+
+bool isRealWithin(double value, double minimum, double maximum) {
+    // Written so that a NaN, which compares false, is outside every other range.
+    return isAnyReal(minimum, maximum) || (value >= minimum && value <= maximum);
 }
 
 std::unique_ptr<JObject> parseValue(const JWord& word, std::string& error) {
@@ -189,15 +215,21 @@ std::string bareWordReason(const std::string& word) {
     return "bad value '" + word + "' (a number, or a text in double quotes)";
 }
 
+std::string formatValue(const PatchValue& value) {
+    if (auto* integer = std::get_if<int>(&value)) return std::to_string(*integer);
+    if (auto* real = std::get_if<double>(&value)) return patchReal(*real);
+    return quoteText(std::get<std::string>(value));
+}
+
 std::string formatValue(const JObject& value) {
-    if (auto* text = dynamic_cast<const JString*>(&value)) return quoteText(text->str());
-    if (auto* integer = dynamic_cast<const JInteger*>(&value)) return std::to_string(integer->value);
-    if (auto* real = dynamic_cast<const JReal*>(&value)) return formatReal(real->value);
+    if (auto* text = dynamic_cast<const JString*>(&value)) return formatValue(PatchValue(text->str()));
+    if (auto* integer = dynamic_cast<const JInteger*>(&value)) return formatValue(PatchValue(integer->value));
+    if (auto* real = dynamic_cast<const JReal*>(&value)) return formatValue(PatchValue(real->value));
     if (auto* word = dynamic_cast<const JBareWord*>(&value)) return word->text();
     return std::string();
 }
 
-std::string formatReal(double value) {
+std::string patchReal(double value) {
     if (!std::isfinite(value)) {
         char text[16];
         std::snprintf(text, sizeof text, "%g", value);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "fundor/JObject.h"
@@ -30,11 +31,20 @@ inline constexpr const char* bareKeyRule = "a key must be one word without space
 std::string quoteText(std::string_view text);
 
 // The numbers of the patch format, read from the whole text (no space
-// around): an integer within int, and a real in strtod's spellings, an
-// integer among them. Every reader of a number (the patch file, the console,
-// the sheet) reads it through these. False when the text is not one.
+// around), with one leading sign allowed, in decimal only (no 0x): an
+// integer within int, and a real, an integer among them, with "inf",
+// "-inf" and "nan" (and their other spellings: INF, infinity, NaN); a real
+// beyond double reads as the infinity it rounds to (1e400 as inf). Every
+// reader of a number (the patch file, the console, the sheet, the command
+// line) reads it through these. False when the text is not one.
 bool readInteger(std::string_view text, int& value);
-bool readReal(const std::string& text, double& value);
+bool readReal(std::string_view text, double& value);
+
+// Whether a real is within minimum to maximum. The widest range, lowest to
+// max of double, is "any real": it takes the infinities and NaN too, which
+// a patch file may hold.
+bool isAnyReal(double minimum, double maximum);
+bool isRealWithin(double value, double minimum, double maximum);
 
 // A saved value from its word: a JString for a quoted word, a JInteger or a
 // JReal for a number. Null, with the reason in error, for anything else.
@@ -59,9 +69,17 @@ std::unique_ptr<JObject> parseEntryValue(const JWord& word, std::string& error);
 // Why a bare word that is no number is refused where no label is taken.
 std::string bareWordReason(const std::string& word);
 
-// The patch-format word of a JString, JInteger, JReal or JBareWord; empty for others.
+// A value of one of the three kinds, as the host holds it apart from a
+// module: the type that tarnel names JValue.
+using PatchValue = std::variant<int, double, std::string>;
+
+// The patch-format word of a value: 42, 2.5, "text". The one writer of a
+// value's word: the patch file, the console, the messages and the canvas's
+// pins show values so.
+std::string formatValue(const PatchValue& value);
+// The same for a JString, JInteger, JReal or JBareWord (as written); empty for others.
 std::string formatValue(const JObject& value);
 
 // The shortest text that reads back as the same double, in full from 1e-6
 // to below 1e21 (10.0, 0.1) and with an exponent beyond (1e+21, 1e-07).
-std::string formatReal(double value);
+std::string patchReal(double value);

@@ -15,11 +15,9 @@ bool isBlank(const PatchSourceLine& line) {
     return line.text.find_first_not_of(" \t\r") == std::string::npos;
 }
 
-// The module statement's words: module NAME CLASS X Y WIDTH HEIGHT.
+// The module statement's words: module NAME CLASS, then its place (fundor/PatchText.h).
 constexpr size_t nameWord = 1;
 constexpr size_t classWord = 2;
-constexpr size_t firstCoordinateWord = 3;
-constexpr size_t placeWords = 4;
 constexpr size_t entryValueWord = 1;
 // The link statement's words: link MODULE.OUTPUT MODULE.INPUT.
 constexpr size_t firstPinWord = 1;

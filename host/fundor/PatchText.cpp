@@ -1,7 +1,6 @@
 #include "fundor/PatchText.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -11,7 +10,7 @@ bool isIndented(std::string_view line) { return !line.empty() && (line[0] == ' '
 
 const char* const placeNames[] = {"x", "y", "width", "height"};
 
-bool isReadableCoordinate(int n, double value) {
+bool isReadableCoordinate(size_t n, double value) {
     return std::isfinite(value) && std::fabs(value) <= canvasLimit && (n < 2 || value > 0);
 }
 
@@ -20,19 +19,13 @@ std::string placeRange() {
     return "a number from -" + limit + " to " + limit + "; width and height above 0";
 }
 
-bool readCoordinate(const JWord& word, double& value) {
-    if (word.quoted || word.text.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(word.text.c_str(), &end);
-    return *end == '\0';
-}
-
 // x y width height, the words after NAME CLASS.
 bool readPlace(const std::vector<JWord>& words, PatchPlace& place, std::string& reason) {
     double* const coordinates[] = {&place.x, &place.y, &place.width, &place.height};
-    for (int n = 0; n < 4; ++n) {
-        const JWord& word = words[3 + n];
-        if (!readCoordinate(word, *coordinates[n]) || !isReadableCoordinate(n, *coordinates[n])) {
+    for (size_t n = 0; n < placeWords; ++n) {
+        const JWord& word = words[firstCoordinateWord + n];
+        if (word.quoted || !readReal(word.text, *coordinates[n]) ||
+            !isReadableCoordinate(n, *coordinates[n])) {
             reason = std::string("bad ") + placeNames[n] + " '" + word.text + "' (" + placeRange() + ")";
             return false;
         }
@@ -44,9 +37,9 @@ bool readPlace(const std::vector<JWord>& words, PatchPlace& place, std::string& 
 
 bool isReadablePlace(const PatchPlace& place, std::string& reason) {
     const double coordinates[] = {place.x, place.y, place.width, place.height};
-    for (int n = 0; n < 4; ++n)
+    for (size_t n = 0; n < placeWords; ++n)
         if (!isReadableCoordinate(n, coordinates[n])) {
-            reason = std::string(placeNames[n]) + " " + formatReal(coordinates[n]) +
+            reason = std::string(placeNames[n]) + " " + patchReal(coordinates[n]) +
                      " is beyond what a patch file holds (" + placeRange() + ")";
             return false;
         }
@@ -225,7 +218,7 @@ bool readPinWord(const JWord& word, PatchPin& pin, std::string& reason) {
 std::string coordinateWord(double value) {
     if (value == std::floor(value) && std::fabs(value) < 1e9)
         return std::to_string(static_cast<long long>(value));
-    return formatReal(value);
+    return patchReal(value);
 }
 
 std::string loadLine(const std::string& plugin) { return "load " + asWord(plugin) + "\n"; }

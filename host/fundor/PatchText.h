@@ -31,6 +31,10 @@ struct PatchLoad {
 struct PatchPlace {
     double x = 0, y = 0, width = 0, height = 0;
 };
+// Where a module statement's place lies among its words: module NAME CLASS
+// X Y WIDTH HEIGHT, the reader's and the in-place rewriter's alike.
+constexpr size_t firstCoordinateWord = 3;
+constexpr size_t placeWords = 4;
 
 // Whether a patch file can hold the place and read it back: x and y within
 // canvasLimit of 0, width and height above 0 and within it. False with the

@@ -2,9 +2,9 @@
 
 #include <arpa/inet.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <map>
+
+#include "fundor/PatchFormat.h"
 
 const char* const usageText =
     "usage: patchhost run PATCH [--bind ADDR] [--client-timeout S] [--request-timeout S]\n"
@@ -33,10 +33,8 @@ bool isAddress(const std::string& text) {
 }
 
 bool parseSeconds(const std::string& text, double& seconds) {
-    char* end = nullptr;
-    seconds = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && std::isfinite(seconds) && seconds >= shortestTimeoutSeconds &&
-           seconds <= longestTimeoutSeconds;
+    // Written so that a NaN, which compares false, is refused too.
+    return readReal(text, seconds) && seconds >= shortestTimeoutSeconds && seconds <= longestTimeoutSeconds;
 }
 
 // Which options each command takes; the others are refused, not ignored.
@@ -72,12 +70,11 @@ bool parseCanvasAddress(const std::string& text, PatchHostOptions& options) {
     std::string address = text.substr(0, colon);
     if (address.size() > 2 && address.front() == '[' && address.back() == ']')
         address = address.substr(1, address.size() - 2);
-    const std::string port = text.substr(colon + 1);
-    char* end = nullptr;
-    long number = std::strtol(port.c_str(), &end, 10);
-    if (port.empty() || *end != '\0' || number < 0 || number > 65535 || !isAddress(address)) return false;
+    int port = 0;
+    if (!readInteger(text.substr(colon + 1), port) || port < 0 || port > 65535 || !isAddress(address))
+        return false;
     options.canvasAddress = address;
-    options.canvasPort = static_cast<int>(number);
+    options.canvasPort = port;
     return true;
 }
 

@@ -9,12 +9,6 @@
 
 namespace {
 
-// An address with its port, as a URL or an error names it.
-std::string withPort(const std::string& address, unsigned short port) {
-    const bool isV6 = address.find(':') != std::string::npos;
-    return (isV6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
-}
-
 // The address a client on this machine uses for the bind address.
 std::string clientAddress(const std::string& bindAddress) {
     if (bindAddress == "0.0.0.0") return "127.0.0.1";

@@ -29,11 +29,10 @@ bool takeInteger(JIntegerProperty& number, const std::string& text, std::string&
 
 bool takeReal(JRealProperty& real, const std::string& text, std::string& error) {
     JValue value;
-    // Written so that a NaN, which compares false, is refused too.
-    if (!parseJValue(JRealData::id, text, value) || !(std::get<double>(value) >= real.minimum) ||
-        !(std::get<double>(value) <= real.maximum)) {
-        error = real.getName().str() + " takes a real from " + formatReal(real.minimum) + " to " +
-                formatReal(real.maximum) + ", not '" + text + "'";
+    if (!parseJValue(JRealData::id, text, value) ||
+        !isRealWithin(std::get<double>(value), real.minimum, real.maximum)) {
+        error = real.getName().str() + " takes a real from " + patchReal(real.minimum) + " to " +
+                patchReal(real.maximum) + ", not '" + text + "'";
         return false;
     }
     real.value = std::get<double>(value);

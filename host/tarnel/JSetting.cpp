@@ -1,6 +1,6 @@
 #include "tarnel/JSetting.h"
 
-#include <limits>
+#include <cmath>
 
 #include "fundor/JPersistence.h"
 #include "fundor/PatchFormat.h"
@@ -14,7 +14,7 @@ bool isChoice(JSettingKind kind) { return kind == JSettingKind::yesNo || kind ==
 
 // A bound of a range as a message writes it: 80, 0.5.
 std::string boundText(JSettingKind kind, double bound) {
-    return kind == JSettingKind::real ? formatReal(bound) : std::to_string(static_cast<long long>(bound));
+    return kind == JSettingKind::real ? patchReal(bound) : std::to_string(static_cast<long long>(bound));
 }
 
 // The text of a label as a patch file gives it, quoted or bare; null for a number.
@@ -22,6 +22,12 @@ const std::string* labelGiven(const JObject& saved) {
     if (auto* text = dynamic_cast<const JString*>(&saved)) return &text->str();
     if (auto* word = dynamic_cast<const JBareWord*>(&saved)) return &word->text();
     return nullptr;
+}
+
+// A NaN is not outside a range, as a message would say of another real
+// beyond it: it is no point of any.
+bool isNan(const JValue& value) {
+    return std::holds_alternative<double>(value) && std::isnan(std::get<double>(value));
 }
 
 // "0 decimal, 1 hex, 2 binary".
@@ -80,9 +86,7 @@ std::string JSetting::kindAndRange() const {
             if (minimum_ <= INT_MIN && maximum_ >= INT_MAX) return "an integer";
             return "an integer from " + boundText(kind_, minimum_) + " to " + boundText(kind_, maximum_);
         case JSettingKind::real:
-            if (minimum_ <= std::numeric_limits<double>::lowest() &&
-                maximum_ >= std::numeric_limits<double>::max())
-                return "a real";
+            if (isAnyReal(minimum_, maximum_)) return "a real";
             return "a real from " + boundText(kind_, minimum_) + " to " + boundText(kind_, maximum_);
         case JSettingKind::text:
             return "a text";
@@ -102,15 +106,15 @@ std::string JSetting::declarationFault() const {
                boundText(kind_, maximum_) + ": give the minimum first";
     if (!defaultWithinRange())
         return "declares the setting '" + name_ + "' with the default " + formatJValue(default_) +
-               ", outside " + boundText(kind_, minimum_) + " to " + boundText(kind_, maximum_) +
-               ": give a default within the range";
+               (isNan(default_) ? ", no number from " : ", outside ") + boundText(kind_, minimum_) + " to " +
+               boundText(kind_, maximum_) + ": give a default within the range";
     return std::string();
 }
 
 bool JSetting::defaultWithinRange() const {
     auto within = [this](double value) { return value >= minimum_ && value <= maximum_; };
     if (kind_ == JSettingKind::integer || kind_ == JSettingKind::list) return within(std::get<int>(default_));
-    if (kind_ == JSettingKind::real) return within(std::get<double>(default_));
+    if (kind_ == JSettingKind::real) return isRealWithin(std::get<double>(default_), minimum_, maximum_);
     return true;
 }
 
@@ -195,7 +199,7 @@ bool JSetting::loadsAsWritten(const JValue& value) const {
     if (kind_ == JSettingKind::integer)
         return std::get<int>(value) >= savedMinimum_ && std::get<int>(value) <= savedMaximum_;
     if (kind_ == JSettingKind::real)
-        return std::get<double>(value) >= savedMinimum_ && std::get<double>(value) <= savedMaximum_;
+        return isRealWithin(std::get<double>(value), savedMinimum_, savedMaximum_);
     if (kind_ == JSettingKind::list)
         return std::get<int>(value) >= 0 && std::get<int>(value) < int(labels_.size());
     return true;
@@ -227,6 +231,9 @@ std::string JSetting::savedValueWarning(const JObject& saved) const {
     if (value && kind_ == JSettingKind::yesNo && std::get<int>(*value) != 0 && std::get<int>(*value) != 1)
         return name_ + " " + formatValue(saved) + " is not 0 or 1: it loads as yes";
     if (!value || loadsAsWritten(*value)) return std::string();
+    if (isNan(*value))
+        return name_ + " " + formatValue(saved) + " is not a number from " + boundText(kind_, savedMinimum_) +
+               " to " + boundText(kind_, savedMaximum_) + ": " + defaultText;
     // A bound that is the whole range of an int is no bound to name.
     std::string range;
     if (kind_ == JSettingKind::list)

@@ -1,5 +1,7 @@
 #include "tarnel/JValue.h"
 
+#include <type_traits>
+
 #include "basis/ValueKinds.h"
 #include "fundor/PatchFormat.h"
 #include "tarnel/JDataType.h"
@@ -13,7 +15,7 @@ int kindOf(const JValue& value) {
 }
 
 static_assert(integerKind.id == JIntegerData::id && realKind.id == JRealData::id &&
-                  stringKind.id == JStringData::id,
+                  textKind.id == JStringData::id,
               "the table of kinds names the ids of the data wrappers");
 
 JColor kindColor(int kind) {
@@ -23,11 +25,11 @@ JColor kindColor(int kind) {
 
 const char* kindName(int kind) { return valueKind(kind).name; }
 
-std::string formatJValue(const JValue& value) {
-    if (auto* integer = std::get_if<int>(&value)) return std::to_string(*integer);
-    if (auto* real = std::get_if<double>(&value)) return formatReal(*real);
-    return quoteText(std::get<std::string>(value));
-}
+const char* kindWithArticle(int kind) { return valueKind(kind).withArticle; }
+
+static_assert(std::is_same_v<JValue, PatchValue>, "the patch format writes the host's values");
+
+std::string formatJValue(const JValue& value) { return formatValue(value); }
 
 bool parseJValue(int kind, const std::string& text, JValue& value) {
     if (kind == JIntegerData::id) {

@@ -18,7 +18,10 @@ int kindOf(const JValue& value);
 JColor kindColor(int kind);
 // The name of a kind of pin in the table of kinds: "integer", "real" or "string".
 const char* kindName(int kind);
-// The value in the patch format: 42, 2.5, "text".
+// A value of the kind as a message names it: "an integer", "a real" or "a text".
+const char* kindWithArticle(int kind);
+// The value in the patch format: 42, 2.5, "text"; the host's formatValue,
+// which a plug-in reaches by this name.
 std::string formatJValue(const JValue& value);
 // Reads a value of the given kind from its patch-format text (a text may be
 // quoted or bare). False when the text is not a value of that kind.

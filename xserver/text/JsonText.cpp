@@ -58,7 +58,7 @@ std::string sideJson(const ValueLists& values) {
     out += ',';
     appendList(out, realKind.shortName, reals);
     out += ',';
-    appendList(out, stringKind.shortName, strings);
+    appendList(out, textKind.shortName, strings);
     out += '}';
     return out;
 }

@@ -123,7 +123,7 @@ std::optional<SetAssignment> parseSetParameter(int kind, std::string_view parame
         case realKind.id:
             assignment.real = decimalReal(value);
             break;
-        case stringKind.id:
+        case textKind.id:
             assignment.string = std::string(value.substr(0, value.find('&')).substr(0, stringValueLimit));
             break;
     }

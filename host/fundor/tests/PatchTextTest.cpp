@@ -72,7 +72,7 @@ TEST(PatchTextTest, aValueKeepsItsKindThroughTheText) {
     // A real stays a real even when it is whole; a load word that would not
     // read back bare is quoted.
     const std::string written = writePatchText(readText(
-        "load \"#x\"\nload \"\"\nload \"a\\nb\"\nmodule a Real\n  value +5\n  big 1.23456789012345e14\n"));
+        "load \"#x\"\nload \"\"\nload \"a\\nb\"\nmodule a Real\n  value +5.0\n  big 1.23456789012345e14\n"));
     EXPECT_EQ(
         written,
         "load \"#x\"\nload \"\"\nload \"a\\nb\"\nmodule a Real\n  value 5.0\n  big 123456789012345.0\n");
@@ -187,10 +187,73 @@ TEST(PatchTextTest, aRealIsWrittenInItsShortestTextThatReadsBackAsAPersonWritesI
         {1.7976931348623157e308, "1.7976931348623157e+308"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(formatReal(c.value), c.text);
+        EXPECT_EQ(patchReal(c.value), c.text);
         std::string error;
         std::unique_ptr<JObject> back = parseValue(JWord{c.text}, error);
         ASSERT_TRUE(dynamic_cast<JReal*>(back.get())) << c.text << ": " << error;
         EXPECT_EQ(static_cast<JReal*>(back.get())->value, c.value) << c.text;
+    }
+}
+
+namespace {
+
+// What a number word reads to: an integer, a real (its patch word), or a
+// refusal with the start of its reason.
+struct NumberWord {
+    const char* word;
+    const char* integer;
+    const char* real;
+    const char* refusal;
+};
+
+const NumberWord numberWords[] = {
+    {"5", "5", nullptr, nullptr},
+    {"+5", "5", nullptr, nullptr},
+    {"-5", "-5", nullptr, nullptr},
+    {"+2147483647", "2147483647", nullptr, nullptr},
+    {"+2147483648", nullptr, nullptr, "number out of range '+2147483648'"},
+    {"+2.5", nullptr, "2.5", nullptr},
+    {"-.5", nullptr, "-0.5", nullptr},
+    {"5.", nullptr, "5.0", nullptr},
+    {"1E3", nullptr, "1000.0", nullptr},
+    {"inf", nullptr, "inf", nullptr},
+    {"+inf", nullptr, "inf", nullptr},
+    {"-inf", nullptr, "-inf", nullptr},
+    {"INF", nullptr, "inf", nullptr},
+    {"infinity", nullptr, "inf", nullptr},
+    {"nan", nullptr, "nan", nullptr},
+    {"1e400", nullptr, "inf", nullptr},
+    {"-1e400", nullptr, "-inf", nullptr},
+    {"1e-400", nullptr, "0.0", nullptr},
+    {"0x10", nullptr, nullptr, "bad value '0x10'"},
+    {"0X1p4", nullptr, nullptr, "bad value '0X1p4'"},
+    {"+-5", nullptr, nullptr, "bad value '+-5'"},
+    {"++5", nullptr, nullptr, "bad value '++5'"},
+    {"+", nullptr, nullptr, "bad value '+'"},
+    {"1e", nullptr, nullptr, "bad value '1e'"},
+    {"5x", nullptr, nullptr, "bad value '5x'"},
+};
+
+}  // namespace
+
+TEST(PatchTextTest, aNumberIsDecimalWithOneSignAndTheInfinitiesAndNanAreReals) {
+    for (const NumberWord& c : numberWords) {
+        std::string error;
+        std::unique_ptr<JObject> value = parseValue(JWord{c.word}, error);
+        if (c.refusal) {
+            EXPECT_EQ(value, nullptr) << c.word;
+            EXPECT_EQ(error.rfind(c.refusal, 0), 0u) << c.word << ": " << error;
+            continue;
+        }
+        ASSERT_NE(value, nullptr) << c.word << ": " << error;
+        EXPECT_EQ(dynamic_cast<JInteger*>(value.get()) != nullptr, c.integer != nullptr) << c.word;
+        EXPECT_EQ(formatValue(*value), c.integer ? c.integer : c.real) << c.word;
+    }
+}
+
+TEST(PatchTextTest, theInfinitiesAndNanAreWrittenAsTheyAreReadAndReadBackTheSame) {
+    for (const char* word : {"inf", "-inf", "nan"}) {
+        const std::string text = "module r Real\n  value " + std::string(word) + "\n";
+        EXPECT_EQ(writePatchText(readText(text)), text);
     }
 }

@@ -17,6 +17,7 @@
 #include "canvasserver/RequestHead.h"
 #include "canvasserver/ShortenedText.h"
 #include "fundor/JLineQueue.h"
+#include "fundor/JListenerObserver.h"
 #include "fundor/JPatchLock.h"
 #include "patch/PatchReader.h"
 #include "patch/PatchWriter.h"
@@ -37,11 +38,6 @@ constexpr int reconnectMilliseconds = 1000;
 // ends (a read of a request looks for it itself): it bounds how long the
 // canvas takes to stop (the run's end has 3 s in all).
 constexpr int stalledWriteSeconds = 2;
-
-std::string addressAndPort(const std::string& address, int port) {
-    bool isV6 = address.find(':') != std::string::npos;
-    return (isV6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
-}
 
 // The library compresses a reply typed plainly "application/json" with
 // brotli whenever the browser offers it, which takes seconds for a large
@@ -248,7 +244,7 @@ bool CanvasServer::start(const std::string& address, int port, const CanvasAcces
     bool listening =
         port == 0 ? (bound = server_->bind_to_any_port(address)) > 0 : server_->bind_to_port(address, port);
     if (!listening) {
-        error = "canvas: cannot listen on " + addressAndPort(address, port) + ": " +
+        error = "canvas: cannot listen on " + withPort(address, port) + ": " +
                 (errno ? std::strerror(errno) : "no such address");
         return false;
     }
@@ -257,7 +253,7 @@ bool CanvasServer::start(const std::string& address, int port, const CanvasAcces
     JLineQueue& messages = JLineQueue::standardError();
     // Told before the log's copy is set, so that the token stays out of
     // the log that every tab is given: the log has the addresses bare.
-    std::vector<std::string> addresses = {"http://" + addressAndPort(address, bound) + "/"};
+    std::vector<std::string> addresses = {"http://" + withPort(address, bound) + "/"};
     if (!access_.publicOrigin().empty()) addresses.push_back(access_.publicOrigin() + "/");
     const std::string query = access_.asksForToken() ? "?token=" + access_.token() : "";
     for (const std::string& where : addresses) messages.writeLine("canvas: " + where + query);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <utility>
 
 #include "basis/ValueKinds.h"
 #include "drawing/SvgDrawing.h"
+#include "fundor/PatchFormat.h"
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
@@ -18,9 +20,20 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// A real as the canvas's JSON carries it: a number, or null for inf, -inf
+// and nan, which JSON has no number for (withRealWord adds their word).
+json jsonReal(double value) { return std::isfinite(value) ? json(value) : json(nullptr); }
+
+// The object with "word", the real's patch-format word ("inf"), beside a
+// value that jsonReal gave as null.
+json withRealWord(json object, double value) {
+    if (!std::isfinite(value)) object["word"] = patchReal(value);
+    return object;
+}
+
 json valueJson(const JValue& value) {
     if (auto* integer = std::get_if<int>(&value)) return *integer;
-    if (auto* real = std::get_if<double>(&value)) return *real;
+    if (auto* real = std::get_if<double>(&value)) return jsonReal(*real);
     return std::get<std::string>(value);
 }
 
@@ -46,11 +59,12 @@ json propertyJson(JObject& object) {
                 {"min", number->minimum},
                 {"max", number->maximum}};
     if (auto* real = dynamic_cast<JRealProperty*>(&object))
-        return {{"name", real->getName().str()},
-                {"type", "real"},
-                {"value", real->value},
-                {"min", real->minimum},
-                {"max", real->maximum}};
+        return withRealWord({{"name", real->getName().str()},
+                             {"type", "real"},
+                             {"value", jsonReal(real->value)},
+                             {"min", real->minimum},
+                             {"max", real->maximum}},
+                            real->value);
     if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object)) {
         json labels = json::array();
         for (int n = 0; n < choice->labels.size(); ++n) labels.push_back(labelOf(choice->labels[n]));
@@ -209,8 +223,10 @@ json sheetJson(JModuleObj& module) {
     }
     json sheet = {
         {"name", hostSide(module).name()}, {"class", module.className()}, {"properties", properties}};
-    if (auto* source = dynamic_cast<JSourceObj*>(&module))
-        sheet["value"] = {{"kind", valueKind(kindOf(source->value())).shortName},
-                          {"value", valueJson(source->value())}};
+    if (auto* source = dynamic_cast<JSourceObj*>(&module)) {
+        const JValue& value = source->value();
+        sheet["value"] = {{"kind", valueKind(kindOf(value)).shortName}, {"value", valueJson(value)}};
+        if (auto* real = std::get_if<double>(&value)) sheet["value"] = withRealWord(sheet["value"], *real);
+    }
     return sheet;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 
 #include "console/Watch.h"
 #include "drawing/SvgDrawing.h"
@@ -33,13 +32,6 @@ const char* const helpLines[] = {
     "load, module (with indented settings), link: as in a patch file",
 };
 
-// A value of a kind, as an error names it: "an integer", "a real", "a text".
-const char* valueKindName(int kind) {
-    if (kind == JRealData::id) return "a real";
-    if (kind == JStringData::id) return "a text";
-    return "an integer";
-}
-
 std::string labelOf(JObject& label) {
     auto* text = dynamic_cast<JString*>(&label);
     return text ? text->str() : std::string();
@@ -59,12 +51,10 @@ std::string propertyLine(JObject& object) {
                propertyComment(object,
                                std::to_string(number->minimum) + " to " + std::to_string(number->maximum));
     if (auto* real = dynamic_cast<JRealProperty*>(&object)) {
-        const bool anyReal = real->minimum <= std::numeric_limits<double>::lowest() &&
-                             real->maximum >= std::numeric_limits<double>::max();
-        return real->getName().str() + " " + formatReal(real->value) +
-               propertyComment(object, anyReal
+        return real->getName().str() + " " + patchReal(real->value) +
+               propertyComment(object, isAnyReal(real->minimum, real->maximum)
                                            ? "any real"
-                                           : formatReal(real->minimum) + " to " + formatReal(real->maximum));
+                                           : patchReal(real->minimum) + " to " + patchReal(real->maximum));
     }
     if (auto* choice = dynamic_cast<JIntegerListProperty*>(&object)) {
         std::string labels;
@@ -153,18 +143,26 @@ bool Console::quit(const std::vector<JWord>&, std::string&) {
     return true;
 }
 
+bool Console::findStatementPin(const std::vector<JWord>& words, const char* usage, bool isOutput,
+                               JModuleObj*& module, int& pin, PatchPin& named, std::string& reason) {
+    if (words.size() != (isOutput ? 2 : 3)) {
+        reason = usage;
+        return false;
+    }
+    return readPinWord(words[1], named, reason) &&
+           PatchReader::findPin(document_.patch, named, isOutput, module, pin, reason);
+}
+
 bool Console::send(const std::vector<JWord>& words, std::string& reason) {
     JModuleObj* module = nullptr;
     int input = -1;
-    if (words.size() != 3) {
-        reason = "send takes MODULE.INPUT VALUE";
+    PatchPin named;
+    if (!findStatementPin(words, "send takes MODULE.INPUT VALUE", false, module, input, named, reason))
         return false;
-    }
-    if (!PatchReader::findPin(document_.patch, words[1], false, module, input, reason)) return false;
     int kind = module->inputType(input);
     JValue value;
     if (!valueOfWord(words[2], kind, value)) {
-        reason = words[1].text + " takes " + valueKindName(kind) + ", not '" + words[2].text + "'";
+        reason = words[1].text + " takes " + kindWithArticle(kind) + ", not '" + words[2].text + "'";
         return false;
     }
     JPatch::send(*module, input, value);
@@ -174,14 +172,12 @@ bool Console::send(const std::vector<JWord>& words, std::string& reason) {
 bool Console::get(const std::vector<JWord>& words, std::string& reason) {
     JModuleObj* module = nullptr;
     int output = -1;
-    if (words.size() != 2) {
-        reason = "get takes MODULE.OUTPUT";
+    PatchPin named;
+    if (!findStatementPin(words, "get takes MODULE.OUTPUT", true, module, output, named, reason))
         return false;
-    }
-    if (!PatchReader::findPin(document_.patch, words[1], true, module, output, reason)) return false;
     std::string line = pinName(*module, output, true) + " " + formatJValue(readOutput(*module, output));
     // get reads outputs only; a name that is an input too says so.
-    int input = JPatch::findInput(*module, words[1].text.substr(words[1].text.find('.') + 1));
+    int input = JPatch::findInput(*module, named.pin);
     if (input >= 0) line += "  # output " + std::to_string(output) + ", not input " + std::to_string(input);
     printLine(std::move(line));
     return true;

@@ -45,6 +45,10 @@ private:
     };
     static const Statement statements[];
 
+    // The pin of send (MODULE.INPUT VALUE) or get (MODULE.OUTPUT), with its
+    // name as written: false with the usage, or with why it is none.
+    bool findStatementPin(const std::vector<JWord>& words, const char* usage, bool isOutput,
+                          JModuleObj*& module, int& pin, PatchPin& named, std::string& reason);
     bool send(const std::vector<JWord>& words, std::string& reason);
     bool get(const std::vector<JWord>& words, std::string& reason);
     bool props(const std::vector<JWord>& words, std::string& reason);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "basis/MarkupText.h"
 #include "basis/Utf8.h"
 #include "basis/ValueKinds.h"
 #include "hostside/GuardedCalls.h"
@@ -44,33 +45,28 @@ struct Bounds {
     }
 };
 
-// Escapes markup, and keeps the text well-formed XML whatever bytes a module
-// draws: control characters and bytes that are not UTF-8 become '?'.
-std::string xmlText(const std::string& text) {
-    std::string escaped;
+// The text with what is no character of XML as '?': control characters
+// and bytes that are not UTF-8, whatever a module draws.
+std::string xmlCharacters(const std::string& text) {
+    std::string kept;
     for (size_t at = 0; at < text.size(); ++at) {
         unsigned char c = static_cast<unsigned char>(text[at]);
-        if (c == '&') {
-            escaped += "&amp;";
-        } else if (c == '<') {
-            escaped += "&lt;";
-        } else if (c == '>') {
-            escaped += "&gt;";
-        } else if (c == '"') {
-            escaped += "&quot;";
-        } else if (c < 0x20 || c == 0x7f) {
-            escaped += '?';
+        if (c < 0x20 || c == 0x7f) {
+            kept += '?';
         } else if (c < 0x80) {
-            escaped += static_cast<char>(c);
+            kept += static_cast<char>(c);
         } else if (size_t length = utf8SequenceAt(text, at).length) {
-            escaped.append(text, at, length);
+            kept.append(text, at, length);
             at += length - 1;
         } else {
-            escaped += '?';
+            kept += '?';
         }
     }
-    return escaped;
+    return kept;
 }
+
+// A text of the picture, well-formed XML whatever its bytes.
+std::string xmlText(const std::string& text) { return escapedForMarkup(xmlCharacters(text)); }
 
 std::string colour(const JColor& c) {
     char text[8];
@@ -78,15 +74,16 @@ std::string colour(const JColor& c) {
     return text;
 }
 
-std::string number(double value) {
+// A number of the picture: six significant digits are finer than a pixel.
+std::string svgNumber(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 
 std::string rectAttributes(double x, double y, double width, double height) {
-    return "x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(width) + "\" height=\"" +
-           number(height) + "\"";
+    return "x=\"" + svgNumber(x) + "\" y=\"" + svgNumber(y) + "\" width=\"" + svgNumber(width) +
+           "\" height=\"" + svgNumber(height) + "\"";
 }
 
 std::string rectAttributes(const JRect& r) { return rectAttributes(r.x, r.y, r.width, r.height); }
@@ -95,8 +92,8 @@ std::string textElement(const std::string& label, const JRect& r, const JColor& 
     double size =
         std::max(smallestFont, std::min(r.height * textHeightShare,
                                         r.width / (glyphWidthShare * std::max<size_t>(label.size(), 1))));
-    return "<text x=\"" + number(r.x + r.width / 2.0) + "\" y=\"" + number(r.y + r.height / 2.0) +
-           "\" font-size=\"" + number(size) + "\" fill=\"" + colour(c) +
+    return "<text x=\"" + svgNumber(r.x + r.width / 2.0) + "\" y=\"" + svgNumber(r.y + r.height / 2.0) +
+           "\" font-size=\"" + svgNumber(size) + "\" fill=\"" + colour(c) +
            "\" text-anchor=\"middle\" dominant-baseline=\"central\">" + xmlText(label) + "</text>\n";
 }
 
@@ -124,8 +121,8 @@ JFPoint pinCentre(const JFRect& area, const JFPoint& point) {
 std::string pinTarget(const JFRect& area, const std::string& tag, int kind, const std::string& side, int n) {
     if (area.width <= 0) return std::string();
     std::string place = std::string(kindName(kind)) + " " + side + " " + std::to_string(n);
-    return "<rect class=\"pin\" x=\"" + number(area.x) + "\" y=\"" + number(area.y) + "\" width=\"" +
-           number(area.width) + "\" height=\"" + number(area.height) +
+    return "<rect class=\"pin\" x=\"" + svgNumber(area.x) + "\" y=\"" + svgNumber(area.y) + "\" width=\"" +
+           svgNumber(area.width) + "\" height=\"" + svgNumber(area.height) +
            "\" fill=\"none\" pointer-events=\"all\"><title>" + xmlText(tag) + " (" + place +
            ")</title></rect>\n";
 }
@@ -171,8 +168,8 @@ std::string moduleGroup(JModuleObj& module, Bounds& bounds, PinTargets targets) 
     }
     group += pinTargets(module, targets);
     const double captionTop = double(extent.y) + extent.height + captionGap / 2;
-    group += "<text x=\"" + number(extent.x) + "\" y=\"" + number(captionTop + captionSize) +
-             "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" +
+    group += "<text x=\"" + svgNumber(extent.x) + "\" y=\"" + svgNumber(captionTop + captionSize) +
+             "\" font-size=\"" + svgNumber(captionSize) + "\" fill=\"#555555\">" +
              xmlText(hostSide(module).name()) + "</text>\n</g>\n";
     bounds.add(extent.x, captionTop);
     bounds.add(double(extent.x) + extent.width, captionTop + captionGap);
@@ -184,8 +181,8 @@ std::string linkLine(JLinkObj& link, Bounds& bounds) {
     JFPoint to = inputCentre(*link.to, link.input, link);
     bounds.add(from.x, from.y);
     bounds.add(to.x, to.y);
-    return "<line x1=\"" + number(from.x) + "\" y1=\"" + number(from.y) + "\" x2=\"" + number(to.x) +
-           "\" y2=\"" + number(to.y) + "\" stroke=\"#888888\" stroke-width=\"1.5\"/>\n";
+    return "<line x1=\"" + svgNumber(from.x) + "\" y1=\"" + svgNumber(from.y) + "\" x2=\"" + svgNumber(to.x) +
+           "\" y2=\"" + svgNumber(to.y) + "\" stroke=\"#888888\" stroke-width=\"1.5\"/>\n";
 }
 
 std::string legend(Bounds& bounds) {
@@ -193,9 +190,9 @@ std::string legend(Bounds& bounds) {
     double x = bounds.left, y = bounds.bottom + legendGap;
     for (const ValueKind& kind : valueKinds) {
         group += "<rect " + rectAttributes(x, y, legendSwatch, legendSwatch) + " fill=\"" +
-                 colour(kindColor(kind.id)) + "\"/>\n<text x=\"" + number(x + legendSwatch + 4) + "\" y=\"" +
-                 number(y + legendSwatch) + "\" font-size=\"" + number(captionSize) + "\" fill=\"#555555\">" +
-                 kind.name + "</text>\n";
+                 colour(kindColor(kind.id)) + "\"/>\n<text x=\"" + svgNumber(x + legendSwatch + 4) +
+                 "\" y=\"" + svgNumber(y + legendSwatch) + "\" font-size=\"" + svgNumber(captionSize) +
+                 "\" fill=\"#555555\">" + kind.name + "</text>\n";
         bounds.add(x + legendEntryWidth, y + legendSwatch);
         x += legendEntryWidth;
     }
@@ -228,10 +225,10 @@ std::string patchSvg(JPatch& patch) {
     const double viewWidth = bounds.right - bounds.left + 2 * margin;
     const double viewHeight = bounds.bottom - bounds.top + 2 * margin;
     std::string box =
-        number(viewX) + " " + number(viewY) + " " + number(viewWidth) + " " + number(viewHeight);
+        svgNumber(viewX) + " " + svgNumber(viewY) + " " + svgNumber(viewWidth) + " " + svgNumber(viewHeight);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" +
-           box + "\" width=\"" + number(viewWidth) + "\" height=\"" + number(viewHeight) +
+           box + "\" width=\"" + svgNumber(viewWidth) + "\" height=\"" + svgNumber(viewHeight) +
            "\" font-family=\"sans-serif\">\n<rect " + rectAttributes(viewX, viewY, viewWidth, viewHeight) +
            " fill=\"#f4f4f0\"/>\n" + modules + links + kinds + "</svg>\n";
 }

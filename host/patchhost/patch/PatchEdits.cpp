@@ -279,10 +279,7 @@ public:
         int kind = kindOf(source->value());
         if (kind == JRealData::id && kindOf(value) == JIntegerData::id) value = double(std::get<int>(value));
         if (kindOf(value) != kind) {
-            reason = module_ + " takes " +
-                     (kind == JIntegerData::id ? "an integer"
-                      : kind == JRealData::id  ? "a real"
-                                               : "a text");
+            reason = module_ + " takes " + kindWithArticle(kind);
             return false;
         }
         JOutputStream savedNow = savedContentOf(document, *source);

@@ -16,13 +16,15 @@
 #include "patch/Plugins.h"
 #include "patch/SettingCheck.h"
 #include "patch/Suggestions.h"
+#include "tarnel/JValue.h"
 
 namespace {
 
-const char* kindName(const JObject* value) {
-    if (dynamic_cast<const JInteger*>(value)) return "an integer";
-    if (dynamic_cast<const JReal*>(value)) return "a real";
-    return "a text";
+// The kind of a value that a patch file gives: a text unless it is a number.
+int kindOfSaved(const JObject& value) {
+    if (dynamic_cast<const JInteger*>(&value)) return JIntegerData::id;
+    if (dynamic_cast<const JReal*>(&value)) return JRealData::id;
+    return JStringData::id;
 }
 
 // Whether a value given in the file may stand for a module's default: an
@@ -31,7 +33,7 @@ const char* kindName(const JObject* value) {
 bool fitsDefault(const JObject& given, const JObject& defaultValue) {
     if (dynamic_cast<const JReal*>(&defaultValue))
         return dynamic_cast<const JReal*>(&given) || dynamic_cast<const JInteger*>(&given);
-    return std::string(kindName(&given)) == kindName(&defaultValue);
+    return kindOfSaved(given) == kindOfSaved(defaultValue);
 }
 
 std::vector<std::string> tagsOf(JModuleObj& module, bool outputs) {
@@ -209,6 +211,11 @@ bool PatchReader::findPin(JPatch& patch, const JWord& word, bool isOutput, JModu
     return readPinWord(word, named, reason) && findPinOf(patch, named, isOutput, module, pin, reason);
 }
 
+bool PatchReader::findPin(JPatch& patch, const PatchPin& named, bool isOutput, JModuleObj*& module, int& pin,
+                          std::string& reason) {
+    return findPinOf(patch, named, isOutput, module, pin, reason);
+}
+
 bool PatchReader::apply(const PatchLine& line, std::string& error) {
     std::string reason;
     if (!applyStatement(line.statement, line.number, reason)) {
@@ -257,8 +264,9 @@ bool PatchReader::applyEntry(const PatchEntry& entry, std::string& reason, std::
     }
     if (JObject* defaultValue = currentDefaults_.get(entry.key);
         defaultValue && !label && !fitsDefault(*entry.value, *defaultValue)) {
-        reason = "'" + entry.key + "' of " + current_->className() + " takes " + kindName(defaultValue) +
-                 ", not " + kindName(entry.value.get());
+        reason = "'" + entry.key + "' of " + current_->className() + " takes " +
+                 kindWithArticle(kindOfSaved(*defaultValue)) + ", not " +
+                 kindWithArticle(kindOfSaved(*entry.value));
         return false;
     }
     warning = settingWarning(*current_, currentDefaults_, entry.key, *entry.value);

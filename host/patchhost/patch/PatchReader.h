@@ -44,6 +44,9 @@ public:
     // The module and pin number of a MODULE.PIN word; false with the reason.
     static bool findPin(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
                         std::string& reason);
+    // The same for the word read already.
+    static bool findPin(JPatch& patch, const PatchPin& named, bool isOutput, JModuleObj*& module, int& pin,
+                        std::string& reason);
 
 private:
     // readFile, which writes the warnings on stderr only if warns.

@@ -40,10 +40,10 @@ bool setPropertyWord(JObject& object, const JWord& word, std::string& reason) {
     }
     if (auto* real = dynamic_cast<JRealProperty*>(&object)) {
         JValue value;
-        if (!valueOfWord(word, JRealData::id, value) || !(std::get<double>(value) >= real->minimum) ||
-            !(std::get<double>(value) <= real->maximum)) {
-            reason = real->getName().str() + " takes a real from " + formatReal(real->minimum) + " to " +
-                     formatReal(real->maximum) + ", not '" + word.text + "'";
+        if (!valueOfWord(word, JRealData::id, value) ||
+            !isRealWithin(std::get<double>(value), real->minimum, real->maximum)) {
+            reason = real->getName().str() + " takes a real from " + patchReal(real->minimum) + " to " +
+                     patchReal(real->maximum) + ", not '" + word.text + "'";
             return false;
         }
         real->value = std::get<double>(value);

@@ -32,6 +32,19 @@ TEST(PatchHostCommandLine, aWrongCommandLineIsRefusedWithItsReasonAndTheUsage) {
          "patchhost: --client-timeout takes seconds from 0.001 to 86400, not '0.0005'"},
         {{"run", patch, "--request-timeout", "86401"},
          "patchhost: --request-timeout takes seconds from 0.001 to 86400, not '86401'"},
+        // Numbers are decimal and whole words, as everywhere.
+        {{"run", patch, "--client-timeout", "0x1"},
+         "patchhost: --client-timeout takes seconds from 0.001 to 86400, not '0x1'"},
+        {{"run", patch, "--client-timeout", " 1"},
+         "patchhost: --client-timeout takes seconds from 0.001 to 86400, not ' 1'"},
+        {{"run", patch, "--request-timeout", "nan"},
+         "patchhost: --request-timeout takes seconds from 0.001 to 86400, not 'nan'"},
+        {{"edit", patch, "--canvas", "127.0.0.1:0x50"},
+         "patchhost: --canvas takes ADDR:PORT, a numeric address and a port from 0 to 65535, not "
+         "'127.0.0.1:0x50'"},
+        {{"edit", patch, "--canvas", "127.0.0.1: 80"},
+         "patchhost: --canvas takes ADDR:PORT, a numeric address and a port from 0 to 65535, not "
+         "'127.0.0.1: 80'"},
         {{"run", patch, "--while-serving", "queue"},
          "patchhost: --while-serving takes refuse or wait, not 'queue'"},
         {{"draw", patch, "-o", "x.svg", "--while-serving", "wait"},

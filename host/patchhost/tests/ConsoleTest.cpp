@@ -121,4 +121,40 @@ TEST(PatchHostConsole, aWrongStatementIsReportedWithItsLineAndTheConsoleGoesOn) 
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout)));
 }
 
+TEST(PatchHostConsole, aNumberIsDecimalWithOneSignAndTheInfinitiesAndNanGoThroughAsReals) {
+    TempFolder folder;
+    std::string patch = folder.write("numbers.patch", consolePatch);
+    auto host = startPatchHost({"run", patch, "--console"});
+    // A statement and the line it prints, or the end of its error.
+    const struct {
+        const char* statement;
+        const char* printed;
+        const char* refused;
+    } cases[] = {
+        {"send p.int +5", "p.int 5", nullptr},
+        {"send p.int -5", "p.int -5", nullptr},
+        {"send p.real +2.5", "p.real 2.5", nullptr},
+        {"send p.real inf", "p.real inf", nullptr},
+        {"send p.real -1e400", "p.real -inf", nullptr},
+        {"send p.real nan", "p.real nan", nullptr},
+        {"send p.int 0x10", nullptr, ": p.int takes an integer, not '0x10'"},
+        {"send p.real 0x10", nullptr, ": p.real takes a real, not '0x10'"},
+        {"send p.int +-5", nullptr, ": p.int takes an integer, not '+-5'"},
+        {"prop r value nan\nget r.out", "r.out nan", nullptr},
+        {"prop r value -inf\nget r.out", "r.out -inf", nullptr},
+        {"move r 0x10 0", nullptr, ": move takes MODULE X Y"},
+    };
+    for (const auto& c : cases) {
+        host->writeInput(std::string(c.statement) + "\n");
+        if (c.printed)
+            EXPECT_TRUE(host->waitForLine(c.printed, patienceTimeout)) << c.statement << "\n"
+                                                                       << host->errors();
+        else
+            EXPECT_TRUE(host->waitForErrorText(c.refused, patienceTimeout)) << c.statement << "\n"
+                                                                            << host->errors();
+    }
+    host->writeInput("quit\n");
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout)));
+}
+
 }  // namespace

@@ -166,4 +166,47 @@ TEST(DeclaredSetting, classesAndPropsShowTheDeclaredDefaultsWithLabelKindRangeAn
     EXPECT_EQ(host->errors(), "");
 }
 
+TEST(DeclaredSetting, aNanWithinARangeWarnsOnceAsNoNumberAndAnyRealKeepsItAndTheInfinities) {
+    TempFolder folder;
+    std::string patch = folder.write("numbers.patch", "load " SMOOTHER_PLUGIN
+                                                      "\n"
+                                                      "module sm Smoother\n"
+                                                      "  factor nan\n"
+                                                      "module a Real\n"
+                                                      "  value inf\n"
+                                                      "module b Real\n"
+                                                      "  value -inf\n"
+                                                      "module c Real\n"
+                                                      "  value nan\n"
+                                                      "module d Real\n"
+                                                      "  value 1e400\n"
+                                                      "module e Integer\n"
+                                                      "  value +5\n");
+    const std::string warning =
+        patch + ":3: Smoother factor nan is not a number from 0.0 to 1.0: it takes its default 0.5\n";
+    auto run = startPatchHost({"run", patch, "--console"});
+    run->writeInput("get a.out\nget b.out\nget c.out\nget d.out\nget e.out\nquit\n");
+    EXPECT_TRUE(exitedCleanly(run->waitForExit(patienceTimeout))) << run->errors();
+    EXPECT_EQ(run->errors(), warning);
+    for (const char* line : {"a.out inf", "b.out -inf", "c.out nan", "d.out inf", "e.out 5"})
+        EXPECT_TRUE(run->waitForLine(line, patienceTimeout)) << line << "\n" << run->output();
+
+    auto format = startPatchHost({"format", patch});
+    EXPECT_TRUE(exitedCleanly(format->waitForExit(patienceTimeout))) << format->errors();
+    EXPECT_EQ(format->errors(), warning);
+    for (const char* entry : {"  factor 0.5\n", "module a Real 0 0 80 40\n  value inf\n", "  value -inf\n",
+                              "  value nan\n", "module d Real 0 0 80 40\n  value inf\n", "  value 5\n"})
+        EXPECT_NE(format->output().find(entry), std::string::npos) << entry << "\n" << format->output();
+}
+
+TEST(DeclaredSetting, aHexadecimalNumberRefusesThePatchAsAnyWordThatIsNoNumber) {
+    TempFolder folder;
+    std::string patch = folder.write("hex.patch", "module r Real\n  value 0x10\n");
+    auto host = startPatchHost({"format", patch});
+    EXPECT_EQ(exitCode(host->waitForExit(patienceTimeout)), 1);
+    EXPECT_NE(host->errors().find(patch + ":2: bad value '0x10' (a number, or a text in double quotes)"),
+              std::string::npos)
+        << host->errors();
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // makes of them.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fundor/JPersistence.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JModuleObj.h"
@@ -129,6 +131,8 @@ TEST(DeclaredModule, aSavedValueOutOfRangeLoadsAsTheDefaultAndAMissingOrOtherKin
         {"factor -0.5\ncount 0", 3, 0.5, 2, "factor -0.5 is outside 0.0 to 1.0: it takes its default 0.5"},
         {"mode -1", 9, 0.75, 1, "mode -1 is outside 0 to 2: it takes its default 1"},
         {"factor 1\ncount \"5\"", 9, 1.0, 2, ""},
+        {"factor inf", 9, 0.5, 2, "factor inf is outside 0.0 to 1.0: it takes its default 0.5"},
+        {"factor nan", 9, 0.5, 2, "factor nan is not a number from 0.0 to 1.0: it takes its default 0.5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);
@@ -168,4 +172,15 @@ TEST(DeclaredModule, anEditedSettingIsTakenAndRepaintedAndOneOfAnotherKindIsRefu
     EXPECT_FALSE(module.updateProperty(unknown));
     EXPECT_EQ(module.count, 3);
     EXPECT_EQ(hostSide(module).repaintCount(), repaints + 2);
+}
+
+TEST(DeclaredModule, aDeclaredDefaultThatIsNoNumberIsCalledSoAndAnyRealTakesIt) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(JSetting::real("factor", &DeclaredModule::factor, nan, 0, 1).declarationFault(),
+              "declares the setting 'factor' with the default nan, no number from 0.0 to 1.0: give a default "
+              "within the range");
+    EXPECT_EQ(JSetting::real("factor", &DeclaredModule::factor, nan, std::numeric_limits<double>::lowest(),
+                             std::numeric_limits<double>::max())
+                  .declarationFault(),
+              "");
 }

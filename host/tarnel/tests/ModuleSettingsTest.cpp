@@ -2,8 +2,10 @@
 // (setSettings), taken as the property sheet takes them.
 #include <gtest/gtest.h>
 
+#include "tarnel/JHostModules.h"
 #include "tarnel/JModuleObj.h"
 #include "tarnel/JModuleSettings.h"
+#include "tarnel/JValue.h"
 
 namespace {
 
@@ -74,6 +76,41 @@ TEST(ModuleSettings, aValueTheSheetWouldRefuseIsRefusedWithTheSheetsReasonAndSto
         EXPECT_EQ(error, c.reason);
         EXPECT_EQ(counter.step, 1) << "what follows a refused setting is not taken";
     }
+}
+
+TEST(ModuleSettings, aNumberIsReadInDecimalWithItsSignAndAnyRealTakesTheInfinitiesAndNan) {
+    const struct {
+        const char* word;
+        const char* integer;  // the Integer's value, or null when refused
+        const char* real;     // the Real's value, or null when refused
+    } cases[] = {
+        {"+5", "5", "5.0"},        {"-5", "-5", "-5.0"},       {"+2.5", nullptr, "2.5"},
+        {"inf", nullptr, "inf"},   {"-inf", nullptr, "-inf"},  {"nan", nullptr, "nan"},
+        {"1e400", nullptr, "inf"}, {"0x10", nullptr, nullptr}, {"+-5", nullptr, nullptr},
+        {" 5", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        JIntegerSourceObj integer;
+        JRealSourceObj real;
+        std::string error;
+        EXPECT_EQ(setSettings(integer, {{"value", c.word}}, error), c.integer != nullptr)
+            << c.word << ": " << error;
+        if (c.integer) {
+            EXPECT_EQ(formatJValue(integer.value()), c.integer) << c.word;
+        }
+        EXPECT_EQ(setSettings(real, {{"value", c.word}}, error), c.real != nullptr)
+            << c.word << ": " << error;
+        if (c.real) {
+            EXPECT_EQ(formatJValue(real.value()), c.real) << c.word;
+        }
+    }
+    // Within a range, +5 is 5 and an infinity is outside.
+    Counter counter;
+    std::string error;
+    EXPECT_TRUE(setSettings(counter, {{"step", "+5"}}, error)) << error;
+    EXPECT_EQ(counter.step, 5);
+    EXPECT_FALSE(setSettings(counter, {{"factor", "inf"}}, error));
+    EXPECT_EQ(error, "factor takes a real from 0.0 to 1.0, not 'inf'");
 }
 
 }  // namespace

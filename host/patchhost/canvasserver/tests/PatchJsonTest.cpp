@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ const PinCase pinCases[] = {
 TEST_F(PatchJsonTest, eachPinGivesTheNameItsFaceTitlesItByItsKindAndAnOutputItsValue) {
     JModuleObj& module =
         addPins({{"a", integerKind.id}, {"", realKind.id}},
-                {{"x", integerKind.id}, {"y", realKind.id}, {"", stringKind.id}, {"x", integerKind.id}});
+                {{"x", integerKind.id}, {"y", realKind.id}, {"", textKind.id}, {"x", integerKind.id}});
     json shown = moduleJson(module);
     const std::string face = shown["face"];
     for (const PinCase& c : pinCases) {
@@ -77,6 +78,16 @@ const SourceCase sourceCases[] = {
     {"Real", 2.5, {{"kind", "real"}, {"value", 2.5}}},
     {"Real", 10.0, {{"kind", "real"}, {"value", 10.0}}},
     {"Text", std::string("say \"hi\""), {{"kind", "string"}, {"value", "say \"hi\""}}},
+    // JSON has no number for them: null, and their word beside.
+    {"Real",
+     std::numeric_limits<double>::infinity(),
+     {{"kind", "real"}, {"value", nullptr}, {"word", "inf"}}},
+    {"Real",
+     -std::numeric_limits<double>::infinity(),
+     {{"kind", "real"}, {"value", nullptr}, {"word", "-inf"}}},
+    {"Real",
+     std::numeric_limits<double>::quiet_NaN(),
+     {{"kind", "real"}, {"value", nullptr}, {"word", "nan"}}},
 };
 
 TEST_F(PatchJsonTest, theSheetOfASourceGivesItsValueAsTheKindItHolds) {
@@ -89,6 +100,11 @@ TEST_F(PatchJsonTest, theSheetOfASourceGivesItsValueAsTheKindItHolds) {
         json sheet = sheetJson(*module);
         EXPECT_EQ(sheet["name"], "s");
         EXPECT_EQ(sheet["value"], c.shown) << c.className;
+        // So does the property of the value.
+        for (const json& property : sheet["properties"])
+            if (property["name"] == "value") {
+                EXPECT_EQ(property.value("word", json()), c.shown.value("word", json())) << property;
+            }
     }
     EXPECT_FALSE(sheetJson(addPins({}, {})).contains("value"));
 }
@@ -96,7 +112,7 @@ TEST_F(PatchJsonTest, theSheetOfASourceGivesItsValueAsTheKindItHolds) {
 TEST_F(PatchJsonTest, linksAreNamedByTheirPinsAndCarryTheValueOnTheirOutput) {
     JModuleObj& number = add("n", "Integer");
     JModuleObj& print = add("p", "Print");
-    JModuleObj& pins = addPins({}, {{"", stringKind.id}});
+    JModuleObj& pins = addPins({}, {{"", textKind.id}});
     std::string error;
     ASSERT_TRUE(patch.link(number, 0, print, 0, error)) << error;
     ASSERT_TRUE(patch.link(pins, 0, print, 2, error)) << error;

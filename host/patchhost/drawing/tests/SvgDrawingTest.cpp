@@ -37,6 +37,8 @@ struct TextCase {
 const TextCase textCases[] = {
     {"markup", "a<b>&c", ">a&lt;b&gt;&amp;c</text>"},
     {"quotes", "say \"hi\"", ">say &quot;hi&quot;</text>"},
+    // As the XServer's pages escape it: one escaper for markup.
+    {"an apostrophe", "it's", ">it&#39;s</text>"},
     {"control bytes and DEL", "tab\there\x01\x7f", ">tab\?here\?\?</text>"},
     {"UTF-8 of two, three and four bytes", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
      ">caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80</text>"},
@@ -73,14 +75,14 @@ TEST(SvgDrawing, eachPinIsASquareInItsKindsColourTitledByItsNameKindSideAndNumbe
     JModuleObj* module = patch.add(
         "m",
         std::make_unique<PinTable>(std::vector<PinTable::Pin>{{"a", integerKind.id}, {"", realKind.id}},
-                                   std::vector<PinTable::Pin>{{"x", stringKind.id}, {"x", realKind.id}}),
+                                   std::vector<PinTable::Pin>{{"x", textKind.id}, {"x", realKind.id}}),
         error);
     ASSERT_NE(module, nullptr) << error;
     std::string face = moduleSvg(*module);
     const std::pair<const char*, const ValueKind&> pins[] = {
         {"<title>a (integer input 0)</title>", integerKind},
         {"<title>1 (real input 1)</title>", realKind},
-        {"<title>x (string output 0)</title>", stringKind},
+        {"<title>x (string output 0)</title>", textKind},
         {"<title>1 (real output 1)</title>", realKind},
     };
     for (const auto& [title, kind] : pins) {
