@@ -96,8 +96,8 @@ TEST_F(CanvasProxy, theReadmesNginxServesTheCanvasUnderItsNameOverTlsWithItsToke
     CanvasHost host(smallCanvasPatch, {"--canvas-origin", origin()});
     ASSERT_TRUE(host.started()) << host.process().errors();
     ASSERT_FALSE(host.token().empty()) << "behind a proxy every client is on loopback";
-    EXPECT_NE(host.process().errors().find("canvas: " + origin() + "/?token=" + host.token() + "\n"),
-              std::string::npos)
+    EXPECT_TRUE(host.process().waitForErrorText("canvas: " + origin() + "/?token=" + host.token() + "\n",
+                                                patienceTimeout))
         << host.process().errors();
     std::unique_ptr<ChildProcess> proxy = startNginx(host.port());
     ASSERT_TRUE(waitUntil([&] { return LoopbackClient(proxyPort).connected(); }, patienceTimeout))
