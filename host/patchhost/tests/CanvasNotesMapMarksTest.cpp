@@ -31,6 +31,72 @@ protected:
     TempFolder profile;
 };
 
+using json = nlohmann::json;
+
+// The notes as /api/patch gives them, by name: place, size and text.
+json notesOf(CanvasHost& host) {
+    json notes = json::object();
+    const json patch = host.get("/api/patch");
+    for (const json& note : patch["notes"])
+        notes[note["name"].get<std::string>()] = {note["x"], note["y"], note["width"], note["height"], note["text"]};
+    return notes;
+}
+
+TEST(CanvasNotes, areMadeChangedAndRemovedAsStepsOfTheHistoryToldToEveryTabAndSavedInTheFile) {
+    CanvasHost host("module n Integer 40 40 80 40\n# note 10 200 160 80 \"read\\nfrom the file\"\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    EventStream stream(host.port());
+    ASSERT_TRUE(stream.waitUntilOpen(patienceTimeout));
+    EXPECT_EQ(notesOf(host), json({{"note1", {10, 200, 160, 80, "read\nfrom the file"}}}));
+
+    json reply;
+    ASSERT_EQ(host.edit({{"op", "addNote"}, {"x", 300}, {"y", 20}, {"width", 120}, {"height", 60}, {"text", "new"}},
+                        &reply),
+              200);
+    EXPECT_EQ(reply["name"], "note2");
+    EXPECT_TRUE(stream.waitFor("change", R"("notes":[{"name":"note2")", patienceTimeout)) << stream.text();
+    ASSERT_EQ(host.edit({{"op", "setNote"}, {"note", "note1"}, {"x", 15.5}, {"text", "changed"}}), 200);
+    ASSERT_EQ(host.edit({{"op", "setNote"}, {"note", "note2"}, {"width", 200}, {"height", 90}}), 200);
+    EXPECT_EQ(notesOf(host), json({{"note1", {15.5, 200, 160, 80, "changed"}}, {"note2", {300, 20, 200, 90, "new"}}}));
+    EXPECT_EQ(host.get("/api/history")["steps"],
+              json::parse(R"([{"label": "addition of note2", "done": true}, {"label": "text of note1", "done": true},
+                              {"label": "resize of note2", "done": true}])"));
+
+    ASSERT_EQ(host.post("/api/save", ""), 200);
+    EXPECT_EQ(host.folder().read("canvas.patch"),
+              "module n Integer 40 40 80 40\n# note 15.5 200 160 80 \"changed\"\n"
+              "# note 300 20 200 90 \"new\"\n");
+
+    ASSERT_EQ(host.edit({{"op", "removeNote"}, {"note", "note1"}}), 200);
+    EXPECT_TRUE(stream.waitFor("change", R"("removedNotes":["note1"])", patienceTimeout)) << stream.text();
+    const struct {
+        json operation;
+        const char* error;
+    } refused[] = {
+        {{{"op", "setNote"}, {"note", "note1"}, {"x", 1}}, "no note named 'note1'"},
+        {{{"op", "setNote"}, {"note", "note2"}, {"y", "up"}}, "\"y\" must be a number"},
+        {{{"op", "addNote"}, {"x", 1}, {"y", 1}, {"width", 40}}, "\"height\" must be a number"},
+        {{{"op", "addNote"}, {"x", 1}, {"y", 1}, {"width", 40}, {"height", 20}, {"text", 7}},
+         "\"text\" must be a string"},
+    };
+    for (const auto& each : refused) {
+        EXPECT_EQ(host.edit(each.operation, &reply), 400) << each.operation;
+        EXPECT_EQ(reply["error"], each.error) << each.operation;
+    }
+    for (int step = 0; step < 4; ++step) ASSERT_EQ(host.post("/api/undo", ""), 200) << step;
+    EXPECT_EQ(notesOf(host), json({{"note1", {10, 200, 160, 80, "read\nfrom the file"}}}));
+
+    // A group of notes added takes a free name for each.
+    ASSERT_EQ(host.edit({{"op", "group"},
+                         {"edits", {{{"op", "addNote"}, {"x", 0}, {"y", 0}, {"width", 40}, {"height", 20}},
+                                    {{"op", "addNote"}, {"x", 50}, {"y", 0}, {"width", 40}, {"height", 20}}}}}),
+              200);
+    EXPECT_EQ(notesOf(host).size(), 3u);
+    ASSERT_EQ(host.post("/api/reload", ""), 200);
+    EXPECT_EQ(notesOf(host), json({{"note1", {15.5, 200, 160, 80, "changed"}}, {"note2", {300, 20, 200, 90, "new"}}}))
+        << "the file as saved";
+}
+
 TEST_F(CanvasNotesMapMarks, aModuleWhoseCodeThrewIsMarkedWithTheFaultLineWhichTheLogKeeps) {
     CanvasHost host("load " THROWER_PLUGIN
                     "\nmodule n Integer 40 40 80 40\n  value 1\n"
