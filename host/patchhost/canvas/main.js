@@ -22,6 +22,8 @@ import {refuse, say} from './notice.js';
 import {showClasses} from './palette.js';
 import {hideKeyHelp, toggleKeyHelp} from './key-help.js';
 import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
+import {addNoteOperation} from './note-edits.js';
+import {attachNotes, drawNotes, editNewNote} from './notes.js';
 import {attachPointer, cancelGesture, pointerClient, pointerPoint} from './pointer.js';
 import {attachQuickAdd, openQuickAdd} from './quick-add.js';
 import * as scene from './scene.js';
@@ -72,6 +74,7 @@ function afterLoad() {
     view.setPatchBox(model.bounds());
     if (!drawnOnce) view.fit(model.bounds());
     scene.redrawAll();
+    drawNotes();
     showClasses(model.classes, add);
     showUnsaved(model.unsaved);
     markFirstDraw();
@@ -101,6 +104,7 @@ function changed(change) {
     if (result !== 'applied') return;
     selection.prune(model);
     scene.changed(change);
+    if (change.notes) drawNotes();
     if (change.classes) showClasses(model.classes, add);
     view.setPatchBox(model.bounds());
     showUnsaved(model.unsaved);
@@ -256,6 +260,15 @@ function arrange(operations, done) {
         .catch(() => {});
 }
 
+// A new note at the point, its text edited at once.
+function addNote(client) {
+    edit(addNoteOperation(view.patchPoint(client.x, client.y)), (reply) => `added ${reply.name}`)
+        .then((reply) => editNewNote(reply.name))
+        .catch(() => {});
+}
+
+attachNotes(model, {edit, snap: snapOn});
+
 const menuOperations = {
     'open sheet': () => showSheet(selection.modules()[0], true),
     duplicate,
@@ -265,6 +278,7 @@ const menuOperations = {
     'zoom to selection': zoomToSelection,
     link: linkSelected,
     'add module': (client) => quickAdd('', client),
+    'add note': addNote,
     'select all': selectAll,
     fit,
     'spread horizontally': () => arrange(spreadOperations(selectedModules(), 'x'), 'spread'),

@@ -97,6 +97,13 @@ TEST(CanvasNotes, areMadeChangedAndRemovedAsStepsOfTheHistoryToldToEveryTabAndSa
         << "the file as saved";
 }
 
+TEST_F(CanvasNotesMapMarks, aNoteIsPlacedWrittenMovedResizedEditedRemovedAndSavedWithThePointerAndKeys) {
+    CanvasHost host("module n Integer 40 40 80 40\nmodule m Integer 1200 800 80 40\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("notes", host);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+}
+
 TEST_F(CanvasNotesMapMarks, aModuleWhoseCodeThrewIsMarkedWithTheFaultLineWhichTheLogKeeps) {
     CanvasHost host("load " THROWER_PLUGIN
                     "\nmodule n Integer 40 40 80 40\n  value 1\n"

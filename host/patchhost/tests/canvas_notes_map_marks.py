@@ -11,10 +11,110 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
-from canvas_checks import CONTROL, DELETE, ENTER, ESCAPE, Canvas  # noqa: E402
+from canvas_checks import CONTROL, DELETE, ENTER, ESCAPE, Canvas, background_point  # noqa: E402
 from webdriver import CheckFailed, browser, run_checks  # noqa: E402
 
 WAIT = 10.0
+END = "\ue010"
+
+
+def right_click(canvas, point):
+    canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]},
+                   {"type": "pointerDown", "button": 2}, {"type": "pointerUp", "button": 2})
+
+
+def notes(canvas, context):
+    """A patch of two Integers "n" and "m" far apart and no note; the canvas adds one in the empty middle and
+    saves it."""
+    box = ("const b = document.querySelector(arguments[0])?.getBoundingClientRect();"
+           "return b && [b.left, b.top, b.width, b.height]")
+
+    def host_notes():
+        return canvas.driver.execute_async(
+            "fetch('/api/patch').then(r => r.json()).then(p => arguments[0](p.notes));")
+
+    def wait_for_text(text):
+        canvas.wait(f"the note's text {text!r} in the host",
+                    "const done = arguments[arguments.length - 1];"
+                    "return fetch('/api/patch').then(r => r.json()).then(p => p.notes.length === 1 &&"
+                    " p.notes[0].text === arguments[0])", text)
+
+    def note_box():
+        found = canvas.js(box, '[data-note="note1"] .note-box')
+        if not found:
+            raise CheckFailed("no note note1")
+        return [round(value) for value in found]
+
+    def a_note_placed_from_the_menu_takes_its_text_from_the_keys():
+        canvas.drawn(modules=2, links=0)
+        right_click(canvas, canvas.centre("#canvas"))
+        canvas.wait_for_element('[data-context-menu] [data-menu-item="add note"]')
+        canvas.click(canvas.centre('[data-context-menu] [data-menu-item="add note"]'))
+        canvas.wait_for_element('[data-note="note1"] .note-editor:focus')
+        canvas.keys(*"first line", ENTER, *"second")
+        canvas.keys(CONTROL + ENTER)
+        wait_for_text("first line\nsecond")
+        canvas.wait("the note shows its text", "return document.querySelector('[data-note=\"note1\"] .note-text')"
+                    "?.textContent === arguments[0]", "first line\nsecond")
+
+    def a_drag_moves_the_note_and_a_drag_of_its_corner_resizes_it():
+        left, top, width, height = note_box()
+        canvas.drag((left + 20, top + 10), (left + 120, top + 60))
+        canvas.wait("the note moved", "const b = document.querySelector(arguments[0]).getBoundingClientRect();"
+                    " return Math.abs(b.left - arguments[1]) <= 1 && Math.abs(b.top - arguments[2]) <= 1"
+                    " && !document.querySelector('[data-note]').hasAttribute('transform')",
+                    '[data-note="note1"] .note-box', left + 100, top + 50)
+        left, top, width, height = note_box()
+        corner = (left + width - 3, top + height - 3)
+        canvas.drag(corner, (corner[0] + 60, corner[1] + 40))
+        canvas.wait("the note resized", "const b = document.querySelector(arguments[0]).getBoundingClientRect();"
+                    " return Math.abs(b.width - arguments[1]) <= 1 && Math.abs(b.height - arguments[2]) <= 1"
+                    " && Math.abs(b.left - arguments[3]) <= 1",
+                    '[data-note="note1"] .note-box', width + 60, height + 40, left)
+        [note] = host_notes()
+        if note["text"] != "first line\nsecond":
+            raise CheckFailed(f"the move or resize changed the text: {note!r}")
+
+    def a_double_click_edits_the_text_which_a_click_elsewhere_keeps_and_esc_drops():
+        canvas.click(canvas.centre('[data-note="note1"] .note-text'), times=2)
+        canvas.wait_for_element('[data-note="note1"] .note-editor:focus')
+        canvas.keys(CONTROL + END, *" more")
+        canvas.click(background_point(canvas))
+        wait_for_text("first line\nsecond more")
+        canvas.click(canvas.centre('[data-note="note1"] .note-text'), times=2)
+        canvas.wait_for_element('[data-note="note1"] .note-editor:focus')
+        canvas.keys(*"dropped", ESCAPE)
+        canvas.wait_for_no_element(".note-editor")
+        if host_notes()[0]["text"] != "first line\nsecond more":
+            raise CheckFailed(f"Esc kept the text: {host_notes()!r}")
+
+    def delete_removes_the_focused_note_and_undo_brings_it_back():
+        canvas.click(canvas.centre('[data-note="note1"] .note-text'))
+        canvas.wait_for_element('[data-note="note1"]:focus')
+        canvas.keys(DELETE)
+        canvas.wait_for_no_element("[data-note]")
+        if canvas.count("[data-module]") != 2:
+            raise CheckFailed("Delete on the note took a module")
+        canvas.keys(CONTROL + "z")
+        canvas.wait_for_element('[data-note="note1"]')
+
+    def a_save_writes_the_note_as_its_comment_line():
+        left, top, width, height = note_box()
+        canvas.keys(CONTROL + "s")
+        canvas.wait("the saved mark gone", "return !document.getElementById('toolbar').hasAttribute('data-dirty')")
+        with open(context["patch file"]) as saved:
+            text = saved.read()
+        [note] = host_notes()
+        line = (f'# note {note["x"]:g} {note["y"]:g} {note["width"]:g} {note["height"]:g}'
+                ' "first line\\nsecond more"\n')
+        if not text.endswith(line):
+            raise CheckFailed(f"the saved patch: {text!r}, not ending in {line!r}")
+
+    return [a_note_placed_from_the_menu_takes_its_text_from_the_keys,
+            a_drag_moves_the_note_and_a_drag_of_its_corner_resizes_it,
+            a_double_click_edits_the_text_which_a_click_elsewhere_keeps_and_esc_drops,
+            delete_removes_the_focused_note_and_undo_brings_it_back,
+            a_save_writes_the_note_as_its_comment_line]
 
 
 def thrown_call(canvas, context):
@@ -47,7 +147,7 @@ def thrown_call(canvas, context):
             a_module_whose_code_throws_later_is_marked_at_once]
 
 
-SCENARIOS = {scenario.__name__: scenario for scenario in [thrown_call]}
+SCENARIOS = {scenario.__name__: scenario for scenario in [notes, thrown_call]}
 
 
 def main(scenario, chromedriver, chromium, profile, url, patch_file):
