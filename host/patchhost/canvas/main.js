@@ -17,6 +17,7 @@ import {attachHistory, refreshHistory, toggleHistory} from './history.js';
 import {replayNotice} from './history-list.js';
 import {appendLog, clearLog} from './log.js';
 import {menuEntries, menuKind} from './menu-entries.js';
+import {attachMinimap, minimapPatchChanged} from './minimap.js';
 import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
 import {showClasses} from './palette.js';
@@ -36,6 +37,7 @@ import * as view from './view.js';
 const model = new PatchModel();
 const selection = new Selection();
 scene.attach(model, selection);
+attachMinimap(model);
 
 // One read of the patch at a time; a change meanwhile asks for one more.
 let fetching = null;
@@ -75,6 +77,7 @@ function afterLoad() {
     if (!drawnOnce) view.fit(model.bounds());
     scene.redrawAll();
     drawNotes();
+    minimapPatchChanged();
     showClasses(model.classes, add);
     showUnsaved(model.unsaved);
     markFirstDraw();
@@ -105,6 +108,7 @@ function changed(change) {
     selection.prune(model);
     scene.changed(change);
     if (change.notes) drawNotes();
+    minimapPatchChanged();
     if (change.classes) showClasses(model.classes, add);
     view.setPatchBox(model.bounds());
     showUnsaved(model.unsaved);

@@ -104,6 +104,16 @@ TEST_F(CanvasNotesMapMarks, aNoteIsPlacedWrittenMovedResizedEditedRemovedAndSave
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
 }
 
+TEST_F(CanvasNotesMapMarks, aPatchLargerThanTheViewHasAMinimapWhoseDragPansTheView) {
+    std::string row;
+    for (int n = 0; n < 30; ++n)
+        row += "module i" + std::to_string(n) + " Integer " + std::to_string(n * 300) + " 40 80 40\n";
+    CanvasHost host(row);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("minimap", host);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+}
+
 TEST_F(CanvasNotesMapMarks, aModuleWhoseCodeThrewIsMarkedWithTheFaultLineWhichTheLogKeeps) {
     CanvasHost host("load " THROWER_PLUGIN
                     "\nmodule n Integer 40 40 80 40\n  value 1\n"

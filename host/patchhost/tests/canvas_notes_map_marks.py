@@ -117,6 +117,75 @@ def notes(canvas, context):
             a_save_writes_the_note_as_its_comment_line]
 
 
+def minimap(canvas, context):
+    """A patch of 30 Integers in a row, 9,000 units wide, which the view holds whole when it opens."""
+    # The view's middle in patch units, and where the minimap's frame says a point of the map is.
+    view_middle = ("const m = document.getElementById('view').getAttribute('transform')"
+                   ".match(/translate\\(([^ ]+) ([^)]+)\\) scale\\(([^)]+)\\)/).slice(1).map(Number);"
+                   "const b = document.getElementById('canvas').getBoundingClientRect();"
+                   "return [(b.width / 2 - m[0]) / m[2], (b.height / 2 - m[1]) / m[2]];")
+
+    def map_point(dx, dy):
+        """A point of the minimap, dx and dy pixels from its middle, in the window."""
+        x, y = canvas.centre("[data-minimap]")
+        return x + dx, y + dy
+
+    def expected_middle(point):
+        return canvas.driver.execute_async(
+            "const [x, y, done] = arguments;"
+            "import('/minimap-frame.js').then((frame) => fetch('/api/patch').then(r => r.json()).then((patch) => {"
+            " const box = {left: Math.min(...patch.modules.map(m => m.x)), top: Math.min(...patch.modules.map(m => m.y)),"
+            "  right: Math.max(...patch.modules.map(m => m.x + m.width)),"
+            "  bottom: Math.max(...patch.modules.map(m => m.y + m.height))};"
+            " const map = document.querySelector('[data-minimap]').getBoundingClientRect();"
+            " const at = frame.toPatch(frame.mapFrame(box, map.width - 2, map.height - 2),"
+            "  {x: x - map.left - 1, y: y - map.top - 1});"
+            " done([at.x, at.y]); }));", *point)
+
+    def near(a, b, within):
+        return abs(a[0] - b[0]) <= within and abs(a[1] - b[1]) <= within
+
+    def no_map_while_the_view_holds_the_whole_patch():
+        canvas.wait("the patch drawn", "return performance.getEntriesByName('canvas-drawn').length > 0")
+        canvas.wait("no minimap", "const m = document.querySelector('[data-minimap]'); return m && m.hidden")
+
+    def zoomed_in_the_map_shows_the_views_rectangle():
+        canvas.keys(*("+" * 10))
+        canvas.wait("the minimap", "return !document.querySelector('[data-minimap]').hidden")
+        colour = canvas.js("const c = document.querySelector('[data-minimap]');"
+                           "const probe = document.createElement('span'); probe.style.color = 'var(--selected)';"
+                           "c.after(probe); const wanted = getComputedStyle(probe).color.match(/\\d+/g).map(Number);"
+                           "probe.remove(); return wanted")
+        # The view's rectangle is stroked in the selection's colour; the patch is drawn in others.
+        found = canvas.js("const c = document.querySelector('[data-minimap]');"
+                          "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+                          "let n = 0; for (let i = 0; i < d.length; i += 4)"
+                          " if (Math.abs(d[i] - arguments[0][0]) + Math.abs(d[i + 1] - arguments[0][1])"
+                          "  + Math.abs(d[i + 2] - arguments[0][2]) < 30 && d[i + 3] > 200) ++n;"
+                          "return n", colour)
+        if found < 20:
+            raise CheckFailed(f"the view's rectangle has {found} pixels of {colour} on the map")
+
+    def a_press_in_the_map_takes_the_view_there_and_a_drag_pans_it_along():
+        start = map_point(-60, 0)
+        canvas.click(start)
+        wanted = expected_middle(start)
+        try:
+            canvas.wait("the view at the pressed point", f"const m = (() => {{ {view_middle} }})();"
+                        " return Math.abs(m[0] - arguments[0]) <= 1 && Math.abs(m[1] - arguments[1]) <= 1", *wanted)
+        except CheckFailed:
+            raise CheckFailed(f"the press took the view's middle to {canvas.js(view_middle)}, not {wanted}")
+        end = map_point(50, 10)
+        canvas.drag(start, end)
+        wanted = expected_middle(end)
+        middle = canvas.js(view_middle)
+        if not near(middle, wanted, 1):
+            raise CheckFailed(f"the drag took the view's middle to {middle}, not {wanted}")
+
+    return [no_map_while_the_view_holds_the_whole_patch, zoomed_in_the_map_shows_the_views_rectangle,
+            a_press_in_the_map_takes_the_view_there_and_a_drag_pans_it_along]
+
+
 def thrown_call(canvas, context):
     """A patch of an Integer "n" linked to a ThrowsInEngine "e", which threw as n sent its value at start,
     and a ThrowsInUpdateProperty "u" of the tests' plug-in."""
@@ -147,7 +216,7 @@ def thrown_call(canvas, context):
             a_module_whose_code_throws_later_is_marked_at_once]
 
 
-SCENARIOS = {scenario.__name__: scenario for scenario in [notes, thrown_call]}
+SCENARIOS = {scenario.__name__: scenario for scenario in [notes, minimap, thrown_call]}
 
 
 def main(scenario, chromedriver, chromium, profile, url, patch_file):
