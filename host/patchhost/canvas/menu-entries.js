@@ -21,9 +21,8 @@ export function menuEntries(kind, modules) {
     if (kind === 'module') return [entry('open sheet', 'Open the sheet', 'Enter'), ...selectionEntries];
     if (kind === 'link') return [entry('delete', 'Delete', 'Delete')];
     if (kind === 'background') {
-        return [entry('add module', 'Add a module here', 'type its name'), entry('add note', 'Add a note here'),
-                entry('select all', 'Select all', 'Ctrl+A'),
-                entry('fit', 'Fit the patch to the view', 'F')];
+        return [entry('add module', 'Add a module here', 'type its name'), entry('select all', 'Select all', 'Ctrl+A'),
+                entry('fit', 'Fit the patch to the view', 'F'), entry('add note', 'Add a note here')];
     }
     return [
         ...alignEntries,
