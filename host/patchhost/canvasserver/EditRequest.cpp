@@ -171,7 +171,8 @@ std::unique_ptr<PatchEdit> addNoteOfRequest(const json& body, const EditTarget& 
         }
     name = freeNoteName(target.notes);
     if (body.contains("name") && !textField(body, "name", name, reason)) return nullptr;
-    return addNoteEdit(name, PatchNote{{*given.x, *given.y, *given.width, *given.height}, given.text.value_or("")});
+    return addNoteEdit(name,
+                       PatchNote{{*given.x, *given.y, *given.width, *given.height}, given.text.value_or("")});
 }
 
 std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const EditTarget& target, std::string& reason) {

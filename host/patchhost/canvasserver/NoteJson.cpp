@@ -4,7 +4,7 @@ using json = nlohmann::ordered_json;
 
 json noteJson(const NamedNote& note) {
     const PatchPlace& place = note.note.place;
-    return {{"name", note.name}, {"x", place.x},           {"y", place.y},
+    return {{"name", note.name},    {"x", place.x},           {"y", place.y},
             {"width", place.width}, {"height", place.height}, {"text", note.note.text}};
 }
 

@@ -78,8 +78,8 @@ public:
         after.text = change_.text.value_or(after.text);
         if (!isKeepableNote(after, reason)) return false;
         note->note = after;
-        undo = changeNoteEdit(name_, {before.place.x, before.place.y, before.place.width, before.place.height,
-                                      before.text});
+        undo = changeNoteEdit(
+            name_, {before.place.x, before.place.y, before.place.width, before.place.height, before.text});
         return true;
     }
     Scope scope() const override { return {{}, {}, {name_}}; }
@@ -95,7 +95,9 @@ std::unique_ptr<PatchEdit> addNoteEdit(std::string name, PatchNote note) {
     return std::make_unique<NotePut>(std::move(name), std::move(note), size_t(-1));
 }
 
-std::unique_ptr<PatchEdit> removeNoteEdit(std::string name) { return std::make_unique<NoteTakeOut>(std::move(name)); }
+std::unique_ptr<PatchEdit> removeNoteEdit(std::string name) {
+    return std::make_unique<NoteTakeOut>(std::move(name));
+}
 
 std::unique_ptr<PatchEdit> changeNoteEdit(std::string name, NoteChange change) {
     return std::make_unique<NoteSet>(std::move(name), std::move(change));

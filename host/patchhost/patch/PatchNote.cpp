@@ -33,14 +33,16 @@ std::string noteLine(const PatchNote& note) {
 }
 
 NamedNote* findNote(std::vector<NamedNote>& notes, const std::string& name) {
-    auto found = std::find_if(notes.begin(), notes.end(), [&](const NamedNote& note) { return note.name == name; });
+    auto found =
+        std::find_if(notes.begin(), notes.end(), [&](const NamedNote& note) { return note.name == name; });
     return found == notes.end() ? nullptr : &*found;
 }
 
 std::string freeNoteName(const std::vector<NamedNote>& notes) {
     for (size_t number = 1;; ++number) {
         const std::string name = "note" + std::to_string(number);
-        if (std::none_of(notes.begin(), notes.end(), [&](const NamedNote& note) { return note.name == name; }))
+        if (std::none_of(notes.begin(), notes.end(),
+                         [&](const NamedNote& note) { return note.name == name; }))
             return name;
     }
 }

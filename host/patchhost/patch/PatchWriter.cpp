@@ -254,7 +254,8 @@ private:
             rewrite_.insertBefore(read.line, noteLine(now->note));
         }
         for (const NamedNote& note : document_.notes)
-            if (!ofTheFile.count(note.name)) rewrite_.insertBefore(source_.lines().size(), noteLine(note.note));
+            if (!ofTheFile.count(note.name))
+                rewrite_.insertBefore(source_.lines().size(), noteLine(note.note));
     }
 
     PatchDocument& document_;

@@ -20,11 +20,11 @@ protected:
     }
 
     ClientRun scenario(const std::string& name, CanvasHost& host) {
-        return runClient(python,
-                         {SOURCE_DIR "/host/patchhost/tests/canvas_notes_map_marks.py", name, chromedriver,
-                          chromium, profile.root(), "http://127.0.0.1:" + std::to_string(host.port()) + "/",
-                          host.patchFile()},
-                         browserTimeout);
+        return runClient(
+            python,
+            {SOURCE_DIR "/host/patchhost/tests/canvas_notes_map_marks.py", name, chromedriver, chromium,
+             profile.root(), "http://127.0.0.1:" + std::to_string(host.port()) + "/", host.patchFile()},
+            browserTimeout);
     }
 
     std::string python, chromium, chromedriver;
@@ -38,7 +38,8 @@ json notesOf(CanvasHost& host) {
     json notes = json::object();
     const json patch = host.get("/api/patch");
     for (const json& note : patch["notes"])
-        notes[note["name"].get<std::string>()] = {note["x"], note["y"], note["width"], note["height"], note["text"]};
+        notes[note["name"].get<std::string>()] = {note["x"], note["y"], note["width"], note["height"],
+                                                  note["text"]};
     return notes;
 }
 
@@ -50,16 +51,19 @@ TEST(CanvasNotes, areMadeChangedAndRemovedAsStepsOfTheHistoryToldToEveryTabAndSa
     EXPECT_EQ(notesOf(host), json({{"note1", {10, 200, 160, 80, "read\nfrom the file"}}}));
 
     json reply;
-    ASSERT_EQ(host.edit({{"op", "addNote"}, {"x", 300}, {"y", 20}, {"width", 120}, {"height", 60}, {"text", "new"}},
-                        &reply),
-              200);
+    ASSERT_EQ(
+        host.edit({{"op", "addNote"}, {"x", 300}, {"y", 20}, {"width", 120}, {"height", 60}, {"text", "new"}},
+                  &reply),
+        200);
     EXPECT_EQ(reply["name"], "note2");
     EXPECT_TRUE(stream.waitFor("change", R"("notes":[{"name":"note2")", patienceTimeout)) << stream.text();
     ASSERT_EQ(host.edit({{"op", "setNote"}, {"note", "note1"}, {"x", 15.5}, {"text", "changed"}}), 200);
     ASSERT_EQ(host.edit({{"op", "setNote"}, {"note", "note2"}, {"width", 200}, {"height", 90}}), 200);
-    EXPECT_EQ(notesOf(host), json({{"note1", {15.5, 200, 160, 80, "changed"}}, {"note2", {300, 20, 200, 90, "new"}}}));
+    EXPECT_EQ(notesOf(host),
+              json({{"note1", {15.5, 200, 160, 80, "changed"}}, {"note2", {300, 20, 200, 90, "new"}}}));
     EXPECT_EQ(host.get("/api/history")["steps"],
-              json::parse(R"([{"label": "addition of note2", "done": true}, {"label": "text of note1", "done": true},
+              json::parse(
+                  R"([{"label": "addition of note2", "done": true}, {"label": "text of note1", "done": true},
                               {"label": "resize of note2", "done": true}])"));
 
     ASSERT_EQ(host.post("/api/save", ""), 200);
@@ -88,12 +92,14 @@ TEST(CanvasNotes, areMadeChangedAndRemovedAsStepsOfTheHistoryToldToEveryTabAndSa
 
     // A group of notes added takes a free name for each.
     ASSERT_EQ(host.edit({{"op", "group"},
-                         {"edits", {{{"op", "addNote"}, {"x", 0}, {"y", 0}, {"width", 40}, {"height", 20}},
-                                    {{"op", "addNote"}, {"x", 50}, {"y", 0}, {"width", 40}, {"height", 20}}}}}),
+                         {"edits",
+                          {{{"op", "addNote"}, {"x", 0}, {"y", 0}, {"width", 40}, {"height", 20}},
+                           {{"op", "addNote"}, {"x", 50}, {"y", 0}, {"width", 40}, {"height", 20}}}}}),
               200);
     EXPECT_EQ(notesOf(host).size(), 3u);
     ASSERT_EQ(host.post("/api/reload", ""), 200);
-    EXPECT_EQ(notesOf(host), json({{"note1", {15.5, 200, 160, 80, "changed"}}, {"note2", {300, 20, 200, 90, "new"}}}))
+    EXPECT_EQ(notesOf(host),
+              json({{"note1", {15.5, 200, 160, 80, "changed"}}, {"note2", {300, 20, 200, 90, "new"}}}))
         << "the file as saved";
 }
 

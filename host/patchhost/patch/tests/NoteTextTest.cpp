@@ -23,7 +23,9 @@ struct NoteLineCase {
 const NoteLineCase noteLines[] = {
     {R"(# note 10 20 160 80 "two\nlines")", true, {{10, 20, 160, 80}, "two\nlines"}},
     {R"(# note -5.5 0 1 1 "")", true, {{-5.5, 0, 1, 1}, ""}},
-    {R"(# note 0 0 40 20 "quotes \" and \\ and # and \t")", true, {{0, 0, 40, 20}, "quotes \" and \\ and # and \t"}},
+    {R"(# note 0 0 40 20 "quotes \" and \\ and # and \t")",
+     true,
+     {{0, 0, 40, 20}, "quotes \" and \\ and # and \t"}},
     {"# note 0 0 40 20 \"a line ending in CR LF\"\r", true, {{0, 0, 40, 20}, "a line ending in CR LF"}},
     {R"(# note 0 0 40 20 "\xC3\xA9t\xC3\xA9")", true, {{0, 0, 40, 20}, "\xC3\xA9t\xC3\xA9"}},
     // Ordinary comments, whatever they begin with.
@@ -90,21 +92,35 @@ struct NoteEditCase {
 };
 
 const NoteEditCase noteEdits[] = {
-    {"a move", [] { return changeNoteEdit("note1", {15, 210, {}, {}, {}}); },
+    {"a move",
+     [] {
+         return changeNoteEdit("note1", {15, 210, {}, {}, {}});
+     },
      [](const std::string& text) {
          return replacedOnce(text, "# note 10 200 160 80 ", "# note 15 210 160 80 ");
      }},
-    {"a resize", [] { return changeNoteEdit("note2", {{}, {}, 120.5, 60, {}}); },
+    {"a resize",
+     [] {
+         return changeNoteEdit("note2", {{}, {}, 120.5, 60, {}});
+     },
      [](const std::string& text) {
          return replacedOnce(text, "# note 400 200 100 50 ", "# note 400 200 120.5 60 ");
      }},
-    {"a new text", [] { return changeNoteEdit("note1", {{}, {}, {}, {}, "one \"line\""}); },
+    {"a new text",
+     [] {
+         return changeNoteEdit("note1", {{}, {}, {}, {}, "one \"line\""});
+     },
      [](const std::string& text) {
          return replacedOnce(text, "\"the source\\nsends 1\"", "\"one \\\"line\\\"\"");
      }},
     {"a removal", [] { return removeNoteEdit("note1"); },
-     [](const std::string& text) { return replacedOnce(text, "# note 10 200 160 80 \"the source\\nsends 1\"\n", ""); }},
-    {"a new note", [] { return addNoteEdit("note3", {{0, 0, 40, 20}, "new"}); },
+     [](const std::string& text) {
+         return replacedOnce(text, "# note 10 200 160 80 \"the source\\nsends 1\"\n", "");
+     }},
+    {"a new note",
+     [] {
+         return addNoteEdit("note3", {{0, 0, 40, 20}, "new"});
+     },
      [](const std::string& text) { return text + "# note 0 0 40 20 \"new\"\n"; }},
     // The note right above the module is not a comment that goes with it.
     {"the module under a note removed", [] { return removeModuleEdit("shown"); },
