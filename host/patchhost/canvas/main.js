@@ -24,7 +24,7 @@ import {showClasses} from './palette.js';
 import {hideKeyHelp, toggleKeyHelp} from './key-help.js';
 import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
 import {addNoteOperation} from './note-edits.js';
-import {attachNotes, drawNotes, editNewNote} from './notes.js';
+import {attachNotes, drawNotes, editNewNote, keepEditedNote} from './notes.js';
 import {attachPointer, cancelGesture, pointerClient, pointerPoint} from './pointer.js';
 import {attachQuickAdd, openQuickAdd} from './quick-add.js';
 import * as scene from './scene.js';
@@ -374,10 +374,11 @@ attachClipboard({
     paste: (text) => pasteText(text, pointerPoint() ?? view.middle()),
 });
 
-// A save applies the fields being edited first; one refused stops it. One
-// refused because another program changed the file offers the choice.
+// A save applies the fields being edited first (a note's text among them);
+// one refused stops it. One refused because another program changed the
+// file offers the choice.
 async function save() {
-    if (!(await applyPending())) return;
+    if (!(await applyPending()) || !(await keepEditedNote())) return;
     send(() => api.save(overwriteChosen()), () => 'saved').catch((failure) => {
         if (failure.reply?.fileChanged) showFileChanged(true);
     });

@@ -72,25 +72,36 @@ function startEditing(name) {
     field.value = note.text;
     node.querySelector('.note-text').replaceWith(field);
     editing = {name, field};
+    // The page's other keys (Ctrl+S) work in the field as in any field.
     field.addEventListener('keydown', (event) => {
+        const ends = event.key === 'Escape' || (event.key === 'Enter' && (event.ctrlKey || event.metaKey));
+        if (!ends) return;
         event.stopPropagation();
-        if (event.key === 'Escape') stopEditing(false);
-        if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) stopEditing(true);
+        event.preventDefault();
+        stopEditing(event.key !== 'Escape');
     });
     field.addEventListener('blur', () => stopEditing(true));
     field.focus();
 }
 
+// Resolves to whether what was typed is kept (true too when there was nothing to keep).
 function stopEditing(keep) {
-    if (!editing) return;
+    if (!editing) return Promise.resolve(true);
     const {name, field} = editing;
     editing = null;
     const note = model.notes.get(name);
     const operation = keep && note ? noteTextOperation(note, field.value) : null;
     drawNotes();
     noteNode(name)?.focus();
-    if (operation) actions.edit(operation, () => `text of ${name} changed`).catch(drawNotes);
+    if (!operation) return Promise.resolve(true);
+    return actions.edit(operation, () => `text of ${name} changed`).then(() => true, () => {
+        drawNotes();
+        return false;
+    });
 }
+
+// A save keeps the text of the note being edited first, as the sheet's fields.
+export const keepEditedNote = () => stopEditing(true);
 
 function pointerDown(event) {
     const node = event.target.closest('[data-note]');

@@ -98,15 +98,16 @@ def notes(canvas, context):
         canvas.keys(CONTROL + "z")
         canvas.wait_for_element('[data-note="note1"]')
 
-    def a_save_writes_the_note_as_its_comment_line():
-        left, top, width, height = note_box()
-        canvas.keys(CONTROL + "s")
+    def a_save_while_the_text_is_edited_keeps_it_and_writes_the_note_as_its_comment_line():
+        canvas.click(canvas.centre('[data-note="note1"] .note-text'), times=2)
+        canvas.wait_for_element('[data-note="note1"] .note-editor:focus')
+        canvas.keys(CONTROL + END, "!", CONTROL + "s")
         canvas.wait("the saved mark gone", "return !document.getElementById('toolbar').hasAttribute('data-dirty')")
         with open(context["patch file"]) as saved:
             text = saved.read()
         [note] = host_notes()
         line = (f'# note {note["x"]:g} {note["y"]:g} {note["width"]:g} {note["height"]:g}'
-                ' "first line\\nsecond more"\n')
+                ' "first line\\nsecond more!"\n')
         if not text.endswith(line):
             raise CheckFailed(f"the saved patch: {text!r}, not ending in {line!r}")
 
@@ -114,7 +115,7 @@ def notes(canvas, context):
             a_drag_moves_the_note_and_a_drag_of_its_corner_resizes_it,
             a_double_click_edits_the_text_which_a_click_elsewhere_keeps_and_esc_drops,
             delete_removes_the_focused_note_and_undo_brings_it_back,
-            a_save_writes_the_note_as_its_comment_line]
+            a_save_while_the_text_is_edited_keeps_it_and_writes_the_note_as_its_comment_line]
 
 
 def minimap(canvas, context):
