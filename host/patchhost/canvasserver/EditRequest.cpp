@@ -169,7 +169,8 @@ std::unique_ptr<PatchEdit> addNoteOfRequest(const json& body, const EditTarget& 
             reason = std::string("\"") + field + "\" must be a number";
             return nullptr;
         }
-    name = freeNoteName(target.notes);
+    size_t from = 1;
+    name = freeNoteName(noteNames(target.notes), from);
     if (body.contains("name") && !textField(body, "name", name, reason)) return nullptr;
     return addNoteEdit(name,
                        PatchNote{{*given.x, *given.y, *given.width, *given.height}, given.text.value_or("")});
@@ -184,7 +185,8 @@ std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const EditTarget& ta
     std::vector<std::unique_ptr<PatchEdit>> edits;
     // The patch has none of the names that the group's own edits give yet.
     std::set<std::string> named;
-    std::vector<NamedNote> notesToCome = target.notes;
+    std::set<std::string> noteNamesTaken = noteNames(target.notes);
+    size_t nextNote = 1;
     for (const json& each : *found) {
         if (each.is_object() && each.value("op", "") == "group") {
             reason = "a group holds no group";
@@ -197,8 +199,8 @@ std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const EditTarget& ta
         if ((op == "add" || op == "rename") && edit.value("name", json()).is_string())
             named.insert(edit["name"].get<std::string>());
         if (op == "addNote" && !edit.contains("name")) {
-            edit["name"] = freeNoteName(notesToCome);
-            notesToCome.push_back({edit["name"].get<std::string>(), {}});
+            edit["name"] = freeNoteName(noteNamesTaken, nextNote);
+            noteNamesTaken.insert(edit["name"].get<std::string>());
         }
         std::string ignored;
         std::unique_ptr<PatchEdit> made = editOfRequest(edit, target, ignored, reason);

@@ -30,6 +30,10 @@ public:
             reason = name_.empty() ? "a note needs a name" : "a note is named '" + name_ + "' already";
             return false;
         }
+        if (document.notes.size() >= mostNotes) {
+            reason = "a patch holds at most " + std::to_string(mostNotes) + " notes";
+            return false;
+        }
         if (!isKeepableNote(note_, reason)) return false;
         const size_t index = std::min(index_, document.notes.size());
         document.notes.insert(document.notes.begin() + long(index), NamedNote{name_, note_});

@@ -38,11 +38,18 @@ NamedNote* findNote(std::vector<NamedNote>& notes, const std::string& name) {
     return found == notes.end() ? nullptr : &*found;
 }
 
-std::string freeNoteName(const std::vector<NamedNote>& notes) {
-    for (size_t number = 1;; ++number) {
-        const std::string name = "note" + std::to_string(number);
-        if (std::none_of(notes.begin(), notes.end(),
-                         [&](const NamedNote& note) { return note.name == name; }))
+std::set<std::string> noteNames(const std::vector<NamedNote>& notes) {
+    std::set<std::string> names;
+    for (const NamedNote& note : notes) names.insert(note.name);
+    return names;
+}
+
+std::string freeNoteName(const std::set<std::string>& taken, size_t& from) {
+    for (;; ++from) {
+        std::string name = "note" + std::to_string(from);
+        if (!taken.count(name)) {
+            ++from;
             return name;
+        }
     }
 }

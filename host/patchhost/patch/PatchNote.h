@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ bool operator==(const PatchNote& a, const PatchNote& b);
 // The most bytes of a note's text that an edit gives it: a note is a few
 // lines, and the canvas's page holds every note in the patch.
 constexpr size_t mostNoteBytes = 10000;
+// The most notes that edits give a patch, for the same reason.
+constexpr size_t mostNotes = 1000;
 
 // A note of the document, by the name the canvas knows it by ("note1"): the
 // file keeps no names, so a note read has the number of its place among the
@@ -40,5 +43,8 @@ std::string noteLine(const PatchNote& note);
 
 // The note of the name among the notes, or null.
 NamedNote* findNote(std::vector<NamedNote>& notes, const std::string& name);
-// "note" with the first number that no note has.
-std::string freeNoteName(const std::vector<NamedNote>& notes);
+// The names of the notes.
+std::set<std::string> noteNames(const std::vector<NamedNote>& notes);
+// "note" with the first number, from `from` on, that is not among the
+// names taken; from is left past it, for the next of several.
+std::string freeNoteName(const std::set<std::string>& taken, size_t& from);

@@ -96,7 +96,9 @@ TEST(CanvasNotes, areMadeChangedAndRemovedAsStepsOfTheHistoryToldToEveryTabAndSa
                           {{{"op", "addNote"}, {"x", 0}, {"y", 0}, {"width", 40}, {"height", 20}},
                            {{"op", "addNote"}, {"x", 50}, {"y", 0}, {"width", 40}, {"height", 20}}}}}),
               200);
-    EXPECT_EQ(notesOf(host).size(), 3u);
+    EXPECT_EQ(notesOf(host), json({{"note1", {10, 200, 160, 80, "read\nfrom the file"}},
+                                   {"note2", {0, 0, 40, 20, ""}},
+                                   {"note3", {50, 0, 40, 20, ""}}}));
     ASSERT_EQ(host.post("/api/reload", ""), 200);
     EXPECT_EQ(notesOf(host),
               json({{"note1", {15.5, 200, 160, 80, "changed"}}, {"note2", {300, 20, 200, 90, "new"}}}))

@@ -192,6 +192,21 @@ TEST_F(NotesOfAFile, thatAnEditWouldMakeUnreadableAreRefusedAsTheyWere) {
     EXPECT_EQ(saved(), withNotes);
 }
 
+TEST_F(NotesOfAFile, areAddedUpToTheirBoundAndNoMore) {
+    read(withNotes);
+    std::set<std::string> taken = noteNames(document.notes);
+    size_t from = 1;
+    std::string reason;
+    while (document.notes.size() < mostNotes) {
+        const std::string name = freeNoteName(taken, from);
+        taken.insert(name);
+        ASSERT_TRUE(history.perform(addNoteEdit(name, {{0, 0, 40, 20}, ""}), reason)) << reason;
+    }
+    EXPECT_EQ(document.notes.back().name, "note1000") << "each the first free number";
+    EXPECT_FALSE(history.perform(addNoteEdit("one more", {{0, 0, 40, 20}, ""}), reason));
+    EXPECT_EQ(reason, "a patch holds at most 1000 notes");
+}
+
 TEST_F(NotesOfAFile, areWrittenLastInTheHostsOwnFormWhichReadsBackAsTheSameNotes) {
     read(withNotes);
     std::string text, error;
