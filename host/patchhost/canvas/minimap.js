@@ -20,6 +20,7 @@ const drawing = document.createElement('canvas');
 
 let model = null;
 let frame = null;
+let patchBox = null;  // the modules' box, as of the last change of the patch
 let patchDrawn = false;
 let scheduled = false;
 let dragging = false;
@@ -45,7 +46,6 @@ function drawPatch(ratio) {
 
 function draw() {
     scheduled = false;
-    const patchBox = model.bounds();
     const viewBox = view.visibleBox();
     map.hidden = !isBeyondView(patchBox, viewBox);
     if (map.hidden) return;
@@ -77,6 +77,7 @@ function schedule() {
 
 // The patch changed (read, or changed by an edit): its drawing is made anew.
 export function minimapPatchChanged() {
+    patchBox = model.bounds();
     patchDrawn = false;
     schedule();
 }
