@@ -17,6 +17,7 @@
 // thread's PluginCall while it runs, which a crash report names. The forms
 // with a fault give the line to the caller, which says where it came from
 // (a patch file's line, the console's); the others write it on stderr.
+// Either way the module shows the line as its problem (the mark on its face).
 // Each runs on the thread and under the lock of the call it guards.
 
 // The call for the line: its name, and the pin or setting it is about.
@@ -47,8 +48,11 @@ bool guardModuleCall(JModuleObj& module, const ModuleCall& call, Body&& body, st
     PluginCall record(
         hostSide(module).name().c_str(), module.className(), call.name, call.side, call.pin,
         call.side == PluginCall::Pin::none ? nullptr : declaredPinTag(module, isOutput, call.pin));
-    return runPluginCall(
-        record, body, [&] { return callDetail(module, call); }, fault);
+    if (runPluginCall(
+            record, body, [&] { return callDetail(module, call); }, fault))
+        return true;
+    hostSide(module).showFault(fault);
+    return false;
 }
 
 // The same, the fault line on stderr.

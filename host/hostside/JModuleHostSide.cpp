@@ -148,15 +148,24 @@ std::string JModuleHostSide::problem() const {
 }
 
 void JModuleHostSide::setProblem(std::string problem) {
+    if (!keepProblem(problem)) return;
+    if (!problem.empty()) JLineQueue::standardError().writeLine(name_ + ": " + problem);
+    tellProblem(name_, problem);
+}
+
+void JModuleHostSide::showFault(const std::string& fault) {
+    if (keepProblem(fault)) tellProblem(name_, fault);
+}
+
+bool JModuleHostSide::keepProblem(const std::string& problem) {
     {
         std::lock_guard<std::mutex> lock(problemMutex_);
-        if (problem == problem_) return;
+        if (problem == problem_) return false;
         problem_ = problem;
         // A problem cleared holds no memory.
         problem_.shrink_to_fit();
     }
-    if (!problem.empty()) JLineQueue::standardError().writeLine(name_ + ": " + problem);
-    tellProblem(name_, problem);
+    return true;
 }
 
 void JModuleHostSide::tellProblem(const std::string& module, const std::string& problem) {

@@ -40,6 +40,10 @@ public:
     // The problem the module shows (JModuleObj::showProblem), or an empty
     // text; any thread.
     std::string problem() const;
+    // A call into the module threw: it shows the fault line as its problem
+    // from now on (until the module shows or clears one of its own), told as
+    // any problem is. The line itself is the guard's to write. Any thread.
+    void showFault(const std::string& fault);
 
     // One observer, called on the broadcasting thread under the patch lock
     // for every broadcast of the module, before delivery; null removes it.
@@ -97,6 +101,8 @@ private:
     JFocusSet& inputSet(int input);
     void countRepaint(JModuleObj& module);
     void setProblem(std::string problem);
+    // Keeps the problem; false when it was the one kept already.
+    bool keepProblem(const std::string& problem);
     // What JModuleObj::broadcast() does: see there.
     void broadcast(JModuleObj& module, int output);
     // Drops a broadcast of an output the module does not have, naming the

@@ -47,8 +47,10 @@ void JModuleThread::startBody(JModuleObj& module, std::function<void(JModuleThre
         PluginCall call(running.module.c_str(), running.className.c_str(), "run");
         std::string fault;
         if (!runPluginCall(
-                call, [&] { body(*this); }, [] { return std::string(); }, fault))
+                call, [&] { body(*this); }, [] { return std::string(); }, fault)) {
             JLineQueue::standardError().writeLine(fault);
+            hostSide(*running.owner).showFault(fault);
+        }
         std::lock_guard<std::mutex> lock(running.mutex);
         running.ended = true;
         running.changed.notify_all();

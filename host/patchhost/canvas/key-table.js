@@ -61,6 +61,10 @@ export const gestures = [
     {shown: 'right click', does: 'the menu of what is under the pointer, with the keys of its operations'},
     {shown: 'double click a module, long press, double tap', does: 'opens its sheet'},
     {shown: 'double click the background', does: 'quick-add there'},
+    {shown: 'right click the background, Add a note here', does: 'a note there, its text edited at once'},
+    {shown: 'drag a note, or its corner', does: 'moves it, or resizes it'},
+    {shown: 'press or drag in the minimap', does: 'takes the view there'},
+    {shown: 'double click a note, or Enter on it', does: 'edits its text: Ctrl+Enter or a click elsewhere keeps it, Esc drops it; Delete on a note removes it'},
 ];
 
 // The entry of the table that takes the key, or undefined.

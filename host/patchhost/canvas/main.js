@@ -17,11 +17,14 @@ import {attachHistory, refreshHistory, toggleHistory} from './history.js';
 import {replayNotice} from './history-list.js';
 import {appendLog, clearLog} from './log.js';
 import {menuEntries, menuKind} from './menu-entries.js';
+import {attachMinimap, minimapPatchChanged} from './minimap.js';
 import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
 import {showClasses} from './palette.js';
 import {hideKeyHelp, toggleKeyHelp} from './key-help.js';
 import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
+import {addNoteOperation} from './note-edits.js';
+import {attachNotes, drawNotes, editNewNote, keepEditedNote} from './notes.js';
 import {attachPointer, cancelGesture, pointerClient, pointerPoint} from './pointer.js';
 import {attachQuickAdd, openQuickAdd} from './quick-add.js';
 import * as scene from './scene.js';
@@ -34,6 +37,7 @@ import * as view from './view.js';
 const model = new PatchModel();
 const selection = new Selection();
 scene.attach(model, selection);
+attachMinimap(model);
 
 // One read of the patch at a time; a change meanwhile asks for one more.
 let fetching = null;
@@ -72,6 +76,8 @@ function afterLoad() {
     view.setPatchBox(model.bounds());
     if (!drawnOnce) view.fit(model.bounds());
     scene.redrawAll();
+    drawNotes();
+    minimapPatchChanged();
     showClasses(model.classes, add);
     showUnsaved(model.unsaved);
     markFirstDraw();
@@ -101,6 +107,8 @@ function changed(change) {
     if (result !== 'applied') return;
     selection.prune(model);
     scene.changed(change);
+    if (change.notes) drawNotes();
+    minimapPatchChanged();
     if (change.classes) showClasses(model.classes, add);
     view.setPatchBox(model.bounds());
     showUnsaved(model.unsaved);
@@ -256,6 +264,15 @@ function arrange(operations, done) {
         .catch(() => {});
 }
 
+// A new note at the point, its text edited at once.
+function addNote(client) {
+    edit(addNoteOperation(view.patchPoint(client.x, client.y)), (reply) => `added ${reply.name}`)
+        .then((reply) => editNewNote(reply.name))
+        .catch(() => {});
+}
+
+attachNotes(model, {edit, snap: snapOn});
+
 const menuOperations = {
     'open sheet': () => showSheet(selection.modules()[0], true),
     duplicate,
@@ -265,6 +282,7 @@ const menuOperations = {
     'zoom to selection': zoomToSelection,
     link: linkSelected,
     'add module': (client) => quickAdd('', client),
+    'add note': addNote,
     'select all': selectAll,
     fit,
     'spread horizontally': () => arrange(spreadOperations(selectedModules(), 'x'), 'spread'),
@@ -356,10 +374,11 @@ attachClipboard({
     paste: (text) => pasteText(text, pointerPoint() ?? view.middle()),
 });
 
-// A save applies the fields being edited first; one refused stops it. One
-// refused because another program changed the file offers the choice.
+// A save applies the fields being edited first (a note's text among them);
+// one refused stops it. One refused because another program changed the
+// file offers the choice.
 async function save() {
-    if (!(await applyPending())) return;
+    if (!(await applyPending()) || !(await keepEditedNote())) return;
     send(() => api.save(overwriteChosen()), () => 'saved').catch((failure) => {
         if (failure.reply?.fileChanged) showFileChanged(true);
     });

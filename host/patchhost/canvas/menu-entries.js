@@ -22,7 +22,7 @@ export function menuEntries(kind, modules) {
     if (kind === 'link') return [entry('delete', 'Delete', 'Delete')];
     if (kind === 'background') {
         return [entry('add module', 'Add a module here', 'type its name'), entry('select all', 'Select all', 'Ctrl+A'),
-                entry('fit', 'Fit the patch to the view', 'F')];
+                entry('fit', 'Fit the patch to the view', 'F'), entry('add note', 'Add a note here')];
     }
     return [
         ...alignEntries,

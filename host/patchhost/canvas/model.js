@@ -1,5 +1,5 @@
 // The patch as the page holds it, apart from the DOM: the modules by name,
-// the links by their words "FROM.OUTPUT TO.INPUT", the last revision
+// the links by their words "FROM.OUTPUT TO.INPUT", the notes by name, the last revision
 // applied and whether the host has unsaved changes. A change event applies
 // in place; one that does not follow the last applied says the page fell
 // behind and must read the patch again.
@@ -16,6 +16,7 @@ export class PatchModel {
         this.modules = new Map();
         this.links = new Map();
         this.linksOfModule = new Map();
+        this.notes = new Map();
         this.classes = [];
         this.plugins = [];
         this.revision = -1;
@@ -28,6 +29,7 @@ export class PatchModel {
         this.links = new Map();
         this.linksOfModule = new Map();
         for (const link of patch.links) this.addLink(link);
+        this.notes = new Map((patch.notes ?? []).map((note) => [note.name, note]));
         this.classes = patch.classes ?? [];
         this.plugins = patch.plugins ?? [];
         this.revision = patch.revision ?? 0;
@@ -43,6 +45,8 @@ export class PatchModel {
         for (const name of change.removed) this.modules.delete(name);
         for (const module of change.modules) this.modules.set(module.name, module);
         for (const link of change.linked) this.addLink(link);
+        for (const name of change.removedNotes ?? []) this.notes.delete(name);
+        for (const note of change.notes ?? []) this.notes.set(note.name, note);
         // A change that loaded a plug-in names the classes it brought.
         if (change.plugins) this.plugins = change.plugins;
         if (change.classes) this.classes = change.classes;

@@ -13,6 +13,7 @@
 #include "canvasserver/CanvasHttpServer.h"
 #include "canvasserver/EditLabel.h"
 #include "canvasserver/EditRequest.h"
+#include "canvasserver/NoteJson.h"
 #include "canvasserver/PatchJson.h"
 #include "canvasserver/RequestHead.h"
 #include "canvasserver/ShortenedText.h"
@@ -201,6 +202,7 @@ void CanvasServer::postChange(const PatchChange& change) {
     ++revision_;
     if (change.whole) return events_->post("patch", "{}");
     json body = changeJson(document_.patch, change);
+    addNoteChanges(body, document_.notes, change);
     for (const json& module : body["modules"])
         faces_->sent(module["name"].get<std::string>(), module["face"].get<std::string>());
     // A load (a paste's) brings classes: the tabs' palettes and copies need them.
@@ -294,6 +296,7 @@ void CanvasServer::route() {
         SharedText& shared = bare ? bareFacesPatchText_ : patchText_;
         replyShared(response, shared.of(events_->next(), [this, targets](size_t lastSize) {
             json more = {{"plugins", document_.plugins},
+                         {"notes", notesJson(document_.notes)},
                          {"revision", revision_},
                          {"unsaved", history_.unsaved()},
                          {"fileChanged", file_->changed()}};
@@ -331,7 +334,7 @@ void CanvasServer::routeEdits() {
         JPatchLock::Hold patch;
         std::string name, reason;
         std::unique_ptr<PatchEdit> edit =
-            editOfRequest(body, {document_.patch, pluginFolders_}, name, reason);
+            editOfRequest(body, {document_.patch, pluginFolders_, document_.notes}, name, reason);
         if (!edit || !history_.perform(std::move(edit), reason, editLabel(body, name)))
             return refuse(response, 400, reason);
         json done = {{"ok", true}};

@@ -19,6 +19,12 @@ std::string text(const json& operation, const char* field) {
 const std::vector<std::pair<std::string, std::string>> moduleNouns = {
     {"move", "move"}, {"add", "addition"}, {"remove", "removal"}};
 
+// What a setNote changes of the note, the text first.
+std::string noteChangeNoun(const json& operation) {
+    if (operation.contains("text")) return "text";
+    return operation.contains("width") || operation.contains("height") ? "resize" : "move";
+}
+
 std::string oneLabel(const json& operation, const std::string& name) {
     const std::string op = text(operation, "op");
     const std::string module = text(operation, "module");
@@ -38,6 +44,9 @@ std::string oneLabel(const json& operation, const std::string& name) {
     if (op == "value") return "value of " + module + " = " + operation.value("value", json()).dump();
     if (op == "rename") return "rename of " + module + " to " + text(operation, "name");
     if (op == "load") return "load " + text(operation, "plugin");
+    if (op == "addNote") return "addition of " + (name.empty() ? text(operation, "name") : name);
+    if (op == "removeNote") return "removal of " + text(operation, "note");
+    if (op == "setNote") return noteChangeNoun(operation) + " of " + text(operation, "note");
     return op;
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "patch/LoadEdit.h"
+#include "patch/NoteEdits.h"
 #include "tarnel/JModuleObj.h"
 #include "tarnel/JPatch.h"
 
@@ -140,6 +141,41 @@ std::unique_ptr<PatchEdit> offsetMoveOfRequest(const json& body, const EditTarge
     return groupEdit(std::move(moves));
 }
 
+// A note's fields that the body gives, each checked for its type.
+bool noteFields(const json& body, NoteChange& change, std::string& reason) {
+    const std::pair<const char*, std::optional<double>*> numbers[] = {
+        {"x", &change.x}, {"y", &change.y}, {"width", &change.width}, {"height", &change.height}};
+    for (const auto& [field, number] : numbers) {
+        if (!body.contains(field)) continue;
+        double value = 0;
+        if (!numberField(body, field, value, reason)) return false;
+        *number = value;
+    }
+    if (!body.contains("text")) return true;
+    std::string text;
+    if (!textField(body, "text", text, reason)) return false;
+    change.text = std::move(text);
+    return true;
+}
+
+// {"op": "addNote", "x", "y", "width", "height", "text"}, and a "name" if
+// the client chooses it.
+std::unique_ptr<PatchEdit> addNoteOfRequest(const json& body, const EditTarget& target, std::string& name,
+                                            std::string& reason) {
+    NoteChange given;
+    if (!noteFields(body, given, reason)) return nullptr;
+    for (const char* field : {"x", "y", "width", "height"})
+        if (!body.contains(field)) {
+            reason = std::string("\"") + field + "\" must be a number";
+            return nullptr;
+        }
+    size_t from = 1;
+    name = freeNoteName(noteNames(target.notes), from);
+    if (body.contains("name") && !textField(body, "name", name, reason)) return nullptr;
+    return addNoteEdit(name,
+                       PatchNote{{*given.x, *given.y, *given.width, *given.height}, given.text.value_or("")});
+}
+
 std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const EditTarget& target, std::string& reason) {
     auto found = body.find("edits");
     if (found == body.end() || !found->is_array() || found->empty() || found->size() > mostEditsInGroup) {
@@ -149,6 +185,8 @@ std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const EditTarget& ta
     std::vector<std::unique_ptr<PatchEdit>> edits;
     // The patch has none of the names that the group's own edits give yet.
     std::set<std::string> named;
+    std::set<std::string> noteNamesTaken = noteNames(target.notes);
+    size_t nextNote = 1;
     for (const json& each : *found) {
         if (each.is_object() && each.value("op", "") == "group") {
             reason = "a group holds no group";
@@ -160,6 +198,10 @@ std::unique_ptr<PatchEdit> groupOfRequest(const json& body, const EditTarget& ta
             edit["name"] = freeModuleName(target.patch, edit["class"].get<std::string>(), named);
         if ((op == "add" || op == "rename") && edit.value("name", json()).is_string())
             named.insert(edit["name"].get<std::string>());
+        if (op == "addNote" && !edit.contains("name")) {
+            edit["name"] = freeNoteName(noteNamesTaken, nextNote);
+            noteNamesTaken.insert(edit["name"].get<std::string>());
+        }
         std::string ignored;
         std::unique_ptr<PatchEdit> made = editOfRequest(edit, target, ignored, reason);
         if (!made) return nullptr;
@@ -199,6 +241,12 @@ std::unique_ptr<PatchEdit> editOfRequest(const json& body, const EditTarget& tar
     if (op == "rename" && textField(body, "module", module, reason) && textField(body, "name", text, reason))
         return renameEdit(module, text);
     if (op == "load" && textField(body, "plugin", text, reason)) return loadEdit(text, target.pluginFolders);
+    if (op == "addNote") return addNoteOfRequest(body, target, name, reason);
+    if ((op == "setNote" || op == "removeNote") && textField(body, "note", text, reason)) {
+        NoteChange change;
+        if (op == "removeNote") return removeNoteEdit(text);
+        return noteFields(body, change, reason) ? changeNoteEdit(text, std::move(change)) : nullptr;
+    }
     if (op == "group") return groupOfRequest(body, target, reason);
     if (reason.empty()) reason = "unknown operation '" + op + "'";
     return nullptr;

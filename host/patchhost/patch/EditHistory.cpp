@@ -102,6 +102,9 @@ bool EditHistory::applyAndTell(PatchEdit& edit, std::unique_ptr<PatchEdit>& inve
     for (const std::string& name : scope.modules)
         if (std::find(change.modules.begin(), change.modules.end(), name) == change.modules.end())
             change.modules.push_back(name);
+    for (const std::string& name : scope.notes)
+        if (std::find(change.notes.begin(), change.notes.end(), name) == change.notes.end())
+            change.notes.push_back(name);
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
                         std::back_inserter(change.linked));
     std::set_difference(before.begin(), before.end(), after.begin(), after.end(),

@@ -19,6 +19,8 @@ struct PatchChange {
     std::vector<std::string> modules;
     std::vector<LinkName> linked;
     std::vector<LinkName> unlinked;
+    // The notes that changed, came or went, by name.
+    std::vector<std::string> notes;
     bool whole = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include "fundor/JPersistence.h"
 #include "patch/FileStamp.h"
+#include "patch/PatchNote.h"
 #include "patch/PatchOrigin.h"
 #include "tarnel/JPatch.h"
 
@@ -36,6 +37,8 @@ struct PatchDocument {
     // is not in it. A module without one (made by a console statement) is
     // saved as it is.
     std::map<std::string, JOutputStream> savedContent;
+    // The notes on the canvas, those of the file first, in its order.
+    std::vector<NamedNote> notes;
     // The patch file as it was when the host last read or saved it, so that
     // a save sees what another program wrote to it meanwhile.
     FileStamp fileStamp;

@@ -439,6 +439,7 @@ public:
             Scope one = edit->scope();
             all.modules.insert(all.modules.end(), one.modules.begin(), one.modules.end());
             all.linkEnds.insert(all.linkEnds.end(), one.linkEnds.begin(), one.linkEnds.end());
+            all.notes.insert(all.notes.end(), one.notes.begin(), one.notes.end());
         }
         return all;
     }

@@ -27,6 +27,8 @@ public:
     struct Scope {
         std::vector<std::string> modules;
         std::vector<std::string> linkEnds;
+        // The notes that it changes, adds or removes.
+        std::vector<std::string> notes = {};
     };
     virtual Scope scope() const = 0;
 };

@@ -38,7 +38,13 @@ RenamedNames renamedOf(const PatchOrigin& origin, const RenamedNames& names) {
 void keepOrigin(PatchDocument& document, PatchSource source) {
     PatchOrigin origin;
     const std::vector<PatchSourceLine>& lines = source.lines();
+    document.notes.clear();
     for (size_t n = 0; n < lines.size(); ++n) {
+        if (PatchNote note; !lines[n].statement && readNoteLine(lines[n].text, note)) {
+            const std::string name = "note" + std::to_string(document.notes.size() + 1);
+            document.notes.push_back({name, note});
+            origin.notes[name] = {n, std::move(note)};
+        }
         if (!lines[n].statement) continue;
         if (auto* statement = std::get_if<PatchModule>(&*lines[n].statement)) {
             JModuleObj* module = document.patch.find(statement->name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fundor/PatchSource.h"
+#include "patch/PatchNote.h"
 
 struct PatchDocument;
 
@@ -30,6 +31,12 @@ struct ReadLink {
     int input = -1;
 };
 
+// A note's line of the file and what it said.
+struct ReadNote {
+    size_t line = 0;
+    PatchNote note;
+};
+
 // The text a document was read from, and what its statements made of it.
 struct PatchOrigin {
     PatchSource source;
@@ -37,6 +44,8 @@ struct PatchOrigin {
     std::map<std::string, ReadModule> modules;
     // In the order of their lines.
     std::vector<ReadLink> links;
+    // By the name that the document gave each note of the file.
+    std::map<std::string, ReadNote> notes;
     // The modules that renames left under a name other than the file's: by
     // their name now, the file's name of the module they are, or "" for
     // none (the name of a module renamed away is no longer the file's).
@@ -44,7 +53,8 @@ struct PatchOrigin {
 };
 
 // Keeps the source as the document's origin, with what its modules and links
-// are now: called once the whole file has been read into the document.
+// are now, and gives the document the notes of its lines: called once the
+// whole file has been read into the document.
 void keepOrigin(PatchDocument& document, PatchSource source);
 
 // By the file's name of each of its modules, the name that the module has

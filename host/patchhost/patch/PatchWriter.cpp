@@ -48,7 +48,9 @@ public:
         : document_(document),
           source_(document.origin.source),
           rewrite_(source_),
-          namesNow_(namesNow(document.origin)) {}
+          namesNow_(namesNow(document.origin)) {
+        for (const auto& [name, read] : document.origin.notes) noteLines_.insert(read.line);
+    }
 
     bool write(std::string& text, std::string& error) {
         const size_t loadsEnd = newLoadsPlace();
@@ -57,6 +59,7 @@ public:
         addLoads(loadsEnd);
         if (!rewriteModules(error) || !addModules(modulesEnd, error)) return false;
         rewriteLinks(linksEnd);
+        rewriteNotes();
         text = rewrite_.text();
         return true;
     }
@@ -121,7 +124,7 @@ private:
             JModuleObj* module = name.empty() ? nullptr : document_.patch.find(name);
             const size_t end = source_.blockEnd(read.line);
             if (!module || read.className != module->className()) {
-                for (size_t n = source_.commentsAbove(read.line); n <= end; ++n) rewrite_.remove(n);
+                for (size_t n = source_.commentsAbove(read.line); n <= end; ++n) removeUnlessNote(n);
                 continue;
             }
             kept_.insert(name);
@@ -215,7 +218,7 @@ private:
             const bool stays =
                 kept_.count(from) && kept_.count(to) && same != unwritten.end() && !same->second.empty();
             if (!stays) {
-                for (size_t n = source_.commentsAbove(read.line); n <= read.line; ++n) rewrite_.remove(n);
+                for (size_t n = source_.commentsAbove(read.line); n <= read.line; ++n) removeUnlessNote(n);
                 continue;
             }
             if (from != read.from) rewrite_.renameModule(read.line, read.from, from);
@@ -229,6 +232,32 @@ private:
         if (!added.empty()) rewrite_.insertBefore(place, added);
     }
 
+    // A note's line is the note's: a module or link that goes takes the
+    // comments above it, but not a note among them.
+    void removeUnlessNote(size_t line) {
+        if (!noteLines_.count(line)) rewrite_.remove(line);
+    }
+
+    // The notes of the file stay on their lines, rewritten when changed;
+    // those gone take their lines, and new ones go at the end.
+    void rewriteNotes() {
+        std::set<std::string> ofTheFile;
+        for (const auto& [name, read] : document_.origin.notes) {
+            const NamedNote* now = findNote(document_.notes, name);
+            if (now && now->note == read.note) {
+                ofTheFile.insert(name);
+                continue;
+            }
+            rewrite_.remove(read.line);
+            if (!now) continue;
+            ofTheFile.insert(name);
+            rewrite_.insertBefore(read.line, noteLine(now->note));
+        }
+        for (const NamedNote& note : document_.notes)
+            if (!ofTheFile.count(note.name))
+                rewrite_.insertBefore(source_.lines().size(), noteLine(note.note));
+    }
+
     PatchDocument& document_;
     const PatchSource& source_;
     PatchRewrite rewrite_;
@@ -236,6 +265,7 @@ private:
     const std::map<std::string, std::string> namesNow_;
     // The modules of the file that the document still holds, by their names now.
     std::set<std::string> kept_;
+    std::set<size_t> noteLines_;
 };
 
 }  // namespace
@@ -298,6 +328,7 @@ bool canonicalPatchText(PatchDocument& document, std::string& text, std::string&
         text += moduleLines;
     }
     for (const auto& link : document.patch.links()) text += linkText(*link);
+    for (const NamedNote& note : document.notes) text += noteLine(note.note);
     return true;
 }
 

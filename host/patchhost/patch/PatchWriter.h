@@ -15,7 +15,9 @@
 // and the comment lines directly above it (unless they begin the file), a
 // link gone its line and the comment lines directly above it; new modules come after the last
 // module of the file, new links after its last link, new plug-ins after its
-// last load, each written in full. So what was undone writes as it was read.
+// last load, each written in full; a note changed has its line written
+// anew, a note gone takes its line, and new notes come at the end. So what
+// was undone writes as it was read.
 // Called on the main thread. False, with the module, the key and the reason
 // in error, when a module gives a key or a value that the format cannot
 // write.
@@ -23,7 +25,7 @@ bool patchText(PatchDocument& document, std::string& text, std::string& error);
 
 // The document in the one form that the host writes for any patch: its load
 // statements, every module with its place on the canvas and its whole
-// content, and every link by pin tag. Reading the text back gives the same
+// content, every link by pin tag, and the notes. Reading the text back gives the same
 // patch, and writing that again gives the same text.
 bool canonicalPatchText(PatchDocument& document, std::string& text, std::string& error);
 

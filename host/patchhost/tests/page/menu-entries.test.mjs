@@ -28,7 +28,7 @@ const edits = ['duplicate', 'copy', 'cut', 'delete', 'zoom to selection'];
 const menus = [
     {kind: 'module', modules: 1, names: ['open sheet', ...edits]},
     {kind: 'link', modules: 0, names: ['delete']},
-    {kind: 'background', modules: 0, names: ['add module', 'select all', 'fit']},
+    {kind: 'background', modules: 0, names: ['add module', 'select all', 'fit', 'add note']},
     {kind: 'selection', modules: 2, names: [...aligns, 'link', ...edits]},
     {kind: 'selection', modules: 3, names: [...aligns, 'spread horizontally', 'spread vertically', ...edits]},
 ];
