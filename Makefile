@@ -12,8 +12,16 @@
 # make picture  draw examples/demo.svg, the picture of the demo in the README
 # make screenshot  take examples/canvas.png, the README's picture of the canvas, in headless Chromium
 # make install PREFIX=DIR   the program, the plug-ins and the plug-in SDK into DIR (default /usr/local)
+#
+# The compilers and tests run in JOBS at once: JOBS=N, else make's own -jN,
+# else one for each core that 2 GiB of free memory can feed (a compiler of the
+# tests takes up to about 1 GiB), so that a small machine does not run short.
 
-JOBS := $(shell nproc)
+# Read where a recipe expands it: make puts -jN in MAKEFLAGS only then.
+MAKE_JOBS = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
+MEMORY_JOBS := $(shell awk '/^MemAvailable:/ { print int($$2 / 2097152) }' /proc/meminfo 2>/dev/null)
+FITTING_JOBS := $(shell n=$$(nproc); m=$(or $(MEMORY_JOBS),$$n); [ $$m -lt $$n ] && n=$$m; [ $$n -lt 1 ] && n=1; echo $$n)
+JOBS ?= $(or $(MAKE_JOBS),$(FITTING_JOBS))
 # The build settings; EXTRA_CMAKE_FLAGS from the environment adds to them (CI makes warnings errors).
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(EXTRA_CMAKE_FLAGS)
 PREFIX := /usr/local
