@@ -5,7 +5,7 @@
 # make edit     build the program and the plug-ins, then a copy of the demo on its canvas:
 #               http://127.0.0.1:8090/ (PORT=N: its server on port N; CANVAS=N: the canvas on port N)
 # make edit-demo  the same with the program already built
-# make test     build, then run every test
+# make test     build, check the includes, then run every test
 # make test-asan / make test-tsan   the same under the sanitizers, in their own folders
 # make bench    build and run the benchmarks: one report of figures and ratios, no verdict
 # make fuzz     build the fuzzers with clang (build-fuzz/), run each for FUZZ_SECONDS (default 60)
@@ -77,7 +77,9 @@ else
 endif
 	exec $(PATCHHOST) edit $(EDITED_DEMO) --canvas 127.0.0.1:$(CANVAS)
 
+# No include may cross the layering, which the check names file by file.
 test: build
+	.ci/check-includes
 	ctest --test-dir build --no-tests=error --output-on-failure -j $(JOBS)
 
 test-asan:
