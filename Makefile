@@ -5,15 +5,27 @@
 # make edit     build the program and the plug-ins, then a copy of the demo on its canvas:
 #               http://127.0.0.1:8090/ (PORT=N: its server on port N; CANVAS=N: the canvas on port N)
 # make edit-demo  the same with the program already built
-# make test     build, then run every test
+# make test     build, check the includes, then run every test
 # make test-asan / make test-tsan   the same under the sanitizers, in their own folders
 # make bench    build and run the benchmarks: one report of figures and ratios, no verdict
 # make fuzz     build the fuzzers with clang (build-fuzz/), run each for FUZZ_SECONDS (default 60)
 # make picture  draw examples/demo.svg, the picture of the demo in the README
 # make screenshot  take examples/canvas.png, the README's picture of the canvas, in headless Chromium
 # make install PREFIX=DIR   the program, the plug-ins and the plug-in SDK into DIR (default /usr/local)
+#
+# The compilers and tests run in JOBS at once: JOBS=N, else make's own -jN,
+# else one for each core that 2 GiB of free memory can feed (a compiler of the
+# tests takes up to about 1 GiB), so that a small machine does not run short.
 
-JOBS := $(shell nproc)
+# Read where a recipe expands it: make puts -jN in MAKEFLAGS only then.
+MAKE_JOBS = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
+MEMORY_JOBS := $(shell awk '/^MemAvailable:/ { print int($$2 / 2097152) }' /proc/meminfo 2>/dev/null)
+FITTING_JOBS := $(shell n=$$(nproc); m=$(or $(MEMORY_JOBS),$$n); [ $$m -lt $$n ] && n=$$m; [ $$n -lt 1 ] && n=1; echo $$n)
+JOBS ?= $(or $(MAKE_JOBS),$(FITTING_JOBS))
+# Under make -jN the compilers take their turns from make's own job slots
+# (the lines run with +, which hands the slots on), so that make and the build
+# together run N at once; JOBS=N, or neither, gives the build N of its own.
+BUILD_JOBS = $(if $(and $(MAKE_JOBS),$(filter file,$(origin JOBS))),,-j $(JOBS))
 # The build settings; EXTRA_CMAKE_FLAGS from the environment adds to them (CI makes warnings errors).
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(EXTRA_CMAKE_FLAGS)
 PREFIX := /usr/local
@@ -39,10 +51,10 @@ configure:
 	cmake -S . -B build $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build build -j $(JOBS)
+	+cmake --build build $(BUILD_JOBS)
 
 program: configure
-	cmake --build build -j $(JOBS) --target program_and_plugins
+	+cmake --build build $(BUILD_JOBS) --target program_and_plugins
 
 run: program
 	@$(MAKE) --no-print-directory demo PORT=$(PORT)
@@ -69,17 +81,19 @@ else
 endif
 	exec $(PATCHHOST) edit $(EDITED_DEMO) --canvas 127.0.0.1:$(CANVAS)
 
+# No include may cross the layering, which the check names file by file.
 test: build
+	.ci/check-includes
 	ctest --test-dir build --no-tests=error --output-on-failure -j $(JOBS)
 
 test-asan:
 	cmake -S . -B build-asan $(CMAKE_FLAGS) -DSANITIZE=address,undefined
-	cmake --build build-asan -j $(JOBS)
+	+cmake --build build-asan $(BUILD_JOBS)
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --no-tests=error --output-on-failure -j $(JOBS)
 
 test-tsan:
 	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DSANITIZE=thread
-	cmake --build build-tsan -j $(JOBS)
+	+cmake --build build-tsan $(BUILD_JOBS)
 	TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/cmake/tsan-suppressions.txt" ctest --test-dir build-tsan --no-tests=error --output-on-failure -j $(JOBS)
 
 # One report: the machine and the commit, then each benchmark's table.
@@ -103,7 +117,7 @@ bench: build
 
 fuzz:
 	cmake -S . -B build-fuzz $(CMAKE_FLAGS) $(FUZZ_CMAKE_FLAGS)
-	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	+cmake --build build-fuzz $(BUILD_JOBS) --target fuzzers
 	fuzz/run-fuzzers build-fuzz/fuzz $(FUZZ_SECONDS)
 
 picture: program

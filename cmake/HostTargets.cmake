@@ -17,8 +17,9 @@ function(expose_headers target)
 endfunction()
 
 # add_host_plugin(NAME SOURCES...): a plug-in the host loads at run time,
-# NAME.so in PLUGIN_DIR, linked against the plug-in API's libraries
-# (host/sdk) with undefined symbols refused, so that a call of anything the
+# NAME.so in PLUGIN_DIR, compiled against the plug-in API's headers alone and
+# linked against its libraries (host/sdk) with undefined symbols refused, so
+# that an include of a host header fails to compile and a call of anything the
 # API does not hold fails the build rather than the load; installed with the
 # program (cmake/Install.cmake) unless it is one of the examples. The
 # installed SDK has a function of the same name for plug-ins built outside

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
     // clone() that threw, a class without a clone() of its own.
     std::vector<std::string> failed;
 };
+
+// Keeps the prototype under its className() and gives that name, the
+// registry's own text; a name taken already keeps its first class, which
+// the record of the library being loaded notes as refused.
+char* keepPrototype(std::unique_ptr<JObject> prototype);
 
 // Registers a class as REGISTER_MODULE does: makeAndRegister builds the
 // prototype with the default constructor and calls its Register(). A class

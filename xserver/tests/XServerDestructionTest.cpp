@@ -5,15 +5,21 @@
 // Modules of their own, deleted by the test.
 class XServerDestruction : public ::testing::Test {
 protected:
+    // Starts the server and a client whose request it has begun to serve.
+    void startServing(LoopbackClient& client) {
+        ASSERT_TRUE(startOn(*server));
+        client = LoopbackClient::whenListening(port, defaultTimeout);
+        client.send("GET /i HTTP/1.1");
+        ASSERT_TRUE(waitUntil([&] { return server->requestSeen.load(); }, defaultTimeout));
+    }
+
     int port = freePort();
     std::unique_ptr<XServer> server = newServer(port);
 };
 
 TEST_F(XServerDestruction, destroyingAModuleWhoseServerServesStopsItFirst) {
-    ASSERT_TRUE(startOn(*server));
-    LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
-    client.send("GET /i HTTP/1.1");
-    ASSERT_TRUE(waitUntil([&] { return server->requestSeen.load(); }, defaultTimeout));
+    LoopbackClient client;
+    ASSERT_NO_FATAL_FAILURE(startServing(client));
     expectFinishes("the destructor", [&] { server.reset(); });
     EXPECT_TRUE(client.receiveAll(defaultTimeout).closedByServer);
     EXPECT_FALSE(LoopbackClient(port).connected());
@@ -26,10 +32,8 @@ TEST_F(XServerDestruction, destroyingAModuleRightAfterAResetWaitsForTheEndingThr
 }
 
 TEST_F(XServerDestruction, destroyingAModuleResetWhileServingEndsAThreadThatWouldListenAgain) {
-    ASSERT_TRUE(startOn(*server));
-    LoopbackClient client = LoopbackClient::whenListening(port, defaultTimeout);
-    client.send("GET /i HTTP/1.1");
-    ASSERT_TRUE(waitUntil([&] { return server->requestSeen.load(); }, defaultTimeout));
+    LoopbackClient client;
+    ASSERT_NO_FATAL_FAILURE(startServing(client));
     server->reset();
     expectFinishes("the destructor", [&] { server.reset(); });
     EXPECT_FALSE(LoopbackClient(port).connected());

@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "../XServer.h"
+#include "tarnel/JPatch.h"
 #include "tarnel/JProperty.h"
+#include "testing/LoopbackClient.h"
 #include "testing/SideOperations.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -14,6 +18,8 @@ namespace {
 // own area and point operations to compare with.
 class FaceProbe : public SideOperations<XServer> {
 public:
+    // A server thread calls the module's virtual operations: it ends before this class goes.
+    ~FaceProbe() override { endServerThread(); }
     JRect extent;
     JRect getIExtent(double, double, double) override { return extent; }
 };
@@ -99,10 +105,13 @@ TEST(XServerFace, theStateSquareShowsOnlyWhenTheModuleIsMoreThanThreeSquaresLarg
 }
 
 TEST(XServerFace, theSquareTurnsGreenOnceAClientHasBeenSeen) {
-    SquareSize size(4);
     FaceProbe module;
     module.extent = JRect(0, 0, 60, 60);
-    module.requestSeen = true;
+    module.port = freePort();
+    JPatch::send(module, 0, 1);
+    LoopbackClient client = LoopbackClient::whenListening(module.port, 5000ms);
+    ASSERT_TRUE(client.send("GET /i HTTP/1.0\r\n\r\n"));
+    EXPECT_TRUE(client.receiveAll(5000ms).closedByServer);
     std::vector<JDrawing> drawn = drawnOverTheHost(module);
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].color, JColor::green);

@@ -40,51 +40,42 @@ XServer& addServer(JPatch& patch, const std::string& name) {
 
 }  // namespace
 
-TEST(XServerPins, inputsAreNamedAndTypedFromTheirTable) {
+TEST(XServerPins, inputsAndOutputsAreNamedAndTypedFromTheirTables) {
+    enum Side { input, output };
     struct Case {
-        int input;
+        Side side;
+        int pin;
         const char* tag;
         int kind;
     };
     const Case cases[] = {
-        {0, "readInput", JIntegerData::id}, {1, "templateText", JStringData::id},
-        {2, "int_0", JIntegerData::id},     {11, "int_9", JIntegerData::id},
-        {12, "real_0", JRealData::id},      {21, "real_9", JRealData::id},
-        {22, "string_0", JStringData::id},  {31, "string_9", JStringData::id},
+        {input, 0, "readInput", JIntegerData::id},
+        {input, 1, "templateText", JStringData::id},
+        {input, 2, "int_0", JIntegerData::id},
+        {input, 11, "int_9", JIntegerData::id},
+        {input, 12, "real_0", JRealData::id},
+        {input, 21, "real_9", JRealData::id},
+        {input, 22, "string_0", JStringData::id},
+        {input, 31, "string_9", JStringData::id},
+        // The outputs come in triples and end with requestTrigger.
+        {output, 0, "int_0", JIntegerData::id},
+        {output, 1, "real_0", JRealData::id},
+        {output, 2, "string_0", JStringData::id},
+        {output, 3, "int_1", JIntegerData::id},
+        {output, 29, "string_9", JStringData::id},
+        {output, 30, "int_10", JIntegerData::id},
+        {output, 298, "real_99", JRealData::id},
+        {output, 299, "string_99", JStringData::id},
+        {output, 300, "requestTrigger", JIntegerData::id},
     };
     XServer module;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(module.inputTag(c.input), c.tag);
-        EXPECT_EQ(module.inputType(c.input), c.kind);
+        SCOPED_TRACE((c.side == input ? "input " : "output ") + std::to_string(c.pin));
+        EXPECT_EQ(c.side == input ? module.inputTag(c.pin) : module.outputTag(c.pin), c.tag);
+        EXPECT_EQ(c.side == input ? module.inputType(c.pin) : module.outputType(c.pin), c.kind);
     }
     EXPECT_EQ(module.inputTag(32), "");
     EXPECT_EQ(module.inputTag(-1), "");
-}
-
-TEST(XServerPins, outputsComeInTriplesAndEndWithRequestTrigger) {
-    struct Case {
-        int output;
-        const char* tag;
-        int kind;
-    };
-    const Case cases[] = {
-        {0, "int_0", JIntegerData::id},
-        {1, "real_0", JRealData::id},
-        {2, "string_0", JStringData::id},
-        {3, "int_1", JIntegerData::id},
-        {29, "string_9", JStringData::id},
-        {30, "int_10", JIntegerData::id},
-        {298, "real_99", JRealData::id},
-        {299, "string_99", JStringData::id},
-        {300, "requestTrigger", JIntegerData::id},
-    };
-    XServer module;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.output);
-        EXPECT_EQ(module.outputTag(c.output), c.tag);
-        EXPECT_EQ(module.outputType(c.output), c.kind);
-    }
     EXPECT_EQ(module.outputTag(301), "");
     EXPECT_EQ(module.outputTag(-1), "");
 }

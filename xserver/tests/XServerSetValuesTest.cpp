@@ -52,15 +52,12 @@ TEST_F(XServerServer, setQueriesStoreAndBroadcastInTheirOrder) {
     EXPECT_EQ(server->outputStrings[1], std::string(99, 'q').c_str());
 }
 
-TEST(XServerSetters, eachSetterStoresOneParameterAndBroadcastsThePinOfItsKind) {
-    XServer module;
-    JRecorder recorder(module);
-    module.setIntValue("3=42");
-    module.setRealValue("3=2.5");
-    module.setStringValue("3=hello&i1=5");
-    module.setIntValue("x=1");
-    module.setRealValue("12=1");
-    module.setStringValue("");
-    EXPECT_EQ(recorder.broadcasts(), (Broadcasts{{9, 42}, {10, 2.5}, {11, std::string("hello")}}));
-    EXPECT_EQ(module.outputStrings[3], "hello");
+TEST_F(XServerServer, eachSetterStoresOneParameterAndBroadcastsThePinOfItsKind) {
+    start();
+    // The text setter is given "3=hello&i1=5" and takes "hello" alone: i1
+    // is the next parameter's, set once.
+    EXPECT_EQ(get("/set?i3=42&r3=2.5&s3=hello&i1=5&ix=1&r12=1&s"), "values set");
+    EXPECT_EQ(valueBroadcasts(), (Broadcasts{{9, 42}, {10, 2.5}, {11, std::string("hello")}, {3, 5}}));
+    std::lock_guard<JCriticalSection> hold(server->valueLock);
+    EXPECT_EQ(server->outputStrings[3], "hello");
 }

@@ -126,11 +126,17 @@ TEST(KeptListenerTest, belongsToTheSocketThatKeptItAndAnotherSocketOnThePortGets
 TEST(KeptListenerTest, anotherProgramThatSharesThePortCannotTakeItWhileAClientIsServed) {
     ServingListener server(static_cast<unsigned short>(freePort()));
     ASSERT_TRUE(server.takeClient());
+    // Kept after the server's listener and serving nobody: once its port is
+    // free, the server's listener has outlived the time that one is kept
+    // unserved.
+    JServerSocket unserved(0);
+    ASSERT_TRUE(unserved.listen(1));
+    const unsigned short unservedPort = unserved.localPort();
+    unserved.close();
     EXPECT_FALSE(SharingListener(server.port).listening());
     EXPECT_FALSE(anotherProgramCanBind(server.port));
-    // Longer than a listener is kept once nobody is served: a slow request
-    // keeps the port all the same.
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitUntil([&] { return anotherProgramCanBind(unservedPort); }, 5000ms));
+    // A slow request keeps the port all the same.
     EXPECT_FALSE(SharingListener(server.port).listening());
     EXPECT_TRUE(server.listenAgainAndReply("served"));
     ASSERT_TRUE(server.takeClient());

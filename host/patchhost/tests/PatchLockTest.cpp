@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "TestSupport.h"
 #include "testing/LoopbackClient.h"
@@ -42,6 +44,20 @@ void feedFifo(const std::string& path, const std::string& text) {
     ::close(fd);
 }
 
+// Once the server has stopped, readInput starts it again, and it answers
+// each of the requests.
+void expectTheServerToStartAgain(ChildProcess& host, int port, const std::vector<std::string>& queries) {
+    ASSERT_TRUE(waitUntil([&] { return !LoopbackClient(port).connected(); }, patienceTimeout));
+    host.writeInput("send srv.readInput 1\n");
+    for (const std::string& query : queries)
+        EXPECT_EQ(::exchange(port, "GET /set?" + query + " HTTP/1.0\r\n\r\n"), "values set") << query;
+}
+
+void expectToQuitCleanly(ChildProcess& host) {
+    host.writeInput("quit\n");
+    EXPECT_TRUE(exitedCleanly(host.waitForExit(patienceTimeout))) << host.errors();
+}
+
 TEST(PatchLock, deliveriesIntoATextModuleNeverRunBesideTheHostReadingAndDrawingIt) {
     constexpr int rounds = 150;
     TempFolder folder;
@@ -66,8 +82,7 @@ TEST(PatchLock, deliveriesIntoATextModuleNeverRunBesideTheHostReadingAndDrawingI
     EXPECT_TRUE(host->waitForOutput(
         [&](const ChildProcess::Lines& lines) { return countLines(lines, "fileName ") == rounds; },
         patienceTimeout));
-    host->writeInput("quit\n");
-    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    expectToQuitCleanly(*host);
     EXPECT_EQ(host->errors().find("ThreadSanitizer"), std::string::npos) << host->errors();
 }
 
@@ -101,12 +116,9 @@ TEST(PatchLock, aCloseWhileTheServerThreadWaitsToDeliverEndsAndTheServerStartsAg
     EXPECT_TRUE(host->waitForLine("p.int 7", patienceTimeout)) << host->output() << host->errors();
     // The close that waited behind the read stops the server; a client that
     // came before it would be closed unanswered.
-    ASSERT_TRUE(waitUntil([&] { return !LoopbackClient(port).connected(); }, patienceTimeout));
-    host->writeInput("send srv.readInput 1\n");
-    EXPECT_EQ(exchange(port, "GET /set?i0=8 HTTP/1.0\r\n\r\n"), "values set");
+    ASSERT_NO_FATAL_FAILURE(expectTheServerToStartAgain(*host, port, {"i0=8"}));
     EXPECT_TRUE(host->waitForLine("p.int 8", patienceTimeout)) << host->output();
-    host->writeInput("quit\n");
-    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    expectToQuitCleanly(*host);
 }
 
 TEST(PatchLock, aReadInputThatComesBackThroughThePatchStopsTheServerWhichStartsAgain) {
@@ -118,12 +130,8 @@ TEST(PatchLock, aReadInputThatComesBackThroughThePatchStopsTheServerWhichStartsA
 
     // The value stops the server on its own thread, while it serves.
     exchange(port, "GET /set?i0=0 HTTP/1.0\r\n\r\n");
-    EXPECT_TRUE(waitUntil([&] { return !LoopbackClient(port).connected(); }, patienceTimeout));
-    host->writeInput("send srv.readInput 1\n");
-    EXPECT_EQ(exchange(port, "GET /set?i0=3 HTTP/1.0\r\n\r\n"), "values set");
-    EXPECT_EQ(exchange(port, "GET /set?i0=4 HTTP/1.0\r\n\r\n"), "values set");
-    host->writeInput("quit\n");
-    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    ASSERT_NO_FATAL_FAILURE(expectTheServerToStartAgain(*host, port, {"i0=3", "i0=4"}));
+    expectToQuitCleanly(*host);
 }
 
 TEST(PatchLock, aLoopOfLinksIsCutOnceWithTheOutputNamedAndTheNextValueStillFlows) {

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "PipedPatchHost.h"
 #include "TestSupport.h"
@@ -74,50 +76,48 @@ INSTANTIATE_TEST_SUITE_P(OneOrTwoSignals, AStuckRun, testing::Values(1, 2),
                                                     : std::string("AtTheSecondSignal");
                          });
 
-TEST(AWatchedRun, answersEveryRequestAndEndsCleanlyWhileNobodyReadsItsStdout) {
-    constexpr int requests = 500;
-    TempFolder folder;
-    int port = freePort();
-    std::string patch = folder.write("watched.patch",
-                                     "load xserver\n"
-                                     "module srv XServer\n"
-                                     "  port " +
-                                         std::to_string(port) +
-                                         "\n"
-                                         "module on Integer\n"
-                                         "  value 1\n"
-                                         "module p Print\n"
-                                         "link on.out srv.readInput\n"
-                                         "link srv.string_0 p.string\n");
-    // stdout and stderr are never read.
-    PipedPatchHost host({"run", patch, "--watch", "srv"});
-    const std::string text(150, 'x');
-    int answered = 0;
-    for (int n = 0; n < requests; ++n)
-        if (::exchange(port, "GET /set?s0=" + text + std::to_string(n) + " HTTP/1.0\r\n\r\n") == "values set")
-            ++answered;
-    EXPECT_EQ(answered, requests);
-    host.signal(SIGTERM);
-    EXPECT_TRUE(exitedCleanly(host.waitForExit(patienceTimeout)));
-}
+// A run whose stdout or stderr nobody reads, which a request's lines fill.
+struct UnreadRun {
+    const char* name;
+    const char* serverSettings;
+    const char* moreModules;
+    const char* moreLinks;
+    std::vector<std::string> options;
+    size_t textLength;
+};
 
-TEST(ARunWithTheDebugLogOn, answersEveryRequestAndEndsOnSigtermWhileNobodyReadsItsStderr) {
+const UnreadRun unreadRuns[] = {
+    // Each request's value is printed on stdout, and watched.
+    {"WatchedWhileNobodyReadsItsStdout",
+     "",
+     "module p Print\n",
+     "link srv.string_0 p.string\n",
+     {"--watch", "srv"},
+     150},
+    // A few requests' traces fill stderr.
+    {"WithTheDebugLogOnWhileNobodyReadsItsStderr", "  debug 1\n", "", "", {}, 90},
+};
+
+class AnUnreadRun : public testing::TestWithParam<UnreadRun> {};
+
+TEST_P(AnUnreadRun, answersEveryRequestAndEndsCleanlyOnSigterm) {
+    const UnreadRun& run = GetParam();
     constexpr int requests = 500;
     TempFolder folder;
     int port = freePort();
-    std::string patch = folder.write("traced.patch",
+    std::string patch = folder.write("unread.patch",
                                      "load xserver\n"
                                      "module srv XServer\n"
                                      "  port " +
-                                         std::to_string(port) +
-                                         "\n"
-                                         "  debug 1\n"
+                                         std::to_string(port) + "\n" + run.serverSettings +
                                          "module on Integer\n"
-                                         "  value 1\n"
-                                         "link on.out srv.readInput\n");
-    // stdout and stderr are never read: a few requests' traces fill stderr.
-    PipedPatchHost host({"run", patch});
-    const std::string text(90, 'x');
+                                         "  value 1\n" +
+                                         run.moreModules + "link on.out srv.readInput\n" + run.moreLinks);
+    std::vector<std::string> arguments = {"run", patch};
+    arguments.insert(arguments.end(), run.options.begin(), run.options.end());
+    // stdout and stderr are never read.
+    PipedPatchHost host(arguments);
+    const std::string text(run.textLength, 'x');
     int answered = 0;
     while (answered < requests && ::exchange(port, "GET /set?s0=" + text + std::to_string(answered) +
                                                        " HTTP/1.0\r\n\r\n") == "values set")
@@ -126,6 +126,11 @@ TEST(ARunWithTheDebugLogOn, answersEveryRequestAndEndsOnSigtermWhileNobodyReadsI
     host.signal(SIGTERM);
     EXPECT_TRUE(exitedCleanly(host.waitForExit(patienceTimeout)));
 }
+
+INSTANTIATE_TEST_SUITE_P(StdoutOrStderr, AnUnreadRun, testing::ValuesIn(unreadRuns),
+                         [](const testing::TestParamInfo<UnreadRun>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Whether the process has a SIGTERM that no thread has taken yet.
 bool sigtermPending(pid_t pid) {

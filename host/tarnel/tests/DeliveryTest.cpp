@@ -56,20 +56,37 @@ protected:
 };
 
 // A receiver that holds each delivery until the test lets it go.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false, open = false;
+// Where a delivery is held until the test lets it go on.
+class Gate {
+public:
+    // On the delivering thread: says it has come, and waits until open.
+    void passThrough() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+    }
+    void waitUntilEntered() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return entered_; });
+    }
+    void open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false, open_ = false;
 };
 
 class HeldReceiver : public JAddObj {
 public:
     explicit HeldReceiver(Gate& gate) : gate(gate) { inputCount = 1; }
     void engine(int, JLinkObj& link) override {
-        std::unique_lock<std::mutex> lock(gate.mutex);
-        gate.entered = true;
-        gate.changed.notify_all();
-        gate.changed.wait(lock, [&] { return gate.open; });
+        gate.passThrough();
         link.access(JIntegerData(value));  // the module must still be there
     }
     Gate& gate;
@@ -121,17 +138,10 @@ TEST_F(PatchEditTest, removingAModuleWaitsForADeliveryIntoItOnAnotherThread) {
     ASSERT_TRUE(patch.link(sender, 0, *receiver, 0, error)) << error;
 
     std::thread deliverer([&sender] { sender.broadcast(0); });
-    {
-        std::unique_lock<std::mutex> lock(gate.mutex);
-        gate.changed.wait(lock, [&] { return gate.entered; });
-    }
+    gate.waitUntilEntered();
     auto removal = std::async(std::launch::async, [&] { patch.remove(*receiver); });
     EXPECT_EQ(removal.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
-    {
-        std::lock_guard<std::mutex> lock(gate.mutex);
-        gate.open = true;
-        gate.changed.notify_all();
-    }
+    gate.open();
     removal.get();
     deliverer.join();
     EXPECT_EQ(patch.find("receiver"), nullptr);
@@ -150,17 +160,10 @@ TEST(PatchTeardownTest, aPatchThatGoesWaitsForADeliveryUnderWayOnAnotherThread) 
     ASSERT_TRUE(patch->link(*sender, 0, *receiver, 0, error)) << error;
 
     std::thread deliverer([sender] { sender->broadcast(0); });
-    {
-        std::unique_lock<std::mutex> lock(gate.mutex);
-        gate.changed.wait(lock, [&] { return gate.entered; });
-    }
+    gate.waitUntilEntered();
     auto teardown = std::async(std::launch::async, [&] { patch.reset(); });
     EXPECT_EQ(teardown.wait_for(100ms), std::future_status::timeout);
-    {
-        std::lock_guard<std::mutex> lock(gate.mutex);
-        gate.open = true;
-        gate.changed.notify_all();
-    }
+    gate.open();
     teardown.get();
     deliverer.join();
 }
