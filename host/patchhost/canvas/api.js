@@ -23,8 +23,12 @@ async function call(method, path, body) {
     return data;
 }
 
-// The page makes each pin's element from the table of pins: the faces need not hold them.
-export const fetchPatch = () => call('GET', '/api/patch?faces=bare');
+// The patch without its faces, which are read for the part in view
+// (fetchFaces): a patch of many modules is shown sooner. The page makes each
+// pin's element from the table of pins: the faces need not hold them.
+export const fetchPatch = () => call('GET', '/api/patch?faces=none');
+export const fetchFaces = ({left, top, right, bottom}) =>
+    call('GET', `/api/faces?left=${left}&top=${top}&right=${right}&bottom=${bottom}`);
 export const fetchSheet = (module) => call('GET', `/api/modules/${encodeURIComponent(module)}/sheet`);
 export const edit = (operation) => call('POST', '/api/edit', operation);
 export const undo = () => call('POST', '/api/undo');

@@ -95,6 +95,15 @@ export class PatchModel {
         return Boolean(module);
     }
 
+    // A face read after the patch, taken only by a module that has none:
+    // one that a change brought since has its own, which is newer.
+    takeFace(name, face) {
+        const module = this.modules.get(name);
+        if (!module || module.face !== undefined) return false;
+        module.face = face;
+        return true;
+    }
+
     // An empty problem clears the module's.
     setProblem(name, problem) {
         const module = this.modules.get(name);

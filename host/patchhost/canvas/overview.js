@@ -1,15 +1,18 @@
-// The patch drawn small: below overviewZoom the modules are plain frames
-// and the links plain lines on a 2D canvas over the stage, drawn at once for
-// the whole patch, and the SVG scene is set aside. At such a zoom a face
-// would be too small to read, and thousands of them too slow to draw.
+// The patch drawn small or with very many modules in view (drawing.js): the
+// modules are plain frames and the links plain lines on a 2D canvas over the
+// stage, the part in view drawn at once, and the SVG scene is set aside. At
+// such a zoom a face would be too small to read, and thousands of them too
+// slow to draw.
+import {moduleBox} from './geometry.js';
+import {boxesTouch} from './selection.js';
+
 const canvas = document.getElementById('overview');
 const context = canvas.getContext('2d');
 
-export const overviewZoom = 0.3;
-
 function themeColour(name) { return getComputedStyle(canvas).getPropertyValue(name).trim() || '#888'; }
 
-export function drawOverview(model, view, width, height, selected) {
+// seen: the part of the patch in view.
+export function drawOverview(model, view, width, height, seen, selected) {
     const ratio = window.devicePixelRatio || 1;
     if (canvas.width !== Math.round(width * ratio) || canvas.height !== Math.round(height * ratio)) {
         canvas.width = Math.round(width * ratio);
@@ -23,7 +26,9 @@ export function drawOverview(model, view, width, height, selected) {
     for (const link of model.links.values()) {
         const from = model.pin(link.from, 'output');
         const to = model.pin(link.to, 'input');
-        if (!from || !to) continue;
+        if (!from || !to || !boxesTouch(seen, {left: Math.min(from.x, to.x), top: Math.min(from.y, to.y),
+                                               right: Math.max(from.x, to.x), bottom: Math.max(from.y, to.y)}))
+            continue;
         context.moveTo(from.x, from.y);
         context.lineTo(to.x, to.y);
     }
@@ -31,7 +36,8 @@ export function drawOverview(model, view, width, height, selected) {
     context.fillStyle = themeColour('--face');
     context.strokeStyle = themeColour('--frame');
     context.beginPath();
-    for (const module of model.modules.values()) context.rect(module.x, module.y, module.width, module.height);
+    for (const module of model.modules.values())
+        if (boxesTouch(seen, moduleBox(module))) context.rect(module.x, module.y, module.width, module.height);
     context.fill();
     context.stroke();
     context.fillStyle = themeColour('--selected');

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -82,6 +84,13 @@ json sheetWithSavedValues(PatchDocument& document, JModuleObj& module) {
         if (const auto saved = unsaved.find(property["name"].get<std::string>()); saved != unsaved.end())
             property["saved"] = saved->second;
     return sheet;
+}
+
+// A query's number, whole: "12.5" is one, "12px", "" and "nan" are not.
+bool numberOf(const std::string& text, double& number) {
+    char* end = nullptr;
+    number = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(number);
 }
 
 // Why the library refused a request, by its status.
@@ -292,17 +301,30 @@ void CanvasServer::route() {
     server_->set_exception_handler([](const httplib::Request&, httplib::Response& response,
                                       std::exception_ptr) { refuse(response, 500, "the request failed"); });
     server_->Get("/api/patch", [this](const httplib::Request& request, httplib::Response& response) {
-        const bool bare = request.get_param_value("faces") == "bare";
-        const PinTargets targets = bare ? PinTargets::leftOut : PinTargets::included;
+        const std::string asked = request.get_param_value("faces");
+        const FaceForm faces = asked == "bare" ? FaceForm::bare : asked == "none" ? FaceForm::leftOut : FaceForm::whole;
         JPatchLock::Hold patch;
-        SharedText& shared = bare ? bareFacesPatchText_ : patchText_;
-        replyShared(response, shared.of(events_->next(), [this, targets](size_t lastSize) {
+        SharedText& shared = faces == FaceForm::bare      ? bareFacesPatchText_
+                             : faces == FaceForm::leftOut ? facelessPatchText_
+                                                          : patchText_;
+        replyShared(response, shared.of(events_->next(), [this, faces](size_t lastSize) {
             json more = {{"plugins", document_.plugins},
                          {"revision", revision_},
                          {"unsaved", history_.unsaved()},
                          {"fileChanged", file_->changed()}};
-            return patchJsonText(document_.patch, targets, more, lastSize);
+            return patchJsonText(document_.patch, faces, more, lastSize);
         }));
+    });
+    // The faces of the part of the patch that a page shows, for one that
+    // read the patch without them.
+    server_->Get("/api/faces", [this](const httplib::Request& request, httplib::Response& response) {
+        double box[4];
+        const char* sides[] = {"left", "top", "right", "bottom"};
+        for (int n = 0; n < 4; ++n)
+            if (!numberOf(request.get_param_value(sides[n]), box[n]))
+                return refuse(response, 400, "the faces' box needs left, top, right and bottom as numbers");
+        JPatchLock::Hold patch;
+        reply(response, facesJson(document_.patch, box[0], box[1], box[2], box[3]));
     });
     // The library decodes the path before it routes: a name may hold "/".
     server_->Get(

@@ -91,11 +91,12 @@ private:
     // sees a change whose number does not follow the last it applied has
     // missed one, and reads the patch again.
     uint64_t revision_ = 0;
-    // The replies of GET /api/patch, with whole faces and with bare ones,
+    // The replies of GET /api/patch, with whole faces, bare ones and none,
     // for the events posted so far: every change that they show (an edit,
     // a face, a value, a save) is an event.
     SharedText patchText_;
     SharedText bareFacesPatchText_;
+    SharedText facelessPatchText_;
 };
 
 // The folder "canvas" beside the running program, links resolved: where the
