@@ -37,4 +37,5 @@ export const save = (overwrite) => call('POST', '/api/save', overwrite ? {overwr
 export const reload = () => call('POST', '/api/reload');
 export const fetchHistory = () => call('GET', '/api/history');
 export const goToStep = (done) => call('POST', '/api/history', {done});
-export const eventsUrl = '/api/events';
+// A move of many modules by one offset comes named by them and the offset.
+export const eventsUrl = '/api/events?moves=offset';

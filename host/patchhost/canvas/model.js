@@ -42,6 +42,7 @@ export class PatchModel {
         for (const link of change.unlinked) this.removeLink(linkKey(link));
         for (const name of change.removed) this.modules.delete(name);
         for (const module of change.modules) this.modules.set(module.name, module);
+        if (change.moved) this.moveBy(change.moved);
         for (const link of change.linked) this.addLink(link);
         // A change that loaded a plug-in names the classes it brought.
         if (change.plugins) this.plugins = change.plugins;
@@ -49,6 +50,18 @@ export class PatchModel {
         this.revision = change.revision;
         this.unsaved = change.unsaved;
         return 'applied';
+    }
+
+    // Modules moved by one offset, their pins with them; their faces, drawn
+    // where they were, are read anew.
+    moveBy({modules, dx, dy}) {
+        const pinMoved = (pin) => ({...pin, x: pin.x + dx, y: pin.y + dy});
+        for (const name of modules) {
+            const module = this.modules.get(name);
+            if (!module) continue;
+            this.modules.set(name, {...module, face: undefined, x: module.x + dx, y: module.y + dy,
+                                    inputs: module.inputs.map(pinMoved), outputs: module.outputs.map(pinMoved)});
+        }
     }
 
     addLink(link) {

@@ -328,10 +328,11 @@ export function redrawAll() {
 // A change applied to the model: the modules it replaced are drawn anew
 // (a module that the host has moved is no longer shown displaced).
 export function changed(change) {
-    for (const module of change.modules) offsets.delete(module.name);
+    const names = change.modules.map((module) => module.name).concat(change.moved?.modules ?? []);
+    for (const name of names) offsets.delete(name);
     for (const name of change.removed) offsets.delete(name);
     draw();
-    for (const module of change.modules) for (const link of model.linksAt(module.name)) redrawLink(link.key);
+    for (const name of names) for (const link of model.linksAt(name)) redrawLink(link.key);
 }
 
 function redrawLink(key) {

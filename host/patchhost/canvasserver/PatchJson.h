@@ -23,7 +23,7 @@ MappedText patchJsonText(JPatch& patch, FaceForm faces, const nlohmann::ordered_
 // One entry of "modules": place, face, pins with their centres and values.
 nlohmann::ordered_json moduleJson(JModuleObj& module, FaceForm face = FaceForm::whole);
 // {"faces": {NAME: face, ...}}: the bare faces of the modules that touch the
-// box, for GET /api/faces.
+// box, for GET /api/faces (which adds the revision that they show).
 nlohmann::ordered_json facesJson(JPatch& patch, double left, double top, double right, double bottom);
 // {"name", "properties": [...], "value"}: the module's property sheet.
 nlohmann::ordered_json sheetJson(JModuleObj& module);

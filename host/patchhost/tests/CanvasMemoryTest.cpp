@@ -188,7 +188,7 @@ TEST(CanvasPatchJson, aPatchReadWithoutFacesHasTheRestAndTheFacesOfABoxComeBare)
     for (const BoxCase& c : cases) {
         json expected = json::object();
         for (const std::string& name : c.shown) expected[name] = faces[name];
-        EXPECT_EQ(host.get(std::string("/api/faces?") + c.query), json({{"faces", expected}})) << c.query;
+        EXPECT_EQ(host.get(std::string("/api/faces?") + c.query), json({{"faces", expected}, {"revision", 0}})) << c.query;
     }
     httplib::Client client("127.0.0.1", host.port());
     for (const char* query : {"left=0&top=0&right=10", "left=0&top=0&right=10&bottom=10px",
