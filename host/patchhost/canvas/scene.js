@@ -11,7 +11,7 @@ import {attachFaces, wantFaces} from './faces.js';
 import {grown, linkBox, linkPath, linkPoint, moduleBox, pinSide} from './geometry.js';
 import {labelBox, placeLabels, shortened} from './labels.js';
 import {splitPin} from './model.js';
-import {drawOverview, showOverview} from './overview.js';
+import {drawOverview, forgetOverview, showOverview} from './overview.js';
 import {boxesTouch, linkItem, moduleItem} from './selection.js';
 import * as view from './view.js';
 
@@ -321,6 +321,7 @@ function drawLinks(reach) {
 // Everything is drawn again from the model (after the patch was read anew).
 export function redrawAll() {
     clearDrawn();
+    forgetOverview();
     for (const name of [...offsets.keys()]) if (!model.modules.has(name)) offsets.delete(name);
     draw();
 }
@@ -331,6 +332,7 @@ export function changed(change) {
     const names = change.modules.map((module) => module.name).concat(change.moved?.modules ?? []);
     for (const name of names) offsets.delete(name);
     for (const name of change.removed) offsets.delete(name);
+    forgetOverview();
     draw();
     for (const name of names) for (const link of model.linksAt(name)) redrawLink(link.key);
 }
@@ -390,13 +392,17 @@ export function displace(names, dx, dy) {
         }
         for (const link of model.linksAt(name)) redrawLink(link.key);
     }
-    if (drawing === 'overview') schedule();
+    if (drawing !== 'overview') return;
+    forgetOverview();
+    schedule();
 }
 
 export function selectionChanged() {
     for (const [name, drawn] of moduleNodes) markSelected(drawn.node, selection.has(moduleItem(name)));
     for (const [key, drawn] of linkNodes) markSelected(drawn.node, selection.has(linkItem(key)));
-    if (drawing === 'overview') schedule();
+    if (drawing !== 'overview') return;
+    forgetOverview();
+    schedule();
 }
 
 // The pins a pointer may take near a point: those with a square, of the
