@@ -3,7 +3,8 @@
 namespace {
 
 size_t bytesOf(const CanvasEvents::Event& event) {
-    return event.name.size() + (event.data ? event.data->size() : 0) + (event.shortData ? event.shortData->size() : 0);
+    return event.name.size() + (event.data ? event.data->size() : 0) +
+           (event.shortData ? event.shortData->size() : 0);
 }
 
 }  // namespace

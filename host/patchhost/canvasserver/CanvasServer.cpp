@@ -120,7 +120,8 @@ bool waitForEvents(CanvasEvents& all, uint64_t& next, std::vector<CanvasEvents::
 // The form of the event that the stream takes: the short one where it asks
 // for it and there is one; the whole one otherwise, and where the event was
 // posted without it, a "patch" event that has the page read the patch again.
-std::pair<std::string, std::shared_ptr<const std::string>> formOf(const CanvasEvents::Event& event, bool shortForm) {
+std::pair<std::string, std::shared_ptr<const std::string>> formOf(const CanvasEvents::Event& event,
+                                                                  bool shortForm) {
     if (shortForm && event.shortData) return {event.name, event.shortData};
     if (event.data) return {event.name, event.data};
     return {"patch", std::make_shared<const std::string>("{}")};
@@ -248,9 +249,12 @@ json& CanvasServer::told(json& body) const {
 // each module with its face, is built only for the streams that take it; a
 // page that takes the short one reads the faces that it shows anew.
 void CanvasServer::postOffsetMove(const PatchChange& change) {
-    json moved = {{"modules", json::array()}, {"removed", json::array()}, {"linked", json::array()},
-                  {"unlinked", json::array()}, {"moved", {{"modules", change.modules}, {"dx", offsetMove_->first},
-                                                          {"dy", offsetMove_->second}}}};
+    json moved = {
+        {"modules", json::array()},
+        {"removed", json::array()},
+        {"linked", json::array()},
+        {"unlinked", json::array()},
+        {"moved", {{"modules", change.modules}, {"dx", offsetMove_->first}, {"dy", offsetMove_->second}}}};
     std::string whole;
     if (wholeFormStreams_->load() > 0) {
         json body = changeJson(document_.patch, change);
@@ -338,7 +342,9 @@ void CanvasServer::route() {
                                       std::exception_ptr) { refuse(response, 500, "the request failed"); });
     server_->Get("/api/patch", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string asked = request.get_param_value("faces");
-        const FaceForm faces = asked == "bare" ? FaceForm::bare : asked == "none" ? FaceForm::leftOut : FaceForm::whole;
+        const FaceForm faces = asked == "bare"   ? FaceForm::bare
+                               : asked == "none" ? FaceForm::leftOut
+                                                 : FaceForm::whole;
         JPatchLock::Hold patch;
         SharedText& shared = faces == FaceForm::bare      ? bareFacesPatchText_
                              : faces == FaceForm::leftOut ? facelessPatchText_
@@ -462,13 +468,13 @@ void CanvasServer::routeFile() {
 
 void CanvasServer::routeEvents() {
     auto streams = std::make_shared<std::atomic<int>>(0);
-    server_->Get("/api/events", [this, streams](const httplib::Request& request, httplib::Response& response) {
+    server_->Get("/api/events", [this, streams](const httplib::Request& asked, httplib::Response& response) {
         if (++*streams > mostStreams) {
             --*streams;
             return refuse(response, 503, "too many streams of events");
         }
         // ?moves=offset: a move by one offset comes in its short form.
-        const bool shortForm = request.get_param_value("moves") == "offset";
+        const bool shortForm = asked.get_param_value("moves") == "offset";
         std::shared_ptr<std::atomic<int>> whole = wholeFormStreams_;
         if (!shortForm) ++*whole;
         // Where this stream is in the events; the first call opens it at

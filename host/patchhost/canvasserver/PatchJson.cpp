@@ -125,18 +125,16 @@ json moduleJson(JModuleObj& module, FaceForm face) {
         pin["value"] = formatJValue(readOutput(module, n));
         outputs.push_back(pin);
     }
-    json made = {{"name", hostSide(module).name()},
-                 {"class", module.className()},
-                 {"x", module.x},
-                 {"y", module.y},
-                 {"width", module.width},
-                 {"height", module.height}};
+    json made = {
+        {"name", hostSide(module).name()}, {"class", module.className()}, {"x", module.x}, {"y", module.y},
+        {"width", module.width},           {"height", module.height}};
     if (face != FaceForm::leftOut)
         made["face"] = moduleSvg(module, face == FaceForm::bare ? PinTargets::leftOut : PinTargets::included);
     made["settings"] = settingsJson(module);
     made["inputs"] = std::move(inputs);
     made["outputs"] = std::move(outputs);
-    if (std::string problem = hostSide(module).problem(); !problem.empty()) made["problem"] = std::move(problem);
+    if (std::string problem = hostSide(module).problem(); !problem.empty())
+        made["problem"] = std::move(problem);
     return made;
 }
 

@@ -349,8 +349,9 @@ TEST(CanvasEvents, aMoveByOneOffsetComesShortToTheStreamsThatAskAndWholeToTheOth
     ASSERT_TRUE(brief.waitUntilOpen(patienceTimeout));
 
     ASSERT_EQ(host.edit({{"op", "move"}, {"modules", {"n", "t", "n"}}, {"dx", 10}, {"dy", -5}}), 200);
-    EXPECT_TRUE(brief.waitFor("change", R"("modules":[],"removed":[],"linked":[],"unlinked":[],)"
-                                        R"("moved":{"modules":["n","t"],"dx":10.0,"dy":-5.0},"revision":1)",
+    EXPECT_TRUE(brief.waitFor("change",
+                              R"("modules":[],"removed":[],"linked":[],"unlinked":[],)"
+                              R"("moved":{"modules":["n","t"],"dx":10.0,"dy":-5.0},"revision":1)",
                               patienceTimeout))
         << brief.text();
     EXPECT_TRUE(whole.waitFor("change", R"(<rect x=\"30\" y=\"15\" width=\"80\")", patienceTimeout))

@@ -164,7 +164,8 @@ TEST(CanvasPatchJson, facesAskedForBareLeaveOutThePinTargetsThatThePageMakesFrom
 // A page reads the patch without its faces first, then the faces of what it
 // shows, a box of the patch at a time.
 TEST(CanvasPatchJson, aPatchReadWithoutFacesHasTheRestAndTheFacesOfABoxComeBare) {
-    CanvasHost host("module a Integer 20 20 80 40\nmodule b Integer 300 20 80 40\nmodule c Print 20 300 90 60\n");
+    CanvasHost host(
+        "module a Integer 20 20 80 40\nmodule b Integer 300 20 80 40\nmodule c Print 20 300 90 60\n");
     ASSERT_TRUE(host.started()) << host.process().errors();
     json bare = host.get("/api/patch?faces=bare");
     json faceless = host.get("/api/patch?faces=none");
@@ -188,7 +189,9 @@ TEST(CanvasPatchJson, aPatchReadWithoutFacesHasTheRestAndTheFacesOfABoxComeBare)
     for (const BoxCase& c : cases) {
         json expected = json::object();
         for (const std::string& name : c.shown) expected[name] = faces[name];
-        EXPECT_EQ(host.get(std::string("/api/faces?") + c.query), json({{"faces", expected}, {"revision", 0}})) << c.query;
+        EXPECT_EQ(host.get(std::string("/api/faces?") + c.query),
+                  json({{"faces", expected}, {"revision", 0}}))
+            << c.query;
     }
     httplib::Client client("127.0.0.1", host.port());
     for (const char* query : {"left=0&top=0&right=10", "left=0&top=0&right=10&bottom=10px",
