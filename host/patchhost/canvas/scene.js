@@ -295,9 +295,30 @@ function drawModules(reach) {
     moduleLayer.append(...added);
 }
 
-function linkInReach(link, reach) {
+// Each link's box as last found, kept while its end modules stay as they
+// were (a change replaces a module): a draw looks at every link, and
+// finding its pins again each time would cost a pan of a big patch its frames.
+const linkBoxes = new WeakMap();  // link -> {from, to, fromModule, toModule, box}: by the modules' names
+
+function linkBoxOf(link) {
+    let known = linkBoxes.get(link);
+    if (!known) {
+        known = {from: splitPin(link.from)[0], to: splitPin(link.to)[0], fromModule: null, toModule: null, box: null};
+        linkBoxes.set(link, known);
+    }
+    const fromModule = model.modules.get(known.from);
+    const toModule = model.modules.get(known.to);
+    const displaced = offsets.size > 0 && (offsets.has(known.from) || offsets.has(known.to));
+    if (!displaced && fromModule === known.fromModule && toModule === known.toModule) return known.box;
     const ends = linkGeometry(link);
-    return ends && boxesTouch(linkBox(ends.from.point, ends.from.side, ends.to.point, ends.to.side), reach);
+    known.box = ends && linkBox(ends.from.point, ends.from.side, ends.to.point, ends.to.side);
+    [known.fromModule, known.toModule] = displaced ? [null, null] : [fromModule, toModule];
+    return known.box;
+}
+
+function linkInReach(link, reach) {
+    const box = linkBoxOf(link);
+    return Boolean(box) && boxesTouch(box, reach);
 }
 
 function drawLinks(reach) {
