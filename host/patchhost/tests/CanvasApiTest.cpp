@@ -344,28 +344,28 @@ TEST(CanvasEvents, everyStreamGetsTheRepaintedFaceTheValueAndTheEdit) {
 TEST(CanvasEvents, aMoveByOneOffsetComesShortToTheStreamsThatAskAndWholeToTheOthers) {
     CanvasHost host(smallCanvasPatch);
     ASSERT_TRUE(host.started()) << host.process().errors();
-    EventStream whole(host.port()), brief(host.port(), "", "/api/events?moves=offset");
+    EventStream whole(host.port()), shortForm(host.port(), "", "/api/events?moves=offset");
     ASSERT_TRUE(whole.waitUntilOpen(patienceTimeout));
-    ASSERT_TRUE(brief.waitUntilOpen(patienceTimeout));
+    ASSERT_TRUE(shortForm.waitUntilOpen(patienceTimeout));
 
     ASSERT_EQ(host.edit({{"op", "move"}, {"modules", {"n", "t", "n"}}, {"dx", 10}, {"dy", -5}}), 200);
-    EXPECT_TRUE(brief.waitFor("change",
-                              R"("modules":[],"removed":[],"linked":[],"unlinked":[],)"
-                              R"("moved":{"modules":["n","t"],"dx":10.0,"dy":-5.0},"revision":1)",
-                              patienceTimeout))
-        << brief.text();
+    EXPECT_TRUE(shortForm.waitFor("change",
+                                  R"("modules":[],"removed":[],"linked":[],"unlinked":[],)"
+                                  R"("moved":{"modules":["n","t"],"dx":10.0,"dy":-5.0},"revision":1)",
+                                  patienceTimeout))
+        << shortForm.text();
     EXPECT_TRUE(whole.waitFor("change", R"(<rect x=\"30\" y=\"15\" width=\"80\")", patienceTimeout))
         << whole.text();
     EXPECT_EQ(whole.text().find("\"moved\""), std::string::npos) << whole.text();
 
     ASSERT_EQ(host.edit({{"op", "move"}, {"module", "p"}, {"x", 300}, {"y", 40}}), 200);
-    for (EventStream* stream : {&whole, &brief})
+    for (EventStream* stream : {&whole, &shortForm})
         EXPECT_TRUE(stream->waitFor("change", R"(<rect x=\"300\" y=\"40\" width=\"80\")", patienceTimeout))
             << stream->text();
     ASSERT_EQ(host.post("/api/undo", ""), 200);
-    EXPECT_TRUE(brief.waitFor("change", R"("revision":3)", patienceTimeout)) << brief.text();
-    EXPECT_TRUE(brief.waitFor("change", R"(<rect x=\"200\" y=\"20\" width=\"80\")", patienceTimeout))
-        << brief.text();
+    EXPECT_TRUE(shortForm.waitFor("change", R"("revision":3)", patienceTimeout)) << shortForm.text();
+    EXPECT_TRUE(shortForm.waitFor("change", R"(<rect x=\"200\" y=\"20\" width=\"80\")", patienceTimeout))
+        << shortForm.text();
 }
 
 TEST(CanvasEvents, theConsolesEditsAndTheDebugLogReachTheStream) {
