@@ -163,8 +163,10 @@ class Canvas:
             operation)
 
     def drawn(self, modules=5, links=7):
-        self.wait(f"{modules} modules and {links} links",
+        """The modules drawn with their faces, which the page reads after the patch."""
+        self.wait(f"{modules} modules with their faces and {links} links",
                   "return document.querySelectorAll('[data-module]').length === arguments[0] &&"
+                  " !document.querySelector('[data-module] .face .plain') &&"
                   " document.querySelectorAll('[data-link]').length === arguments[1]", modules, links)
 
 
