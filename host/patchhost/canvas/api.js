@@ -23,8 +23,12 @@ async function call(method, path, body) {
     return data;
 }
 
-// The page makes each pin's element from the table of pins: the faces need not hold them.
-export const fetchPatch = () => call('GET', '/api/patch?faces=bare');
+// The patch without its faces, which are read for the part in view
+// (fetchFaces): a patch of many modules is shown sooner. The page makes each
+// pin's element from the table of pins: the faces need not hold them.
+export const fetchPatch = () => call('GET', '/api/patch?faces=none');
+export const fetchFaces = ({left, top, right, bottom}) =>
+    call('GET', `/api/faces?left=${left}&top=${top}&right=${right}&bottom=${bottom}`);
 export const fetchSheet = (module) => call('GET', `/api/modules/${encodeURIComponent(module)}/sheet`);
 export const edit = (operation) => call('POST', '/api/edit', operation);
 export const undo = () => call('POST', '/api/undo');
@@ -33,4 +37,5 @@ export const save = (overwrite) => call('POST', '/api/save', overwrite ? {overwr
 export const reload = () => call('POST', '/api/reload');
 export const fetchHistory = () => call('GET', '/api/history');
 export const goToStep = (done) => call('POST', '/api/history', {done});
-export const eventsUrl = '/api/events';
+// A move of many modules by one offset comes named by them and the offset.
+export const eventsUrl = '/api/events?moves=offset';

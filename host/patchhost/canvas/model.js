@@ -44,6 +44,7 @@ export class PatchModel {
         for (const link of change.unlinked) this.removeLink(linkKey(link));
         for (const name of change.removed) this.modules.delete(name);
         for (const module of change.modules) this.modules.set(module.name, module);
+        if (change.moved) this.moveBy(change.moved);
         for (const link of change.linked) this.addLink(link);
         for (const name of change.removedNotes ?? []) this.notes.delete(name);
         for (const note of change.notes ?? []) this.notes.set(note.name, note);
@@ -53,6 +54,18 @@ export class PatchModel {
         this.revision = change.revision;
         this.unsaved = change.unsaved;
         return 'applied';
+    }
+
+    // Modules moved by one offset, their pins with them; their faces, drawn
+    // where they were, are read anew.
+    moveBy({modules, dx, dy}) {
+        const pinMoved = (pin) => ({...pin, x: pin.x + dx, y: pin.y + dy});
+        for (const name of modules) {
+            const module = this.modules.get(name);
+            if (!module) continue;
+            this.modules.set(name, {...module, face: undefined, x: module.x + dx, y: module.y + dy,
+                                    inputs: module.inputs.map(pinMoved), outputs: module.outputs.map(pinMoved)});
+        }
     }
 
     addLink(link) {
@@ -97,6 +110,15 @@ export class PatchModel {
         const module = this.modules.get(name);
         if (module) module.face = face;
         return Boolean(module);
+    }
+
+    // A face read after the patch, taken only by a module that has none:
+    // one that a change brought since has its own, which is newer.
+    takeFace(name, face) {
+        const module = this.modules.get(name);
+        if (!module || module.face !== undefined) return false;
+        module.face = face;
+        return true;
     }
 
     // An empty problem clears the module's.

@@ -2,12 +2,16 @@
 // drawing, in patch units) with an element per pin and the last value on
 // each output, and over them the links in view as curves from pin to pin
 // with their values. Only what is in view (and a margin about it) is in the
-// page, so that a patch of thousands of modules stays quick; below
-// overviewZoom the overview draws the whole patch instead.
+// page, so that a patch of thousands of modules stays quick; with many
+// modules in view they are plain frames and the links bare curves, and
+// with more still (or zoomed far out) the overview draws the patch instead
+// (drawing.js).
+import {drawingFor, modulesInView} from './drawing.js';
+import {attachFaces, wantFaces} from './faces.js';
 import {grown, linkBox, linkPath, linkPoint, moduleBox, pinSide} from './geometry.js';
 import {labelBox, placeLabels, shortened} from './labels.js';
 import {splitPin} from './model.js';
-import {drawOverview, overviewZoom, showOverview} from './overview.js';
+import {drawOverview, forgetOverview, showOverview} from './overview.js';
 import {boxesTouch, linkItem, moduleItem} from './selection.js';
 import * as view from './view.js';
 
@@ -23,7 +27,8 @@ const characterWidth = 5.5;  // of the 9px value text, in patch units
 const pinBox = 9;  // the pin element's square, in patch units
 const valueMeasure = {characterWidth, ascent: 8, lineHeight: 10};
 const labelPlaces = [0.5, 0.35, 0.65, 0.2, 0.8];  // along a link, the best first
-const marginShare = 0.5;  // of the screen drawn beyond each of its edges
+const marginShare = 0.1;  // of the screen drawn beyond each of its edges
+const facesAheadShare = 0.5;  // of the screen beyond the faces wanted, read with them
 
 let model = null;
 let selection = null;
@@ -33,12 +38,14 @@ const offsets = new Map();      // name -> {dx, dy}: shown moved while dragged o
 let drawScheduled = false;
 let linkTargets = null;         // while a link is dragged: the pins it may end at, as "KEY side"
 let labelsScheduled = false;
+let drawing = 'faces';          // how the modules are drawn now (drawing.js)
 
 export function attach(patchModel, patchSelection) {
     model = patchModel;
     selection = patchSelection;
     view.onViewChange(schedule);
     new ResizeObserver(schedule).observe(svg);
+    attachFaces(model, faceChanged);
 }
 
 function element(tag, attributes = {}) {
@@ -84,20 +91,31 @@ function pinValueElement(module, pin) {
     return text;
 }
 
+// A module's frame alone, where its face is not drawn or has not come yet.
+function plainFrame(module) {
+    return element('rect', {class: 'frame plain', x: module.x, y: module.y, width: module.width, height: module.height});
+}
+
 function moduleElement(module) {
     const node = element('g', {
         'data-module': module.name, class: 'module', tabindex: '0', role: 'button',
         'aria-label': `${module.name} (${module.class})`,
     });
     const face = element('g', {class: 'face'});
-    showFace(face, module.face);
-    const pins = element('g', {class: 'pins'});
-    for (const pin of module.inputs) pins.append(pinElement(module, pin, 'input'));
-    for (const pin of module.outputs) {
-        if (pin.square) pins.append(pinValueElement(module, pin));
-        pins.append(pinElement(module, pin, 'output'));
+    node.append(face);
+    if (drawing === 'frames') {
+        face.append(plainFrame(module));
+    } else {
+        if (module.face === undefined) face.append(plainFrame(module));
+        else showFace(face, module.face);
+        const pins = element('g', {class: 'pins'});
+        for (const pin of module.inputs) pins.append(pinElement(module, pin, 'input'));
+        for (const pin of module.outputs) {
+            if (pin.square) pins.append(pinValueElement(module, pin));
+            pins.append(pinElement(module, pin, 'output'));
+        }
+        node.append(pins);
     }
-    node.append(face, pins);
     showProblem(node, module);
     markSelected(node, selection.has(moduleItem(module.name)));
     const offset = offsets.get(module.name);
@@ -127,12 +145,16 @@ function linkGeometry(link) {
     return from && to && {from, to};
 }
 
+// Among plain frames a link is its curve alone.
 function linkElement(link) {
     const node = element('g', {'data-link': link.key, class: 'link', tabindex: '0', role: 'button',
                                'aria-label': `link from ${link.from} to ${link.to}`});
-    const text = element('text', {class: 'link-value', 'text-anchor': 'middle'});
-    text.append(document.createTextNode(''), element('title'));
-    node.append(element('path', {class: 'link-line'}), element('path', {class: 'link-hit'}), text);
+    node.append(element('path', {class: 'link-line'}));
+    if (drawing === 'faces') {
+        const text = element('text', {class: 'link-value', 'text-anchor': 'middle'});
+        text.append(document.createTextNode(''), element('title'));
+        node.append(element('path', {class: 'link-hit'}), text);
+    }
     placeLink(node, link);
     markSelected(node, selection.has(linkItem(link.key)));
     return node;
@@ -145,6 +167,7 @@ function placeLink(node, link) {
     const path = linkPath(from.point, from.side, to.point, to.side);
     const [line, hit, text] = node.children;
     line.setAttribute('d', path);
+    if (!text) return;
     hit.setAttribute('d', path);
     text.lastChild.textContent = link.value;
     scheduleLabels();
@@ -179,6 +202,7 @@ function takenBoxes() {
 // or left out where it must be.
 function placeLinkValues() {
     labelsScheduled = false;
+    if (drawing !== 'faces') return;
     const labels = [];
     for (const [key, {link}] of linkNodes) {
         const ends = linkGeometry(link);
@@ -212,20 +236,45 @@ export function schedule() {
 // Draws what is in view now: adds what came into it, takes away what left.
 export function draw() {
     if (!model) return;
-    const state = view.current();
-    const {width, height} = view.size();
-    const overview = state.zoom < overviewZoom;
-    showOverview(overview);
-    svg.classList.toggle('overview', overview);
-    if (overview) {
-        drawOverview(model, state, width, height, selection.modules());
+    const seen = view.visibleBox();
+    const now = drawingFor(modulesInView(model.modules.values(), seen), view.zoom(), drawing);
+    if (now !== drawing) {
+        drawing = now;
+        clearDrawn();
+    }
+    showOverview(drawing === 'overview');
+    svg.classList.toggle('overview', drawing === 'overview');
+    svg.dataset.drawing = drawing;
+    if (drawing === 'overview') {
+        const {width, height} = view.size();
+        drawOverview(model, view.current(), width, height, seen, selection.modules());
         return;
     }
-    const seen = view.visibleBox();
-    const reach = grown(seen, Math.max(seen.right - seen.left, seen.bottom - seen.top) * marginShare);
+    const screen = Math.max(seen.right - seen.left, seen.bottom - seen.top);
+    const reach = grown(seen, screen * marginShare);
     drawModules(reach);
     drawLinks(reach);
     placeLinkValues();
+    if (drawing === 'faces') askForFaces(screen * facesAheadShare);
+}
+
+function clearDrawn() {
+    moduleLayer.replaceChildren();
+    linkLayer.replaceChildren();
+    moduleNodes.clear();
+    linkNodes.clear();
+}
+
+// The box about the drawn modules that have no face yet, grown by ahead.
+function askForFaces(ahead) {
+    let box = null;
+    for (const {module} of moduleNodes.values()) {
+        if (module.face !== undefined) continue;
+        const frame = moduleBox(module);
+        box = box ? {left: Math.min(box.left, frame.left), top: Math.min(box.top, frame.top),
+                     right: Math.max(box.right, frame.right), bottom: Math.max(box.bottom, frame.bottom)} : frame;
+    }
+    if (box) wantFaces(grown(box, ahead));
 }
 
 function drawModules(reach) {
@@ -246,9 +295,30 @@ function drawModules(reach) {
     moduleLayer.append(...added);
 }
 
-function linkInReach(link, reach) {
+// Each link's box as last found, kept while its end modules stay as they
+// were (a change replaces a module): a draw looks at every link, and
+// finding its pins again each time would cost a pan of a big patch its frames.
+const linkBoxes = new WeakMap();  // link -> {from, to, fromModule, toModule, box}: by the modules' names
+
+function linkBoxOf(link) {
+    let known = linkBoxes.get(link);
+    if (!known) {
+        known = {from: splitPin(link.from)[0], to: splitPin(link.to)[0], fromModule: null, toModule: null, box: null};
+        linkBoxes.set(link, known);
+    }
+    const fromModule = model.modules.get(known.from);
+    const toModule = model.modules.get(known.to);
+    const displaced = offsets.size > 0 && (offsets.has(known.from) || offsets.has(known.to));
+    if (!displaced && fromModule === known.fromModule && toModule === known.toModule) return known.box;
     const ends = linkGeometry(link);
-    return ends && boxesTouch(linkBox(ends.from.point, ends.from.side, ends.to.point, ends.to.side), reach);
+    known.box = ends && linkBox(ends.from.point, ends.from.side, ends.to.point, ends.to.side);
+    [known.fromModule, known.toModule] = displaced ? [null, null] : [fromModule, toModule];
+    return known.box;
+}
+
+function linkInReach(link, reach) {
+    const box = linkBoxOf(link);
+    return Boolean(box) && boxesTouch(box, reach);
 }
 
 function drawLinks(reach) {
@@ -271,10 +341,8 @@ function drawLinks(reach) {
 
 // Everything is drawn again from the model (after the patch was read anew).
 export function redrawAll() {
-    moduleLayer.replaceChildren();
-    linkLayer.replaceChildren();
-    moduleNodes.clear();
-    linkNodes.clear();
+    clearDrawn();
+    forgetOverview();
     for (const name of [...offsets.keys()]) if (!model.modules.has(name)) offsets.delete(name);
     draw();
 }
@@ -282,10 +350,12 @@ export function redrawAll() {
 // A change applied to the model: the modules it replaced are drawn anew
 // (a module that the host has moved is no longer shown displaced).
 export function changed(change) {
-    for (const module of change.modules) offsets.delete(module.name);
+    const names = change.modules.map((module) => module.name).concat(change.moved?.modules ?? []);
+    for (const name of names) offsets.delete(name);
     for (const name of change.removed) offsets.delete(name);
+    forgetOverview();
     draw();
-    for (const module of change.modules) for (const link of model.linksAt(module.name)) redrawLink(link.key);
+    for (const name of names) for (const link of model.linksAt(name)) redrawLink(link.key);
 }
 
 function redrawLink(key) {
@@ -295,7 +365,7 @@ function redrawLink(key) {
 
 export function faceChanged(name) {
     const drawn = moduleNodes.get(name);
-    if (drawn) showFace(drawn.node.querySelector('.face'), drawn.module.face);
+    if (drawn && drawing === 'faces') showFace(drawn.node.querySelector('.face'), drawn.module.face);
 }
 
 // The host's mark of a module's problem, at its top right corner, with the
@@ -343,13 +413,17 @@ export function displace(names, dx, dy) {
         }
         for (const link of model.linksAt(name)) redrawLink(link.key);
     }
-    if (view.zoom() < overviewZoom) schedule();
+    if (drawing !== 'overview') return;
+    forgetOverview();
+    schedule();
 }
 
 export function selectionChanged() {
     for (const [name, drawn] of moduleNodes) markSelected(drawn.node, selection.has(moduleItem(name)));
     for (const [key, drawn] of linkNodes) markSelected(drawn.node, selection.has(linkItem(key)));
-    if (view.zoom() < overviewZoom) schedule();
+    if (drawing !== 'overview') return;
+    forgetOverview();
+    schedule();
 }
 
 // The pins a pointer may take near a point: those with a square, of the

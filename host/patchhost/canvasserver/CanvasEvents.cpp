@@ -2,12 +2,23 @@
 
 namespace {
 
-size_t bytesOf(const CanvasEvents::Event& event) { return event.name.size() + event.data->size(); }
+size_t bytesOf(const CanvasEvents::Event& event) {
+    return event.name.size() + (event.data ? event.data->size() : 0) +
+           (event.shortData ? event.shortData->size() : 0);
+}
 
 }  // namespace
 
 void CanvasEvents::post(std::string name, std::string data) {
-    Event event{std::move(name), std::make_shared<const std::string>(std::move(data))};
+    post(Event{std::move(name), std::make_shared<const std::string>(std::move(data)), nullptr});
+}
+
+void CanvasEvents::postWithShortForm(std::string name, std::string shortData, std::string data) {
+    post(Event{std::move(name), data.empty() ? nullptr : std::make_shared<const std::string>(std::move(data)),
+               std::make_shared<const std::string>(std::move(shortData))});
+}
+
+void CanvasEvents::post(Event event) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (event.name == "log") {
@@ -45,7 +56,7 @@ bool CanvasEvents::waitFrom(uint64_t& next, std::vector<Event>& events, std::chr
     posted_.wait_for(lock, timeout, [&] { return closed_ || next < first_ + kept_.size(); });
     if (closed_) return false;
     if (next < first_) {
-        events.push_back(Event{"patch", std::make_shared<const std::string>("{}")});
+        events.push_back(Event{"patch", std::make_shared<const std::string>("{}"), nullptr});
         next = first_;
     }
     for (; next < first_ + kept_.size(); ++next) events.push_back(kept_[next - first_]);

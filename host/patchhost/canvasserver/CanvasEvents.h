@@ -19,12 +19,20 @@
 // logBytesReplayed allow. An event's data is shared by every stream that
 // reads it, never copied for each. Never blocks a poster beyond its own
 // short lock.
+//
+// An event may come in two forms: its whole data and a short one, which
+// the streams that ask for it take (a move of many modules by one offset,
+// named by the modules and the offset). A stream that takes the whole form
+// of an event posted without it (none was open when it was posted) gets a
+// "patch" event in its place.
 class CanvasEvents {
 public:
     struct Event {
         std::string name;
-        // The data line: JSON text without line breaks.
+        // The data line: JSON text without line breaks; null when only
+        // the short form was posted.
         std::shared_ptr<const std::string> data;
+        std::shared_ptr<const std::string> shortData;
     };
 
     static constexpr size_t eventsKept = 4096;
@@ -36,6 +44,8 @@ public:
 
     // Any thread.
     void post(std::string name, std::string data);
+    // The event in its short form, and its whole one unless that is empty.
+    void postWithShortForm(std::string name, std::string shortData, std::string data);
     // The number of the next event to be posted: where a new stream starts.
     uint64_t next() const;
     // Where a new stream starts, with the log lines so far (the last that
@@ -49,6 +59,8 @@ public:
     void close();
 
 private:
+    void post(Event event);
+
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<Event> kept_;

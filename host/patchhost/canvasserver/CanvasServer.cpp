@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -81,6 +83,13 @@ json sheetWithSavedValues(PatchDocument& document, JModuleObj& module) {
     return sheet;
 }
 
+// A query's number, whole: "12.5" is one, "12px", "" and "nan" are not.
+bool numberOf(const std::string& text, double& number) {
+    char* end = nullptr;
+    number = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(number);
+}
+
 // Why the library refused a request, by its status.
 std::string refusalReason(const httplib::Request& request, int status) {
     if (status == 404) return "not found";
@@ -105,10 +114,21 @@ bool waitForEvents(CanvasEvents& all, uint64_t& next, std::vector<CanvasEvents::
     return true;
 }
 
+// The form of the event that the stream takes: the short one where it asks
+// for it and there is one; the whole one otherwise, and where the event was
+// posted without it, a "patch" event that has the page read the patch again.
+std::pair<std::string, std::shared_ptr<const std::string>> formOf(const CanvasEvents::Event& event,
+                                                                  bool shortForm) {
+    if (shortForm && event.shortData) return {event.name, event.shortData};
+    if (event.data) return {event.name, event.data};
+    return {"patch", std::make_shared<const std::string>("{}")};
+}
+
 // Writes the events to the stream after text, in pieces of about
 // writtenPiece bytes: a stream's events are never joined into one text of
 // their whole size, and a large event's data goes as it is kept.
-bool writeEvents(std::string text, const std::vector<CanvasEvents::Event>& events, httplib::DataSink& sink) {
+bool writeEvents(std::string text, const std::vector<CanvasEvents::Event>& events, bool shortForm,
+                 httplib::DataSink& sink) {
     constexpr size_t writtenPiece = 64 * 1024;
     auto flush = [&] {
         bool written = text.empty() || sink.write(text.data(), text.size());
@@ -116,8 +136,9 @@ bool writeEvents(std::string text, const std::vector<CanvasEvents::Event>& event
         return written;
     };
     for (const CanvasEvents::Event& event : events) {
-        text += "event: " + event.name + "\ndata: ";
-        const std::string& data = *event.data;
+        const auto [name, shared] = formOf(event, shortForm);
+        text += "event: " + name + "\ndata: ";
+        const std::string& data = *shared;
         if (data.size() < writtenPiece) {
             text += data;
         } else if (!flush() || !sink.write(data.data(), data.size())) {
@@ -201,6 +222,7 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
 void CanvasServer::postChange(const PatchChange& change) {
     ++revision_;
     if (change.whole) return events_->post("patch", "{}");
+    if (offsetMove_ && change.linked.empty() && change.unlinked.empty()) return postOffsetMove(change);
     json body = changeJson(document_.patch, change);
     addNoteChanges(body, document_.notes, change);
     for (const json& module : body["modules"])
@@ -211,9 +233,36 @@ void CanvasServer::postChange(const PatchChange& change) {
         body["plugins"] = toldPlugins_;
         body["classes"] = classesJson();
     }
+    events_->post("change", jsonText(told(body)));
+}
+
+json& CanvasServer::told(json& body) const {
     body["revision"] = revision_;
     body["unsaved"] = history_.unsaved();
-    events_->post("change", jsonText(body));
+    return body;
+}
+
+// The modules of the change moved by the offset asked for and changed in
+// nothing else: the short form names them and the offset. The whole form,
+// each module with its face, is built only for the streams that take it; a
+// page that takes the short one reads the faces that it shows anew.
+void CanvasServer::postOffsetMove(const PatchChange& change) {
+    json moved = {
+        {"modules", json::array()},
+        {"removed", json::array()},
+        {"linked", json::array()},
+        {"unlinked", json::array()},
+        {"moved", {{"modules", change.modules}, {"dx", offsetMove_->first}, {"dy", offsetMove_->second}}}};
+    std::string whole;
+    if (wholeFormStreams_->load() > 0) {
+        json body = changeJson(document_.patch, change);
+        for (const json& module : body["modules"])
+            faces_->sent(module["name"].get<std::string>(), module["face"].get<std::string>());
+        whole = jsonText(told(body));
+    } else {
+        faces_->forget(change.modules);
+    }
+    events_->postWithShortForm("change", jsonText(told(moved)), std::move(whole));
 }
 
 CanvasServer::~CanvasServer() {
@@ -290,18 +339,35 @@ void CanvasServer::route() {
     server_->set_exception_handler([](const httplib::Request&, httplib::Response& response,
                                       std::exception_ptr) { refuse(response, 500, "the request failed"); });
     server_->Get("/api/patch", [this](const httplib::Request& request, httplib::Response& response) {
-        const bool bare = request.get_param_value("faces") == "bare";
-        const PinTargets targets = bare ? PinTargets::leftOut : PinTargets::included;
+        const std::string asked = request.get_param_value("faces");
+        const FaceForm faces = asked == "bare"   ? FaceForm::bare
+                               : asked == "none" ? FaceForm::leftOut
+                                                 : FaceForm::whole;
         JPatchLock::Hold patch;
-        SharedText& shared = bare ? bareFacesPatchText_ : patchText_;
-        replyShared(response, shared.of(events_->next(), [this, targets](size_t lastSize) {
+        SharedText& shared = faces == FaceForm::bare      ? bareFacesPatchText_
+                             : faces == FaceForm::leftOut ? facelessPatchText_
+                                                          : patchText_;
+        replyShared(response, shared.of(events_->next(), [this, faces](size_t lastSize) {
             json more = {{"plugins", document_.plugins},
                          {"notes", notesJson(document_.notes)},
                          {"revision", revision_},
                          {"unsaved", history_.unsaved()},
                          {"fileChanged", file_->changed()}};
-            return patchJsonText(document_.patch, targets, more, lastSize);
+            return patchJsonText(document_.patch, faces, more, lastSize);
         }));
+    });
+    // The faces of the part of the patch that a page shows, for one that
+    // read the patch without them.
+    server_->Get("/api/faces", [this](const httplib::Request& request, httplib::Response& response) {
+        double box[4];
+        const char* sides[] = {"left", "top", "right", "bottom"};
+        for (int n = 0; n < 4; ++n)
+            if (!numberOf(request.get_param_value(sides[n]), box[n]))
+                return refuse(response, 400, "the faces' box needs left, top, right and bottom as numbers");
+        JPatchLock::Hold patch;
+        json faces = facesJson(document_.patch, box[0], box[1], box[2], box[3]);
+        faces["revision"] = revision_;
+        reply(response, faces);
     });
     // The library decodes the path before it routes: a name may hold "/".
     server_->Get(
@@ -335,8 +401,12 @@ void CanvasServer::routeEdits() {
         std::string name, reason;
         std::unique_ptr<PatchEdit> edit =
             editOfRequest(body, {document_.patch, pluginFolders_, document_.notes}, name, reason);
-        if (!edit || !history_.perform(std::move(edit), reason, editLabel(body, name)))
-            return refuse(response, 400, reason);
+        // Its change may go to the tabs in the short form of a move.
+        if (edit && body.value("op", "") == "move" && body.contains("modules"))
+            offsetMove_ = std::make_pair(body["dx"].get<double>(), body["dy"].get<double>());
+        const bool performed = edit && history_.perform(std::move(edit), reason, editLabel(body, name));
+        offsetMove_.reset();
+        if (!performed) return refuse(response, 400, reason);
         json done = {{"ok", true}};
         if (!name.empty()) done["name"] = name;
         reply(response, done);
@@ -397,11 +467,15 @@ void CanvasServer::routeFile() {
 
 void CanvasServer::routeEvents() {
     auto streams = std::make_shared<std::atomic<int>>(0);
-    server_->Get("/api/events", [this, streams](const httplib::Request&, httplib::Response& response) {
+    server_->Get("/api/events", [this, streams](const httplib::Request& asked, httplib::Response& response) {
         if (++*streams > mostStreams) {
             --*streams;
             return refuse(response, 503, "too many streams of events");
         }
+        // ?moves=offset: a move by one offset comes in its short form.
+        const bool shortForm = asked.get_param_value("moves") == "offset";
+        std::shared_ptr<std::atomic<int>> whole = wholeFormStreams_;
+        if (!shortForm) ++*whole;
         // Where this stream is in the events; the first call opens it at
         // once, with the log so far.
         auto replay = std::make_shared<std::vector<CanvasEvents::Event>>();
@@ -410,7 +484,7 @@ void CanvasServer::routeEvents() {
         response.set_header("Cache-Control", "no-cache");
         response.set_chunked_content_provider(
             "text/event-stream",
-            [this, next, opened, replay](size_t, httplib::DataSink& sink) {
+            [this, next, opened, replay, shortForm](size_t, httplib::DataSink& sink) {
                 std::string text;
                 std::vector<CanvasEvents::Event> events;
                 if (!*opened) {
@@ -425,8 +499,11 @@ void CanvasServer::routeEvents() {
                     return false;
                 }
                 if (text.empty() && events.empty()) text = ": idle\n\n";
-                return writeEvents(std::move(text), events, sink);
+                return writeEvents(std::move(text), events, shortForm, sink);
             },
-            [streams](bool) { --*streams; });
+            [streams, whole, shortForm](bool) {
+                --*streams;
+                if (!shortForm) --*whole;
+            });
     });
 }

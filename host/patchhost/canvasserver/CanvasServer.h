@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "canvasserver/CanvasAccess.h"
@@ -70,8 +74,11 @@ private:
     void routeEdits();
     void routeFile();
     void routeEvents();
-    // Posts what an edit changed; holding the patch lock.
+    // Post what an edit changed; holding the patch lock.
     void postChange(const PatchChange& change);
+    void postOffsetMove(const PatchChange& change);
+    // The change's number and whether the patch is unsaved, added to its body.
+    nlohmann::ordered_json& told(nlohmann::ordered_json& body) const;
 
     PatchDocument& document_;
     EditHistory& history_;
@@ -91,11 +98,17 @@ private:
     // sees a change whose number does not follow the last it applied has
     // missed one, and reads the patch again.
     uint64_t revision_ = 0;
-    // The replies of GET /api/patch, with whole faces and with bare ones,
+    // While an edit that moves modules by one offset {dx, dy} is performed,
+    // under the patch lock.
+    std::optional<std::pair<double, double>> offsetMove_;
+    // The streams open that take every change in its whole form.
+    std::shared_ptr<std::atomic<int>> wholeFormStreams_ = std::make_shared<std::atomic<int>>(0);
+    // The replies of GET /api/patch, with whole faces, bare ones and none,
     // for the events posted so far: every change that they show (an edit,
     // a face, a value, a save) is an event.
     SharedText patchText_;
     SharedText bareFacesPatchText_;
+    SharedText facelessPatchText_;
 };
 
 // The folder "canvas" beside the running program, links resolved: where the

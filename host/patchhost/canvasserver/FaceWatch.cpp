@@ -81,6 +81,14 @@ FaceWatch::~FaceWatch() {
 
 void FaceWatch::sent(const std::string& module, const std::string& face) { repaints_->isNew(module, face); }
 
+void FaceWatch::forget(const std::vector<std::string>& modules) {
+    std::lock_guard<std::mutex> lock(repaints_->mutex);
+    for (const std::string& name : modules) {
+        repaints_->names.erase(name);
+        repaints_->lastSent.erase(name);
+    }
+}
+
 void FaceWatch::paintUntilStopped() {
     Repaints& repaints = *repaints_;
     for (;;) {

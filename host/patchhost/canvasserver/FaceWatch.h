@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "canvasserver/CanvasEvents.h"
 #include "tarnel/JPatch.h"
@@ -26,6 +27,10 @@ public:
     // A face the canvas sent in another event: a repaint that draws the
     // same again sends nothing. Any thread.
     void sent(const std::string& module, const std::string& face);
+    // Modules whose faces the canvas sent in no event (they moved, and the
+    // tabs read their faces anew): the repaints that they asked for are
+    // not drawn, and their next face is sent whatever it is. Any thread.
+    void forget(const std::vector<std::string>& modules);
 
     FaceWatch(const FaceWatch&) = delete;
     FaceWatch& operator=(const FaceWatch&) = delete;

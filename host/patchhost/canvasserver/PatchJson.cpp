@@ -120,7 +120,7 @@ json classesJson() {
 
 std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-json moduleJson(JModuleObj& module, PinTargets targets) {
+json moduleJson(JModuleObj& module, FaceForm face) {
     // The pins' centres need a link only for a pin without a square.
     JLinkObj noLink(nullptr, 0, nullptr, 0);
     json inputs = json::array(), outputs = json::array();
@@ -139,17 +139,16 @@ json moduleJson(JModuleObj& module, PinTargets targets) {
         pin["value"] = formatJValue(readOutput(module, n));
         outputs.push_back(pin);
     }
-    json made = {{"name", hostSide(module).name()},
-                 {"class", module.className()},
-                 {"x", module.x},
-                 {"y", module.y},
-                 {"width", module.width},
-                 {"height", module.height},
-                 {"face", moduleSvg(module, targets)},
-                 {"settings", settingsJson(module)},
-                 {"inputs", inputs},
-                 {"outputs", outputs}};
-    if (std::string problem = hostSide(module).problem(); !problem.empty()) made["problem"] = std::move(problem);
+    json made = {
+        {"name", hostSide(module).name()}, {"class", module.className()}, {"x", module.x}, {"y", module.y},
+        {"width", module.width},           {"height", module.height}};
+    if (face != FaceForm::leftOut)
+        made["face"] = moduleSvg(module, face == FaceForm::bare ? PinTargets::leftOut : PinTargets::included);
+    made["settings"] = settingsJson(module);
+    made["inputs"] = std::move(inputs);
+    made["outputs"] = std::move(outputs);
+    if (std::string problem = hostSide(module).problem(); !problem.empty())
+        made["problem"] = std::move(problem);
     return made;
 }
 
@@ -159,7 +158,7 @@ json linkJson(JLinkObj& link) {
             {"value", formatJValue(readOutput(*link.from, link.output))}};
 }
 
-MappedText patchJsonText(JPatch& patch, PinTargets targets, const json& more, size_t sizeHint) {
+MappedText patchJsonText(JPatch& patch, FaceForm faces, const json& more, size_t sizeHint) {
     // A patch of a few modules takes a few pages; each page more than it
     // needs is never touched, and so costs nothing.
     constexpr size_t leastReserved = 64 * 1024;
@@ -169,7 +168,7 @@ MappedText patchJsonText(JPatch& patch, PinTargets targets, const json& more, si
     text += "{\"modules\":[";
     for (JModuleObj* module : patch.modules()) {
         text += std::exchange(separator, ",");
-        text += jsonText(moduleJson(*module, targets));
+        text += jsonText(moduleJson(*module, faces));
     }
     separator = "";
     text += "],\"links\":[";
@@ -187,6 +186,15 @@ MappedText patchJsonText(JPatch& patch, PinTargets targets, const json& more, si
     }
     text += "}";
     return text;
+}
+
+json facesJson(JPatch& patch, double left, double top, double right, double bottom) {
+    json faces = json::object();
+    for (JModuleObj* module : patch.modules())
+        if (module->x <= right && module->x + module->width >= left && module->y <= bottom &&
+            module->y + module->height >= top)
+            faces[hostSide(*module).name()] = moduleSvg(*module, PinTargets::leftOut);
+    return {{"faces", faces}};
 }
 
 json changeJson(JPatch& patch, const PatchChange& change) {

@@ -1,6 +1,7 @@
 #include "patch/EditHistory.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "fundor/JPatchLock.h"
 
@@ -99,12 +100,13 @@ bool EditHistory::applyAndTell(PatchEdit& edit, std::unique_ptr<PatchEdit>& inve
     if (!edit.apply(document_, inverse, reason)) return false;
     std::set<LinkName> after = linksAt(document_.patch, scope.linkEnds);
     PatchChange change;
+    // A set of those taken: a move of 20,000 modules names each once.
+    std::unordered_set<std::string> taken;
     for (const std::string& name : scope.modules)
-        if (std::find(change.modules.begin(), change.modules.end(), name) == change.modules.end())
-            change.modules.push_back(name);
+        if (taken.insert(name).second) change.modules.push_back(name);
+    std::unordered_set<std::string> takenNotes;
     for (const std::string& name : scope.notes)
-        if (std::find(change.notes.begin(), change.notes.end(), name) == change.notes.end())
-            change.notes.push_back(name);
+        if (takenNotes.insert(name).second) change.notes.push_back(name);
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
                         std::back_inserter(change.linked));
     std::set_difference(before.begin(), before.end(), after.begin(), after.end(),

@@ -338,6 +338,36 @@ TEST(CanvasEvents, everyStreamGetsTheRepaintedFaceTheValueAndTheEdit) {
     EXPECT_TRUE(first.waitFor("change", R"("removed":["t"])", patienceTimeout)) << first.text();
 }
 
+// A stream that asks for it gets a move by one offset as the modules' names
+// and the offset; one that does not, as every other change, each module with
+// its face; both get any other move whole.
+TEST(CanvasEvents, aMoveByOneOffsetComesShortToTheStreamsThatAskAndWholeToTheOthers) {
+    CanvasHost host(smallCanvasPatch);
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    EventStream whole(host.port()), shortForm(host.port(), "", "/api/events?moves=offset");
+    ASSERT_TRUE(whole.waitUntilOpen(patienceTimeout));
+    ASSERT_TRUE(shortForm.waitUntilOpen(patienceTimeout));
+
+    ASSERT_EQ(host.edit({{"op", "move"}, {"modules", {"n", "t", "n"}}, {"dx", 10}, {"dy", -5}}), 200);
+    EXPECT_TRUE(shortForm.waitFor("change",
+                                  R"("modules":[],"removed":[],"linked":[],"unlinked":[],)"
+                                  R"("moved":{"modules":["n","t"],"dx":10.0,"dy":-5.0},"revision":1)",
+                                  patienceTimeout))
+        << shortForm.text();
+    EXPECT_TRUE(whole.waitFor("change", R"(<rect x=\"30\" y=\"15\" width=\"80\")", patienceTimeout))
+        << whole.text();
+    EXPECT_EQ(whole.text().find("\"moved\""), std::string::npos) << whole.text();
+
+    ASSERT_EQ(host.edit({{"op", "move"}, {"module", "p"}, {"x", 300}, {"y", 40}}), 200);
+    for (EventStream* stream : {&whole, &shortForm})
+        EXPECT_TRUE(stream->waitFor("change", R"(<rect x=\"300\" y=\"40\" width=\"80\")", patienceTimeout))
+            << stream->text();
+    ASSERT_EQ(host.post("/api/undo", ""), 200);
+    EXPECT_TRUE(shortForm.waitFor("change", R"("revision":3)", patienceTimeout)) << shortForm.text();
+    EXPECT_TRUE(shortForm.waitFor("change", R"(<rect x=\"200\" y=\"20\" width=\"80\")", patienceTimeout))
+        << shortForm.text();
+}
+
 TEST(CanvasEvents, theConsolesEditsAndTheDebugLogReachTheStream) {
     CanvasHost host(smallCanvasPatch, {"--console"});
     ASSERT_TRUE(host.started()) << host.process().errors();

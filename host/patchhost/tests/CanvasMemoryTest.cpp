@@ -161,4 +161,48 @@ TEST(CanvasPatchJson, facesAskedForBareLeaveOutThePinTargetsThatThePageMakesFrom
     EXPECT_EQ(host.get("/api/patch?faces=whole"), whole) << "only \"bare\" leaves them out";
 }
 
+// A page reads the patch without its faces first, then the faces of what it
+// shows, a box of the patch at a time.
+TEST(CanvasPatchJson, aPatchReadWithoutFacesHasTheRestAndTheFacesOfABoxComeBare) {
+    CanvasHost host(
+        "module a Integer 20 20 80 40\nmodule b Integer 300 20 80 40\nmodule c Print 20 300 90 60\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    json bare = host.get("/api/patch?faces=bare");
+    json faceless = host.get("/api/patch?faces=none");
+    ASSERT_TRUE(bare.is_object() && faceless.is_object());
+    json faces = json::object();
+    for (json& module : bare["modules"]) {
+        faces[module["name"].get<std::string>()] = module["face"];
+        module.erase("face");
+    }
+    EXPECT_EQ(faceless, bare);
+    struct BoxCase {
+        const char* query;
+        std::vector<std::string> shown;
+    };
+    const BoxCase cases[] = {
+        {"left=0&top=0&right=1000&bottom=1000", {"a", "b", "c"}},
+        {"left=0&top=0&right=200&bottom=100", {"a"}},
+        {"left=101&top=60&right=300&bottom=300", {"b", "c"}},  // their edges touch it
+        {"left=-50.5&top=-50&right=0&bottom=0", {}},
+    };
+    for (const BoxCase& c : cases) {
+        json expected = json::object();
+        for (const std::string& name : c.shown) expected[name] = faces[name];
+        EXPECT_EQ(host.get(std::string("/api/faces?") + c.query),
+                  json({{"faces", expected}, {"revision", 0}}))
+            << c.query;
+    }
+    httplib::Client client("127.0.0.1", host.port());
+    for (const char* query : {"left=0&top=0&right=10", "left=0&top=0&right=10&bottom=10px",
+                              "left=nan&top=0&right=10&bottom=10", "left=&top=0&right=10&bottom=10"}) {
+        httplib::Result reply = client.Get(std::string("/api/faces?") + query);
+        ASSERT_TRUE(reply) << query;
+        EXPECT_EQ(reply->status, 400) << query;
+        EXPECT_EQ(json::parse(reply->body, nullptr, false),
+                  json({{"error", "the faces' box needs left, top, right and bottom as numbers"}}))
+            << query;
+    }
+}
+
 }  // namespace

@@ -197,6 +197,27 @@ TEST_F(CanvasPage, theKeysAreListedAndQuickAddMenusAlignAndZoomServeABigPatch) {
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
 }
 
+// Rows of 40 modules close together, as canvas_checks.py's big_patch has them.
+std::string gridPatch(int modules) {
+    std::string text, links;
+    for (int pair = 0; pair < modules / 2; ++pair) {
+        const int x = 20 + pair % 20 * 200, y = 20 + pair / 20 * 70;
+        const std::string n = std::to_string(pair);
+        text += "module integer" + n + " Integer " + std::to_string(x) + " " + std::to_string(y) + " 80 40\n";
+        text += "  value " + n + "\nmodule print" + n + " Print " + std::to_string(x + 100) + " " +
+                std::to_string(y) + " 90 60\n";
+        links += "link integer" + n + ".out print" + n + ".int\n";
+    }
+    return text + links;
+}
+
+TEST_F(CanvasPage, aBigPatchShowsFacesAsTheyComeIntoViewFramesAmongManyAndEditsOfAnotherTab) {
+    CanvasHost host(gridPatch(2000));
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("big_patch", &host, 0);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+}
+
 TEST_F(CanvasPage, aLostHostShowsAtOnceAndOneBackIsShownAnewWithTheLogOfItsRun) {
     ClientRun run = scenario("connection", nullptr, 0);
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;

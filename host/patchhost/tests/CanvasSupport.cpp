@@ -81,11 +81,11 @@ json CanvasHost::shape() {
     return {{"modules", modules}, {"links", links}};
 }
 
-EventStream::EventStream(int port, const std::string& token)
+EventStream::EventStream(int port, const std::string& token, const std::string& path)
     : client_(LoopbackClient::whenListening(port, patienceTimeout)) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
     const std::string authorization = token.empty() ? "" : "Authorization: Bearer " + token + "\r\n";
-    client_.send("GET /api/events HTTP/1.1\r\nHost: " + address + "\r\nAccept: text/event-stream\r\n" +
+    client_.send("GET " + path + " HTTP/1.1\r\nHost: " + address + "\r\nAccept: text/event-stream\r\n" +
                  authorization + "\r\n");
     reader_ = std::thread([this] {
         char buffer[4096];

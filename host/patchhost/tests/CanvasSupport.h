@@ -91,7 +91,8 @@ private:
 class EventStream {
 public:
     // With the token given, as a script gives it, when it is not empty.
-    explicit EventStream(int port, const std::string& token = "");
+    // The stream at path, which may ask for the short form of moves.
+    explicit EventStream(int port, const std::string& token = "", const std::string& path = "/api/events");
     ~EventStream();
     EventStream(const EventStream&) = delete;
     EventStream& operator=(const EventStream&) = delete;

@@ -10,6 +10,7 @@ scenario, in order (a later check builds on what the earlier ones did), and
 "added NAME" for the module that the palette added. Exits 1 if any failed.
 The scenario "connection" starts hosts of its own with PATCHHOST.
 """
+import math
 import os
 import socket
 import sys
@@ -162,8 +163,10 @@ class Canvas:
             operation)
 
     def drawn(self, modules=5, links=7):
-        self.wait(f"{modules} modules and {links} links",
+        """The modules drawn with their faces, which the page reads after the patch."""
+        self.wait(f"{modules} modules with their faces and {links} links",
                   "return document.querySelectorAll('[data-module]').length === arguments[0] &&"
+                  " !document.querySelector('[data-module] .face .plain') &&"
                   " document.querySelectorAll('[data-link]').length === arguments[1]", modules, links)
 
 
@@ -1224,9 +1227,88 @@ def editor_tools(canvas, context):
             align_top_and_spread_across_are_each_one_step_from_the_selections_menu, z_zooms_to_the_selection]
 
 
+def big_patch(canvas, context):
+    """A grid of rows of 40 modules from (20, 20): Integers "integerN", each linked to a Print
+    "printN" beside it, 100 apart in a row and 70 apart between rows."""
+    zoom_of = "return +document.getElementById('view').getAttribute('transform').match(/scale\\(([^)]+)\\)/)[1]"
+    drawing = "return document.getElementById('canvas').dataset.drawing"
+    # The patch point's place in the window, and the view's box in the patch.
+    client_of = ("const [x, y] = arguments; const s = document.getElementById('canvas').getBoundingClientRect();"
+                 "const m = document.getElementById('view').transform.baseVal.consolidate().matrix;"
+                 "return [Math.round(s.left + m.e + x * m.a), Math.round(s.top + m.f + y * m.d)]")
+    stage_middle = ("const s = document.getElementById('canvas').getBoundingClientRect();"
+                    "return [Math.round(s.left + s.width / 2), Math.round(s.top + s.height / 2)]")
+    view_bottom = ("const s = document.getElementById('canvas').getBoundingClientRect();"
+                   "const m = document.getElementById('view').transform.baseVal.consolidate().matrix;"
+                   "return (s.height - m.f) / m.d")
+
+    def integer_at(row):
+        return f"integer{row * 20}", f"Integer {row * 20}"
+
+    def the_whole_patch_is_the_overview_and_a_closer_view_shows_faces_read_after_the_patch():
+        canvas.wait("the overview", f"{drawing} === 'overview'")
+        if canvas.count("[data-module]"):
+            raise CheckFailed(f"{canvas.count('[data-module]')} modules in the scene beside the overview")
+        anchor = canvas.js(client_of, 10, 10)
+        while canvas.js(zoom_of) < 0.99:
+            canvas.driver.perform({"type": "wheel", "id": "wheel", "actions": [
+                {"type": "scroll", "origin": "viewport", "x": anchor[0], "y": anchor[1], "deltaX": 0, "deltaY": -300}]})
+        canvas.wait("the faces drawn", f"{drawing} === 'faces'")
+        name, text = integer_at(0)
+        wait_for(f"the face of {name}", lambda: canvas.face_holds(name, text))
+
+    def a_pan_shows_the_faces_that_come_into_view():
+        zoom = canvas.js(zoom_of)
+        row = math.ceil((canvas.js(view_bottom) + 250 / zoom - 20) / 70)
+        name, text = integer_at(row)
+        if canvas.count(f'[data-module="{name}"]'):
+            raise CheckFailed(f"{name} is drawn before it comes into view")
+        # On the background left of the grid.
+        start = (canvas.js(client_of, 5, 0)[0], canvas.js(stage_middle)[1] + 250)
+        canvas.drag(start, (start[0], start[1] - 320))
+        wait_for(f"the face of {name}, come into view", lambda: canvas.face_holds(name, text))
+
+    def many_in_view_are_plain_frames_and_fewer_faces_again():
+        anchor = canvas.js(stage_middle)
+        canvas.driver.perform({"type": "wheel", "id": "wheel", "actions": [
+            {"type": "scroll", "origin": "viewport", "x": anchor[0], "y": anchor[1], "deltaX": 0, "deltaY": 700}]})
+        canvas.wait("plain frames", f"{drawing} === 'frames'")
+        if canvas.count("[data-module] .face > :not(.plain)") or not canvas.count("[data-module] .plain"):
+            raise CheckFailed("faces drawn among many modules in view")
+        canvas.driver.perform({"type": "wheel", "id": "wheel", "actions": [
+            {"type": "scroll", "origin": "viewport", "x": anchor[0], "y": anchor[1], "deltaX": 0, "deltaY": -700}]})
+        canvas.wait("the faces drawn again", f"{drawing} === 'faces'")
+        shown = canvas.js("return document.querySelector('[data-module^=\"integer\"]').dataset.module")
+        wait_for(f"the face of {shown} again", lambda: canvas.face_holds(shown, f"Integer {shown[7:]}"))
+
+    def an_edit_and_a_move_of_every_module_in_another_tab_arrive():
+        first = canvas.driver.session_call("GET", "/window")
+        x, y = canvas.js("const s = document.getElementById('canvas').getBoundingClientRect();"
+                         "const m = document.getElementById('view').transform.baseVal.consolidate().matrix;"
+                         "return [Math.round((s.width / 2 - m.e) / m.a), Math.round((s.height / 2 - m.f) / m.d)]")
+        shown = canvas.js("return document.querySelector('[data-module^=\"integer\"]').dataset.module")
+        before = float(canvas.frame_x(shown))
+        canvas.new_tab()
+        canvas.wait("the patch read in the second tab", "return !!document.getElementById('canvas').dataset.drawing")
+        added = canvas.edit({"op": "add", "class": "Text", "name": "arrived", "x": x, "y": y})
+        names = canvas.driver.execute_async("fetch('/api/patch?faces=none').then((r) => r.json())"
+                                            ".then((p) => arguments[0](p.modules.map((m) => m.name)))")
+        moved = canvas.edit({"op": "move", "modules": names, "dx": 30, "dy": 0})
+        if "error" in added or "error" in moved:
+            raise CheckFailed(f"refused: {added} {moved}")
+        canvas.switch(first)
+        canvas.wait_for_element('[data-module="arrived"] .face text')
+        wait_for(f"{shown} moved", lambda: canvas.frame_x(shown) == f"{before + 30:g}")
+        wait_for("its face read where it is now", lambda: canvas.face_holds(shown, f'x="{before + 30:g}"'))
+
+    return [the_whole_patch_is_the_overview_and_a_closer_view_shows_faces_read_after_the_patch,
+            a_pan_shows_the_faces_that_come_into_view, many_in_view_are_plain_frames_and_fewer_faces_again,
+            an_edit_and_a_move_of_every_module_in_another_tab_arrive]
+
+
 SCENARIOS = {scenario.__name__: scenario for scenario in
              [editing, removing, sheet_and_save, declared_sheet, held_patch, links_and_pins,
-              selection_and_clipboard, view, connection, file_changed, editor_tools]}
+              selection_and_clipboard, view, connection, file_changed, editor_tools, big_patch]}
 
 
 def main(scenario, chromedriver, chromium, profile, url, server_port, patch_file, patchhost):

@@ -116,7 +116,7 @@ TEST_F(PatchJsonTest, linksAreNamedByTheirPinsAndCarryTheValueOnTheirOutput) {
     std::string error;
     ASSERT_TRUE(patch.link(number, 0, print, 0, error)) << error;
     ASSERT_TRUE(patch.link(pins, 0, print, 2, error)) << error;
-    const MappedText text = patchJsonText(patch, PinTargets::included, {{"revision", 7}}, 0);
+    const MappedText text = patchJsonText(patch, FaceForm::whole, {{"revision", 7}}, 0);
     json shown = json::parse(text.begin(), text.end());
     EXPECT_EQ(shown["links"], json::parse(R"([{"from": "n.out", "to": "p.int", "value": "0"},
                                               {"from": "m.0", "to": "p.string", "value": "\"0\""}])"));

@@ -55,6 +55,35 @@ test('a value reaches the pin and the links from it', () => {
     assert.equal(model.setValue('nobody.out', '1'), false);
 });
 
+test('modules moved by one offset take their pins along and drop their faces, which are read anew', () => {
+    const model = loaded();
+    const link = model.links.get('n.out p.int');
+    assert.equal(model.apply(change(5, {moved: {modules: ['n', 'p', 'gone'], dx: 10, dy: -5}})), 'applied');
+    const [n, p] = ['n', 'p'].map((name) => model.modules.get(name));
+    assert.deepEqual([n.x, n.y, p.x, p.y], [10, -5, 210, -5]);
+    assert.deepEqual(model.pin('n.out', 'output'), {tag: 'out', kind: 'int', x: 93, y: 15, value: '1'});
+    assert.deepEqual(model.pin('p.int', 'input'), {tag: 'int', kind: 'int', x: 207, y: 5});
+    assert.equal(n.face, undefined);
+    assert.equal(model.links.get('n.out p.int'), link);
+    assert.deepEqual([...model.modules.keys()], ['n', 'p']);
+});
+
+// A face read after the patch goes only to a module that has none.
+const faceCases = [
+    {name: 'a module without a face takes it', face: undefined, taken: true, now: '<g/>'},
+    {name: 'a module whose face a change brought keeps it', face: '<g>new</g>', taken: false, now: '<g>new</g>'},
+    {name: 'a module that is gone takes nothing', gone: true, taken: false},
+];
+
+for (const each of faceCases) {
+    test(each.name, () => {
+        const model = loaded();
+        model.modules.get('n').face = each.face;
+        assert.equal(model.takeFace(each.gone ? 'nobody' : 'n', '<g/>'), each.taken);
+        if (!each.gone) assert.equal(model.modules.get('n').face, each.now);
+    });
+}
+
 test('the bounds hold every module', () => {
     assert.deepEqual(loaded().bounds(), {left: 0, top: 0, right: 280, bottom: 60});
     assert.equal(new PatchModel().bounds(), null);
