@@ -15,6 +15,9 @@
 // destroyed on the main thread; destroying it deletes every module.
 struct PatchDocument {
     JPatch patch;
+    // The file read into it: patch files used as classes are looked for in
+    // its folder first. Empty for a document that no file was read into.
+    std::string filePath;
     // The plug-ins of the load statements, as they were written, in order.
     std::vector<std::string> plugins;
     // Every entry given to each module, by module name. Entries a module

@@ -1,0 +1,47 @@
+#include <filesystem>
+
+#include "patch/PatchDocument.h"
+#include "patch/PatchReader.h"
+#include "patch/SubpatchScope.h"
+
+namespace {
+
+// The same file under every name it is found by.
+std::string canonicalPath(const std::string& path) {
+    std::error_code failed;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, failed);
+    return failed ? path : canonical.string();
+}
+
+std::string chainOf(const std::vector<std::string>& chain, const std::string& last) {
+    std::string text;
+    for (const std::string& file : chain) text += file + " -> ";
+    return text + last;
+}
+
+}  // namespace
+
+std::shared_ptr<const SubpatchClass> SubpatchClasses::find(const std::string& className,
+                                                           const SubpatchScope& scope,
+                                                           const std::vector<std::string>& pluginFolders,
+                                                           std::string& error) {
+    const std::string path = subpatchFile(className, subpatchFolders(scope.chain.back(), pluginFolders));
+    if (path.empty()) return nullptr;
+    const std::string file = canonicalPath(path);
+    for (const std::string& reading : scope.chain)
+        if (canonicalPath(reading) == file) {
+            error = "a patch may not contain itself: " + chainOf(scope.chain, path);
+            return nullptr;
+        }
+    if (auto known = byFile_.find(file); known != byFile_.end()) return known->second;
+    auto made = std::make_shared<SubpatchClass>();
+    if (!readSubpatchClass(className, path, *made, error)) return nullptr;
+    SubpatchScope inside{std::string(), {}, scope.chain, shared_from_this()};
+    inside.chain.push_back(path);
+    for (const SubpatchSetting& setting : made->settings) inside.values[setting.name] = setting.defaultValue;
+    // Its warnings are said once, here; the instances read it quietly.
+    if (PatchDocument trial; !PatchReader::readSubpatch(trial, *made, inside, pluginFolders, true, error))
+        return nullptr;
+    byFile_.emplace(file, made);
+    return made;
+}
