@@ -155,9 +155,10 @@ std::vector<std::string> subpatchFolders(const std::string& usingFile,
     folders.insert(folders.end(), pluginFolders.begin(), pluginFolders.end());
     if (const char* searchPath = std::getenv("PATCHHOST_PATCH_PATH")) {
         std::string_view rest(searchPath);
-        for (size_t colon; !rest.empty(); rest.remove_prefix(std::min(rest.size(), colon + 1))) {
-            colon = rest.find(':');
-            if (colon != 0) folders.emplace_back(rest.substr(0, colon));
+        while (!rest.empty()) {
+            const size_t colon = std::min(rest.find(':'), rest.size());
+            if (colon > 0) folders.emplace_back(rest.substr(0, colon));
+            rest.remove_prefix(std::min(colon + 1, rest.size()));
         }
     }
     return folders;
