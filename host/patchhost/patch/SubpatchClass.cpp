@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "fundor/JPersistence.h"
 #include "fundor/JString.h"
@@ -151,7 +153,8 @@ bool isSubpatchClassName(const std::string& name) {
 
 std::vector<std::string> subpatchFolders(const std::string& usingFile,
                                          const std::vector<std::string>& pluginFolders) {
-    std::vector<std::string> folders{folderOf(usingFile)};
+    std::vector<std::string> folders;
+    if (!usingFile.empty()) folders.push_back(folderOf(usingFile));
     folders.insert(folders.end(), pluginFolders.begin(), pluginFolders.end());
     if (const char* searchPath = std::getenv("PATCHHOST_PATCH_PATH")) {
         std::string_view rest(searchPath);
@@ -172,4 +175,18 @@ std::string subpatchFile(const std::string& className, const std::vector<std::st
         if (::stat(path.c_str(), &found) == 0 && S_ISREG(found.st_mode)) return path;
     }
     return std::string();
+}
+
+std::vector<std::string> subpatchClassNames(const std::vector<std::string>& folders) {
+    std::set<std::string> names;
+    for (const std::string& folder : folders) {
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
+            const std::filesystem::path& path = entry.path();
+            if (path.extension() == ".patch" && entry.is_regular_file(failed) &&
+                isSubpatchClassName(path.stem().string()))
+                names.insert(path.stem().string());
+        }
+    }
+    return {names.begin(), names.end()};
 }

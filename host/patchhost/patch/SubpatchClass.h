@@ -44,7 +44,7 @@ bool readSubpatchClass(const std::string& name, const std::string& path, Subpatc
 bool isSubpatchClassName(const std::string& name);
 
 // Where patch files used as classes are looked for, in order: the folder of
-// the patch that uses them, the plug-in folders, then the folders of the
+// the patch that uses them (none for an empty usingFile), the plug-in folders, then the folders of the
 // search path PATCHHOST_PATCH_PATH (separated by ':').
 std::vector<std::string> subpatchFolders(const std::string& usingFile,
                                          const std::vector<std::string>& pluginFolders);
@@ -52,3 +52,7 @@ std::vector<std::string> subpatchFolders(const std::string& usingFile,
 // The file of the class in the first folder that holds it; empty when none
 // does.
 std::string subpatchFile(const std::string& className, const std::vector<std::string>& folders);
+
+// The classes that the patch files of the folders make, by name, each once,
+// in the order of the names.
+std::vector<std::string> subpatchClassNames(const std::vector<std::string>& folders);

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "fundor/JObject.h"
 #include "patch/PatchDocument.h"
 #include "patch/PatchReader.h"
 #include "patch/SubpatchScope.h"
@@ -26,17 +27,42 @@ std::shared_ptr<const SubpatchClass> SubpatchClasses::find(const std::string& cl
                                                            const std::vector<std::string>& pluginFolders,
                                                            std::string& error) {
     const std::string path = subpatchFile(className, subpatchFolders(scope.chain.back(), pluginFolders));
+    return load(className, path, scope.chain, pluginFolders, error);
+}
+
+std::vector<std::shared_ptr<const SubpatchClass>> SubpatchClasses::all(
+    const std::string& patchFile, const std::vector<std::string>& pluginFolders,
+    std::vector<std::string>& refused) {
+    const std::vector<std::string> folders = subpatchFolders(patchFile, pluginFolders);
+    std::vector<std::shared_ptr<const SubpatchClass>> found;
+    for (const std::string& name : subpatchClassNames(folders)) {
+        if (JObject::isRegistered(name)) continue;
+        std::string error;
+        // The patch's own file is a class there too: it stands in no chain.
+        if (auto made = load(name, subpatchFile(name, folders), {}, pluginFolders, error))
+            found.push_back(made);
+        else
+            refused.push_back(error);
+    }
+    return found;
+}
+
+std::shared_ptr<const SubpatchClass> SubpatchClasses::load(const std::string& className,
+                                                           const std::string& path,
+                                                           const std::vector<std::string>& chain,
+                                                           const std::vector<std::string>& pluginFolders,
+                                                           std::string& error) {
     if (path.empty()) return nullptr;
     const std::string file = canonicalPath(path);
-    for (const std::string& reading : scope.chain)
+    for (const std::string& reading : chain)
         if (canonicalPath(reading) == file) {
-            error = "a patch may not contain itself: " + chainOf(scope.chain, path);
+            error = "a patch may not contain itself: " + chainOf(chain, path);
             return nullptr;
         }
     if (auto known = byFile_.find(file); known != byFile_.end()) return known->second;
     auto made = std::make_shared<SubpatchClass>();
     if (!readSubpatchClass(className, path, *made, error)) return nullptr;
-    SubpatchScope inside{std::string(), {}, scope.chain, shared_from_this()};
+    SubpatchScope inside{std::string(), {}, chain, shared_from_this(), true};
     inside.chain.push_back(path);
     for (const SubpatchSetting& setting : made->settings) inside.values[setting.name] = setting.defaultValue;
     // Its warnings are said once, here; the instances read it quietly.

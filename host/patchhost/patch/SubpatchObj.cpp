@@ -84,6 +84,7 @@ void SubpatchObj::setSettingValue(const std::string& name, const JValue& value) 
 bool SubpatchObj::build(std::string& error) {
     SubpatchScope scope = outer_;
     scope.prefix = hostSide(*this).name() + "/";
+    scope.insideSubpatch = true;
     for (const auto& [name, value] : values_) scope.values[name] = objectOf(value);
     auto document = std::make_unique<PatchDocument>();
     if (!PatchReader::readSubpatch(*document, *class_, scope, pluginFolders_, false, error)) return false;

@@ -5,7 +5,7 @@
 
 bool substituteSetting(const SubpatchScope& scope, PatchEntry& entry, std::string& reason) {
     auto* word = dynamic_cast<const JBareWord*>(entry.value.get());
-    if (!scope.insideSubpatch() || !word || word->text().size() < 2 || word->text()[0] != '$') return true;
+    if (!scope.insideSubpatch || !word || word->text().size() < 2 || word->text()[0] != '$') return true;
     const std::string name = word->text().substr(1);
     if (auto value = scope.values.find(name); value != scope.values.end()) {
         entry.value = value->second;

@@ -25,7 +25,8 @@ struct SubpatchScope {
     // The classes read so far, shared by every reader of one patch.
     std::shared_ptr<SubpatchClasses> classes;
 
-    bool insideSubpatch() const { return chain.size() > 1; }
+    // Inside a patch file used as a class, where "$NAME" is read.
+    bool insideSubpatch = false;
 };
 
 // The patch files read as classes, each once: each is read and tried (made
@@ -41,7 +42,21 @@ public:
                                               const std::vector<std::string>& pluginFolders,
                                               std::string& error);
 
+    // Every class of a patch file in the folders that the patch's classes are
+    // looked for in (with no patch, the folders after its own), by name;
+    // each file that does not make a class is in refused, with why.
+    std::vector<std::shared_ptr<const SubpatchClass>> all(const std::string& patchFile,
+                                                          const std::vector<std::string>& pluginFolders,
+                                                          std::vector<std::string>& refused);
+
 private:
+    // The class of the file found for the name (none when path is empty),
+    // read within the chain.
+    std::shared_ptr<const SubpatchClass> load(const std::string& className, const std::string& path,
+                                              const std::vector<std::string>& chain,
+                                              const std::vector<std::string>& pluginFolders,
+                                              std::string& error);
+
     std::map<std::string, std::shared_ptr<const SubpatchClass>> byFile_;
 };
 

@@ -64,9 +64,49 @@ TEST(Subpatch, tenInstancesOfOneFileEachRunWithTheirOwnSettingsAndPassValuesInAn
          {"c3/seen.int 7", "p3.int 7", "c9/seen.int -2", "p9.int -2", "c3/start.out 30", "c9.tag \"ch9\""})
         EXPECT_TRUE(host->waitForLine(line, patienceTimeout)) << line << "\n"
                                                               << host->output() << host->errors();
+    // A setting changed reads that instance again: its modules start anew.
+    host->writeInput("prop c5 label \"five\"\nsend c5.in 8\n");
+    for (const char* line : {"p5.string \"five\"", "p5.int 50", "p5.int 8"})
+        EXPECT_TRUE(host->waitForLine(line, patienceTimeout)) << line << "\n" << host->output() << host->errors();
     host->writeInput("quit\n");
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
     EXPECT_EQ(host->output().find("p0.int 7"), std::string::npos) << "a value reached another instance";
+}
+
+TEST(Subpatch, drawFormatAndClassesShowAnInstanceAsAModuleOfItsClass) {
+    TempFolder folder;
+    folder.write("channel.patch", channelPatch);
+    const std::string patch = folder.write("one.patch", channels(1));
+
+    auto draw = startPatchHost({"draw", patch, "-o", folder.path("one.svg")});
+    ASSERT_TRUE(exitedCleanly(draw->waitForExit(patienceTimeout))) << draw->errors();
+    const std::string svg = folder.read("one.svg");
+    for (const char* part : {"<title>c0 (channel)</title>", "<title>in (integer input 0)</title>",
+                             "<title>out (integer output 0)</title>", "<title>tag (string output 1)</title>"})
+        EXPECT_NE(svg.find(part), std::string::npos) << part;
+    EXPECT_EQ(svg.find("c0/"), std::string::npos) << "a module inside was drawn";
+
+    auto format = startPatchHost({"format", patch});
+    ASSERT_TRUE(exitedCleanly(format->waitForExit(patienceTimeout))) << format->errors();
+    EXPECT_EQ(format->output(),
+              "module c0 channel 40 40 120 80\n  label \"ch0\"\n  first 0\nmodule p0 Print 0 0 80 40\n"
+              "link c0.out p0.int\nlink c0.tag p0.string\n");
+
+    auto classes = startPatchHost({"classes", patch});
+    ASSERT_TRUE(exitedCleanly(classes->waitForExit(patienceTimeout))) << classes->errors();
+    EXPECT_NE(classes->output().find("channel: 1 inputs, 2 outputs\n"
+                                     "  input 0 in integer\n"
+                                     "  output 0 out integer\n"
+                                     "  output 1 tag string\n"
+                                     "  setting label \"none\"  # a text\n"
+                                     "  setting first 0  # an integer\n"
+                                     "  patch file " +
+                                     folder.path("channel.patch") + "\n"),
+              std::string::npos)
+        << classes->output();
+    EXPECT_NE(classes->output().find("one: 0 inputs, 0 outputs\n  patch file " + folder.path("one.patch")),
+              std::string::npos)
+        << classes->output();
 }
 
 TEST(Subpatch, anInnerModuleIsWatchedAndSentToByItsOuterName) {
