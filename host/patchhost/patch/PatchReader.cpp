@@ -309,7 +309,10 @@ bool PatchReader::applyLoad(const PatchLoad& load, int lineNumber, std::string& 
                  joined(pluginFolders_);
         return false;
     }
-    if (!loadPlugin(path, failure, warnings)) {
+    // A library that the outer patch or another instance loaded is no news
+    // to a subpatch.
+    const bool loadedAlready = scope_.insideSubpatch && isPluginLoaded(path);
+    if (!loadedAlready && !loadPlugin(path, failure, warnings)) {
         reason = "cannot load plug-in '" + load.plugin + "': " + failure;
         return false;
     }

@@ -131,7 +131,8 @@ TEST(Subpatch, anXServerInsideEachInstanceAnswersOnThatInstancesPort) {
                  "link on.out srv.readInput\n"
                  "link srv.int_0 got.in\n");
     int ports[] = {freePort(), freePort()};
-    std::string patch;
+    // The outer patch loads the plug-in too: the subpatch's load is no news.
+    std::string patch = "load xserver\n";
     for (int n : {0, 1})
         patch += "module s" + std::to_string(n) + " served\n  port " + std::to_string(ports[n]) +
                  "\nmodule p" + std::to_string(n) + " Print\nlink s" + std::to_string(n) + ".got p" +
@@ -150,6 +151,7 @@ TEST(Subpatch, anXServerInsideEachInstanceAnswersOnThatInstancesPort) {
     }
     host->signal(SIGTERM);
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    EXPECT_EQ(host->errors().find("loaded already"), std::string::npos) << host->errors();
 }
 
 TEST(Subpatch, instancesNestThreeDeepWithTheirNamesJoined) {
