@@ -168,7 +168,7 @@ int runCommand(const PatchHostOptions& options) {
     if (!PatchReader::readFile(document, options.patchFile, options.pluginFolders, error))
         return reportError(error);
     for (const std::string& name : options.watched) {
-        JModuleObj* module = document.patch.find(name);
+        JModuleObj* module = document.patch.findInside(name);
         if (!module) return reportError("--watch: no module named '" + name + "'");
         watchModule(*module);
     }

@@ -160,7 +160,7 @@ bool Console::send(const std::vector<JWord>& words, std::string& reason) {
         reason = "send takes MODULE.INPUT VALUE";
         return false;
     }
-    if (!PatchReader::findPin(document_.patch, words[1], false, module, input, reason)) return false;
+    if (!PatchReader::findPinInside(document_.patch, words[1], false, module, input, reason)) return false;
     int kind = module->inputType(input);
     JValue value;
     if (!valueOfWord(words[2], kind, value)) {
@@ -178,7 +178,7 @@ bool Console::get(const std::vector<JWord>& words, std::string& reason) {
         reason = "get takes MODULE.OUTPUT";
         return false;
     }
-    if (!PatchReader::findPin(document_.patch, words[1], true, module, output, reason)) return false;
+    if (!PatchReader::findPinInside(document_.patch, words[1], true, module, output, reason)) return false;
     std::string line = pinName(*module, output, true) + " " + formatJValue(readOutput(*module, output));
     // get reads outputs only; a name that is an input too says so.
     int input = JPatch::findInput(*module, words[1].text.substr(words[1].text.find('.') + 1));
@@ -248,7 +248,8 @@ bool Console::watch(const std::vector<JWord>& words, std::string& reason) {
         reason = "watch takes MODULE";
         return false;
     }
-    JModuleObj* module = findModule(words[1], reason);
+    JModuleObj* module = document_.patch.findInside(words[1].text);
+    if (!module) reason = "no module named '" + words[1].text + "'";
     if (module) watchModule(*module);
     return module != nullptr;
 }

@@ -79,8 +79,8 @@ std::string pinSuggestion(JModuleObj& module, const PatchPin& word, bool isOutpu
 
 // The module and pin number of a MODULE.PIN of the patch.
 bool findPinOf(JPatch& patch, const PatchPin& word, bool isOutput, JModuleObj*& module, int& pin,
-               std::string& reason) {
-    module = patch.find(word.module);
+               std::string& reason, bool inside = false) {
+    module = inside ? patch.findInside(word.module) : patch.find(word.module);
     if (!module) {
         reason = "no module named '" + word.module + "'";
         return false;
@@ -237,6 +237,12 @@ bool PatchReader::findPin(JPatch& patch, const JWord& word, bool isOutput, JModu
                           std::string& reason) {
     PatchPin named;
     return readPinWord(word, named, reason) && findPinOf(patch, named, isOutput, module, pin, reason);
+}
+
+bool PatchReader::findPinInside(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module,
+                                int& pin, std::string& reason) {
+    PatchPin named;
+    return readPinWord(word, named, reason) && findPinOf(patch, named, isOutput, module, pin, reason, true);
 }
 
 bool PatchReader::apply(const PatchLine& line, std::string& error) {

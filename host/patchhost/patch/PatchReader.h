@@ -51,6 +51,10 @@ public:
     // The module and pin number of a MODULE.PIN word; false with the reason.
     static bool findPin(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
                         std::string& reason);
+    // The same for a pin that may be inside an instance ("f1/inner.out"),
+    // to send to or read.
+    static bool findPinInside(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
+                              std::string& reason);
 
 private:
     // readFile, which writes the warnings on stderr only if warns.

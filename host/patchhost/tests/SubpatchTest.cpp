@@ -67,7 +67,8 @@ TEST(Subpatch, tenInstancesOfOneFileEachRunWithTheirOwnSettingsAndPassValuesInAn
     // A setting changed reads that instance again: its modules start anew.
     host->writeInput("prop c5 label \"five\"\nsend c5.in 8\n");
     for (const char* line : {"p5.string \"five\"", "p5.int 50", "p5.int 8"})
-        EXPECT_TRUE(host->waitForLine(line, patienceTimeout)) << line << "\n" << host->output() << host->errors();
+        EXPECT_TRUE(host->waitForLine(line, patienceTimeout)) << line << "\n"
+                                                              << host->output() << host->errors();
     host->writeInput("quit\n");
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
     EXPECT_EQ(host->output().find("p0.int 7"), std::string::npos) << "a value reached another instance";
@@ -117,6 +118,26 @@ TEST(Subpatch, anInnerModuleIsWatchedAndSentToByItsOuterName) {
     host->writeInput("send c0/seen.int 5\nsend c0.in 6\nquit\n");
     EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
     for (const char* line : {"c0/seen.int 5", "c0/in.out 6", "c0/seen.int 6", "p0.int 6"})
+        EXPECT_TRUE(host->waitForLine(line, patienceTimeout)) << line << "\n" << host->output();
+}
+
+// Until an edit inside an instance is an edit of its file, the modules
+// inside are the instance's: read, watched and sent to, never changed from
+// outside, where a link or a remove would outlive the instance's patch.
+TEST(Subpatch, aModuleInsideAnInstanceIsNotRemovedLinkedMovedOrSetFromOutside) {
+    TempFolder folder;
+    folder.write("channel.patch", channelPatch);
+    const std::string patch = folder.write("one.patch", channels(1));
+    auto host = startPatchHost({"run", patch, "--console"});
+    host->writeInput(
+        "remove c0/seen\nlink c0/start.out p0.int\nunlink c0/in.out c0/seen.int\nmove c0/seen 1 1\n"
+        "prop c0/start value 3\nsend c0.in 6\nquit\n");
+    EXPECT_TRUE(exitedCleanly(host->waitForExit(patienceTimeout))) << host->errors();
+    for (const char* line : {"console:1: no module named 'c0/seen'", "console:2: no module named 'c0/start'",
+                             "console:3: no module named 'c0/in'", "console:4: no module named 'c0/seen'",
+                             "console:5: no module named 'c0/start'"})
+        EXPECT_NE(host->errors().find(line), std::string::npos) << line << "\n" << host->errors();
+    for (const char* line : {"c0/seen.int 6", "p0.int 6"})
         EXPECT_TRUE(host->waitForLine(line, patienceTimeout)) << line << "\n" << host->output();
 }
 
@@ -213,6 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFiles{"a setting of a bare word",
                      {{"f.patch", "setting gain loud\n"}, {"top.patch", "module f1 f\n"}},
                      "DIR/f.patch:1: bad value 'loud'"},
+        RefusedFiles{"a link from outside to a module inside",
+                     {{"f.patch", "module in Inlet\n"},
+                      {"top.patch", "module f1 f\nmodule p Print\nlink f1/in.out p.int\n"}},
+                     "DIR/top.patch:3: no module named 'f1/in'"},
         RefusedFiles{
             "a link to no module inside",
             {{"f.patch", "module in Inlet\nlink in.out nobody.int\n"}, {"top.patch", "module f1 f\n"}},
