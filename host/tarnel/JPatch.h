@@ -36,7 +36,7 @@ public:
     void remove(JModuleObj& module);
     JModuleObj* find(const std::string& name) const;
     // The same, or a module inside an instance of a patch file's class
-    // (tarnel/JInnerPatch.h) by its name from outside, "f1/inner". What it
+    // (a JInnerPatch) by its name from outside, "f1/inner". What it
     // gives is the instance's, to read, watch or send to, never to remove
     // or link from here: only find's modules are this patch's.
     JModuleObj* findInside(const std::string& name) const;

@@ -16,10 +16,12 @@
 #include "canvasserver/PatchJson.h"
 #include "canvasserver/RequestHead.h"
 #include "canvasserver/ShortenedText.h"
+#include "canvasserver/SubpatchEditRequest.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
 #include "patch/PatchReader.h"
 #include "patch/PatchWriter.h"
+#include "patch/SubpatchFile.h"
 
 using json = nlohmann::ordered_json;
 
@@ -300,7 +302,8 @@ void CanvasServer::route() {
             json more = {{"plugins", document_.plugins},
                          {"revision", revision_},
                          {"unsaved", history_.unsaved()},
-                         {"fileChanged", file_->changed()}};
+                         {"fileChanged", file_->changed()},
+                         {"files", subpatchFilesJson(document_)}};
             return patchJsonText(document_.patch, targets, more, lastSize);
         }));
     });
@@ -335,7 +338,9 @@ void CanvasServer::routeEdits() {
         JPatchLock::Hold patch;
         std::string name, reason;
         std::unique_ptr<PatchEdit> edit =
-            editOfRequest(body, {document_.patch, pluginFolders_}, name, reason);
+            body.is_object() && body.contains("inside")
+                ? insideEditOfRequest(body, document_, pluginFolders_, name, reason)
+                : editOfRequest(body, {document_.patch, pluginFolders_}, name, reason);
         if (!edit || !history_.perform(std::move(edit), reason, editLabel(body, name)))
             return refuse(response, 400, reason);
         json done = {{"ok", true}};
@@ -372,7 +377,10 @@ void CanvasServer::routeFile() {
         const bool overwrite = body.is_object() && body.contains("overwrite") && body["overwrite"] == true;
         JPatchLock::Hold patch;
         std::string reason;
-        switch (saveOwnFile(document_, patchFile_, overwrite, reason)) {
+        OwnFileSave saved = saveOwnFile(document_, patchFile_, overwrite, reason);
+        // Then every patch file used as a class that an edit changed.
+        if (saved == OwnFileSave::saved) saved = saveSubpatchFiles(document_, overwrite, reason);
+        switch (saved) {
             case OwnFileSave::changedOnDisk:
                 response.status = 409;
                 return reply(response, {{"error", reason}, {"fileChanged", true}});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "patch/FileStamp.h"
 #include "patch/PatchOrigin.h"
 #include "tarnel/JPatch.h"
+
+struct SubpatchFile;
 
 // A patch as patchhost holds it: the live modules and links, plus what the
 // patch file said that the modules do not keep themselves. Made, changed and
@@ -42,4 +45,7 @@ struct PatchDocument {
     // The patch file as it was when the host last read or saved it, so that
     // a save sees what another program wrote to it meanwhile.
     FileStamp fileStamp;
+    // The patch files used as classes that an edit reached inside an
+    // instance of (patch/SubpatchFile.h), by the file's canonical path.
+    std::map<std::string, std::shared_ptr<SubpatchFile>> subpatchFiles;
 };

@@ -204,6 +204,7 @@ bool PatchReader::readFileAgain(PatchDocument& document, const std::string& path
     document.givenEntries.clear();
     document.leftOut.clear();
     document.savedContent.clear();
+    document.subpatchFiles.clear();
     document.origin = PatchOrigin();
     if (!readFile(document, path, pluginFolders, error)) return false;
     document.patch.start();

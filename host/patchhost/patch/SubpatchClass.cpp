@@ -71,6 +71,7 @@ bool takeSettings(std::string& text, SubpatchClass& made, std::string& error) {
                 error = made.path + ":" + std::to_string(number) + ": " + reason;
                 return false;
             }
+            made.settingLines.emplace_back(line);
             // A comment of the same length in its place.
             text[begin] = '#';
             std::fill(text.begin() + begin + 1, text.begin() + begin + line.size(), ' ');
@@ -125,8 +126,6 @@ void takePins(SubpatchClass& made) {
 
 bool readSubpatchClass(const std::string& name, const std::string& path, SubpatchClass& made,
                        std::string& error) {
-    made.name = name;
-    made.path = path;
     std::ifstream file(path, std::ios::binary);
     std::string text;
     if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -134,6 +133,13 @@ bool readSubpatchClass(const std::string& name, const std::string& path, Subpatc
         error = path + ": cannot read the patch: " + std::strerror(errno);
         return false;
     }
+    return readSubpatchText(name, path, std::move(text), made, error);
+}
+
+bool readSubpatchText(const std::string& name, const std::string& path, std::string text, SubpatchClass& made,
+                      std::string& error) {
+    made.name = name;
+    made.path = path;
     if (!takeSettings(text, made, error)) return false;
     PatchSource source;
     PatchTextError textError;
@@ -142,8 +148,28 @@ bool readSubpatchClass(const std::string& name, const std::string& path, Subpatc
         return false;
     }
     made.statements = source.statements();
+    made.text = std::move(text);
     takePins(made);
     return true;
+}
+
+std::string withSettingLines(const SubpatchClass& subpatchClass, std::string text) {
+    size_t from = 0;
+    for (const std::string& line : subpatchClass.settingLines) {
+        const std::string blanked = "#" + std::string(line.size() - 1, ' ');
+        for (size_t at = text.find(blanked, from); at != std::string::npos; at = text.find(blanked, at + 1)) {
+            const size_t end = at + blanked.size();
+            const bool lineStart = at == 0 || text[at - 1] == '\n' ||
+                                   (at == byteOrderMark.size() && text.compare(0, at, byteOrderMark) == 0);
+            const bool wholeLine =
+                lineStart && (end == text.size() || text[end] == '\n' || text[end] == '\r');
+            if (!wholeLine) continue;
+            text.replace(at, blanked.size(), line);
+            from = at + line.size();
+            break;
+        }
+    }
+    return text;
 }
 
 bool isSubpatchClassName(const std::string& name) {
@@ -170,7 +196,8 @@ std::vector<std::string> subpatchFolders(const std::string& usingFile,
 std::string subpatchFile(const std::string& className, const std::vector<std::string>& folders) {
     if (!isSubpatchClassName(className)) return std::string();
     for (const std::string& folder : folders) {
-        const std::string path = (folder == "." ? "" : folder + "/") + className + ".patch";
+        const bool slashed = !folder.empty() && folder.back() == '/';
+        const std::string path = (folder == "." ? "" : slashed ? folder : folder + "/") + className + ".patch";
         struct stat found {};
         if (::stat(path.c_str(), &found) == 0 && S_ISREG(found.st_mode)) return path;
     }
@@ -189,4 +216,10 @@ std::vector<std::string> subpatchClassNames(const std::vector<std::string>& fold
         }
     }
     return {names.begin(), names.end()};
+}
+
+std::string canonicalPatchPath(const std::string& path) {
+    std::error_code failed;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, failed);
+    return failed ? path : canonical.string();
 }

@@ -34,11 +34,23 @@ struct SubpatchClass {
     std::vector<SubpatchPin> inputs, outputs;
     // The file's statements, the settings at its top left out.
     std::vector<PatchLine> statements;
+    // The text they were read from: the file's, each setting line at its top
+    // blanked to a comment of its length, which settingLines holds in order.
+    std::string text;
+    std::vector<std::string> settingLines;
 };
 
 // Reads the file as the class of that name. False with "FILE:LINE: reason".
 bool readSubpatchClass(const std::string& name, const std::string& path, SubpatchClass& made,
                        std::string& error);
+
+// The same from the file's text as given.
+bool readSubpatchText(const std::string& name, const std::string& path, std::string text, SubpatchClass& made,
+                      std::string& error);
+
+// The text with the blanked setting lines of the class given back their own
+// text: what the file holds for a text that its statements were read from.
+std::string withSettingLines(const SubpatchClass& subpatchClass, std::string text);
 
 // A name that may be a patch file's: no '/', not "." or "..", no NUL.
 bool isSubpatchClassName(const std::string& name);
@@ -56,3 +68,6 @@ std::string subpatchFile(const std::string& className, const std::vector<std::st
 // The classes that the patch files of the folders make, by name, each once,
 // in the order of the names.
 std::vector<std::string> subpatchClassNames(const std::vector<std::string>& folders);
+
+// The same file under every name it is found by.
+std::string canonicalPatchPath(const std::string& path);

@@ -1,18 +1,9 @@
-#include <filesystem>
-
 #include "fundor/JObject.h"
 #include "patch/PatchDocument.h"
 #include "patch/PatchReader.h"
 #include "patch/SubpatchScope.h"
 
 namespace {
-
-// The same file under every name it is found by.
-std::string canonicalPath(const std::string& path) {
-    std::error_code failed;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, failed);
-    return failed ? path : canonical.string();
-}
 
 std::string chainOf(const std::vector<std::string>& chain, const std::string& last) {
     std::string text;
@@ -53,9 +44,9 @@ std::shared_ptr<const SubpatchClass> SubpatchClasses::load(const std::string& cl
                                                            const std::vector<std::string>& pluginFolders,
                                                            std::string& error) {
     if (path.empty()) return nullptr;
-    const std::string file = canonicalPath(path);
+    const std::string file = canonicalPatchPath(path);
     for (const std::string& reading : chain)
-        if (canonicalPath(reading) == file) {
+        if (canonicalPatchPath(reading) == file) {
             error = "a patch may not contain itself: " + chainOf(chain, path);
             return nullptr;
         }
@@ -70,4 +61,8 @@ std::shared_ptr<const SubpatchClass> SubpatchClasses::load(const std::string& cl
         return nullptr;
     byFile_.emplace(file, made);
     return made;
+}
+
+void SubpatchClasses::replace(const std::string& path, std::shared_ptr<const SubpatchClass> subpatchClass) {
+    byFile_[canonicalPatchPath(path)] = std::move(subpatchClass);
 }

@@ -81,6 +81,13 @@ JValue SubpatchObj::settingValue(const std::string& name) const { return values_
 
 void SubpatchObj::setSettingValue(const std::string& name, const JValue& value) { values_[name] = value; }
 
+SubpatchScope SubpatchObj::classScope() const {
+    SubpatchScope scope = outer_;
+    scope.insideSubpatch = true;
+    for (const SubpatchSetting& setting : class_->settings) scope.values[setting.name] = setting.defaultValue;
+    return scope;
+}
+
 bool SubpatchObj::build(std::string& error) {
     SubpatchScope scope = outer_;
     scope.prefix = hostSide(*this).name() + "/";

@@ -36,6 +36,15 @@ public:
     JValue settingValue(const std::string& name) const;
     void setSettingValue(const std::string& name, const JValue& value);
 
+    // The scope its class's file is read in, at its defaults, as a trial of
+    // the class reads it.
+    SubpatchScope classScope() const;
+    // An edit of the class's file changed the class, whose pins are the same:
+    // the next build() reads it.
+    void followClass(std::shared_ptr<const SubpatchClass> subpatchClass) {
+        class_ = std::move(subpatchClass);
+    }
+
     // Reads the class's patch anew with the settings of now, under the
     // instance's name; the patch it had goes (closed, as a remove closes),
     // and the new one starts if the instance has. False with the reason,

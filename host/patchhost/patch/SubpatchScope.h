@@ -49,6 +49,9 @@ public:
                                                           const std::vector<std::string>& pluginFolders,
                                                           std::vector<std::string>& refused);
 
+    // The class of the file from now on, as an edit of it reads.
+    void replace(const std::string& path, std::shared_ptr<const SubpatchClass> subpatchClass);
+
 private:
     // The class of the file found for the name (none when path is empty),
     // read within the chain.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "patch/PatchEdits.h"
+
+// An operation of POST /api/edit inside an instance, {"inside": "f1", "op":
+// ...}: its names are those of the patch file of f1's class ("pr",
+// "in.out"), and it is an edit of that file, which every instance then
+// follows. Holding the patch lock; null with the reason.
+std::unique_ptr<PatchEdit> insideEditOfRequest(const nlohmann::ordered_json& body, PatchDocument& document,
+                                               const std::vector<std::string>& pluginFolders,
+                                               std::string& name, std::string& reason);
+
+// {"file", "unsaved", "fileChanged"} of every patch file used as a class
+// that an edit reached inside, in the order of their paths.
+nlohmann::ordered_json subpatchFilesJson(PatchDocument& document);
