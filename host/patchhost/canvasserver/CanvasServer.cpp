@@ -213,7 +213,7 @@ void CanvasServer::postChange(const PatchChange& change) {
     if (document_.plugins != toldPlugins_) {
         toldPlugins_ = document_.plugins;
         body["plugins"] = toldPlugins_;
-        body["classes"] = classesJson();
+        body["classes"] = classesJson(usableSubpatchClasses(document_));
     }
     body["revision"] = revision_;
     body["unsaved"] = history_.unsaved();
@@ -304,7 +304,7 @@ void CanvasServer::route() {
                          {"unsaved", history_.unsaved()},
                          {"fileChanged", file_->changed()},
                          {"files", subpatchFilesJson(document_)}};
-            return patchJsonText(document_.patch, targets, more, lastSize);
+            return patchJsonText(document_.patch, targets, more, lastSize, usableSubpatchClasses(document_));
         }));
     });
     // The library decodes the path before it routes: a name may hold "/".

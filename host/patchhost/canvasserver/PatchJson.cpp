@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "basis/ValueKinds.h"
@@ -97,11 +98,11 @@ bool makesModules(const std::string& className) {
 
 }  // namespace
 
-json classesJson() {
-    json classes = json::array();
+json classesJson(const std::vector<std::string>& patchFileClasses) {
+    std::set<std::string> names(patchFileClasses.begin(), patchFileClasses.end());
     for (const std::string& name : JObject::registeredClasses())
-        if (makesModules(name)) classes.push_back(name);
-    return classes;
+        if (makesModules(name)) names.insert(name);
+    return json(names);
 }
 
 std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -135,7 +136,8 @@ json moduleJson(JModuleObj& module, PinTargets targets) {
                  {"settings", settingsJson(module)},
                  {"inputs", inputs},
                  {"outputs", outputs}};
-    if (std::string problem = hostSide(module).problem(); !problem.empty()) made["problem"] = std::move(problem);
+    if (std::string problem = hostSide(module).problem(); !problem.empty())
+        made["problem"] = std::move(problem);
     return made;
 }
 
@@ -145,7 +147,8 @@ json linkJson(JLinkObj& link) {
             {"value", formatJValue(readOutput(*link.from, link.output))}};
 }
 
-MappedText patchJsonText(JPatch& patch, PinTargets targets, const json& more, size_t sizeHint) {
+MappedText patchJsonText(JPatch& patch, PinTargets targets, const json& more, size_t sizeHint,
+                         const std::vector<std::string>& patchFileClasses) {
     // A patch of a few modules takes a few pages; each page more than it
     // needs is never touched, and so costs nothing.
     constexpr size_t leastReserved = 64 * 1024;
@@ -164,7 +167,7 @@ MappedText patchJsonText(JPatch& patch, PinTargets targets, const json& more, si
         text += jsonText(linkJson(*link));
     }
     text += "],\"classes\":";
-    text += jsonText(classesJson());
+    text += jsonText(classesJson(patchFileClasses));
     for (const auto& [key, value] : more.items()) {
         text += ",";
         text += jsonText(key);

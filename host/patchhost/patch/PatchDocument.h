@@ -12,6 +12,7 @@
 #include "tarnel/JPatch.h"
 
 struct SubpatchFile;
+class SubpatchClasses;
 
 // A patch as patchhost holds it: the live modules and links, plus what the
 // patch file said that the modules do not keep themselves. Made, changed and
@@ -48,4 +49,8 @@ struct PatchDocument {
     // The patch files used as classes that an edit reached inside an
     // instance of (patch/SubpatchFile.h), by the file's canonical path.
     std::map<std::string, std::shared_ptr<SubpatchFile>> subpatchFiles;
+    // The patch files read as classes for its modules, and the plug-in
+    // folders its file was read with, where more are looked for.
+    std::shared_ptr<SubpatchClasses> subpatchClasses;
+    std::vector<std::string> pluginFolders;
 };

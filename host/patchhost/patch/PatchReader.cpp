@@ -107,7 +107,9 @@ PatchReader::PatchReader(PatchDocument& document, std::string fileName,
                          std::vector<std::string> pluginFolders)
     : document_(document), fileName_(std::move(fileName)), pluginFolders_(std::move(pluginFolders)) {
     scope_.chain = {document.filePath.empty() ? fileName_ : document.filePath};
-    scope_.classes = std::make_shared<SubpatchClasses>();
+    // The console's reader finds what the file's found.
+    if (!document.subpatchClasses) document.subpatchClasses = std::make_shared<SubpatchClasses>();
+    scope_.classes = document.subpatchClasses;
 }
 
 bool PatchReader::readLine(std::string_view line, int lineNumber, std::string& error) {
@@ -180,6 +182,7 @@ bool PatchReader::read(PatchDocument& document, const std::string& path,
     // The lines before one that does not read are applied first: an error
     // among them is the first one in the file.
     document.filePath = path;
+    document.pluginFolders = pluginFolders;
     PatchReader reader(document, path, pluginFolders);
     reader.warns_ = warns;
     for (const PatchLine& line : source.statements())
@@ -205,6 +208,7 @@ bool PatchReader::readFileAgain(PatchDocument& document, const std::string& path
     document.leftOut.clear();
     document.savedContent.clear();
     document.subpatchFiles.clear();
+    document.subpatchClasses.reset();
     document.origin = PatchOrigin();
     if (!readFile(document, path, pluginFolders, error)) return false;
     document.patch.start();
@@ -215,6 +219,7 @@ bool PatchReader::readSubpatch(PatchDocument& document, const SubpatchClass& sub
                                SubpatchScope scope, const std::vector<std::string>& pluginFolders, bool warns,
                                std::string& error) {
     document.filePath = subpatchClass.path;
+    document.pluginFolders = pluginFolders;
     PatchReader reader(document, subpatchClass.path, pluginFolders);
     reader.warns_ = warns;
     reader.scope_ = std::move(scope);

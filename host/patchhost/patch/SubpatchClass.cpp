@@ -197,7 +197,10 @@ std::string subpatchFile(const std::string& className, const std::vector<std::st
     if (!isSubpatchClassName(className)) return std::string();
     for (const std::string& folder : folders) {
         const bool slashed = !folder.empty() && folder.back() == '/';
-        const std::string path = (folder == "." ? "" : slashed ? folder : folder + "/") + className + ".patch";
+        const std::string path = (folder == "." ? ""
+                                  : slashed     ? folder
+                                                : folder + "/") +
+                                 className + ".patch";
         struct stat found {};
         if (::stat(path.c_str(), &found) == 0 && S_ISREG(found.st_mode)) return path;
     }

@@ -25,12 +25,13 @@ std::vector<std::shared_ptr<const SubpatchClass>> SubpatchClasses::all(
     const std::string& patchFile, const std::vector<std::string>& pluginFolders,
     std::vector<std::string>& refused) {
     const std::vector<std::string> folders = subpatchFolders(patchFile, pluginFolders);
+    const std::string own = patchFile.empty() ? std::string() : canonicalPatchPath(patchFile);
     std::vector<std::shared_ptr<const SubpatchClass>> found;
     for (const std::string& name : subpatchClassNames(folders)) {
-        if (JObject::isRegistered(name)) continue;
+        const std::string path = subpatchFile(name, folders);
+        if (JObject::isRegistered(name) || canonicalPatchPath(path) == own) continue;
         std::string error;
-        // The patch's own file is a class there too: it stands in no chain.
-        if (auto made = load(name, subpatchFile(name, folders), {}, pluginFolders, error))
+        if (auto made = load(name, path, {}, pluginFolders, error))
             found.push_back(made);
         else
             refused.push_back(error);

@@ -6,6 +6,7 @@
 #include "patch/PatchReader.h"
 #include "patch/SubpatchObj.h"
 #include "patch/SubpatchPins.h"
+#include "patch/SubpatchScope.h"
 #include "patch/TextFile.h"
 
 namespace {
@@ -116,4 +117,13 @@ OwnFileSave saveSubpatchFiles(PatchDocument& document, bool overwrite, std::stri
         file->savedText = std::move(text);
     }
     return OwnFileSave::saved;
+}
+
+std::vector<std::string> usableSubpatchClasses(PatchDocument& document) {
+    std::vector<std::string> names, refused;
+    if (!document.subpatchClasses) return names;
+    for (const auto& found :
+         document.subpatchClasses->all(document.filePath, document.pluginFolders, refused))
+        names.push_back(found->name);
+    return names;
 }

@@ -41,6 +41,10 @@ bool subpatchFileText(SubpatchFile& file, std::string& text, std::string& reason
 
 bool isUnsaved(SubpatchFile& file);
 
+// The classes of the patch files that a module of the document may be made
+// of (its own file is none of them), by name.
+std::vector<std::string> usableSubpatchClasses(PatchDocument& document);
+
 // Writes every unsaved file of the document, as saveOwnFile writes the
 // patch's own: refused for a file that another program changed since it was
 // read or saved, unless overwrite.

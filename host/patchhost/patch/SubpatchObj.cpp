@@ -164,3 +164,19 @@ void SubpatchObj::readContent(JDictionary& in) {
     std::string error;
     if (inner_ && !build(error)) throw JException(error);
 }
+
+JModuleObj* addModuleOfClass(PatchDocument& document, const std::string& name, const std::string& className,
+                             std::string& reason) {
+    std::shared_ptr<const SubpatchClass> found;
+    const SubpatchScope scope{std::string(), {}, {document.filePath}, document.subpatchClasses};
+    if (!JObject::isRegistered(className) && scope.classes)
+        found = scope.classes->find(className, scope, document.pluginFolders, reason);
+    if (!found) return reason.empty() ? document.patch.add(name, className, reason) : nullptr;
+    JModuleObj* module =
+        document.patch.add(name, std::make_unique<SubpatchObj>(found, scope, document.pluginFolders), reason);
+    if (module && !static_cast<SubpatchObj*>(module)->build(reason)) {
+        document.patch.remove(*module);
+        return nullptr;
+    }
+    return module;
+}

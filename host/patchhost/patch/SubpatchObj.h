@@ -14,6 +14,13 @@
 struct PatchDocument;
 class JInletObj;
 
+// A new module of the document under the name: of a registered class, or
+// an instance of a patch file's class found from the document's file, read
+// with its defaults. Null with the reason, as JPatch::add. Holding the
+// patch lock.
+JModuleObj* addModuleOfClass(PatchDocument& document, const std::string& name, const std::string& className,
+                             std::string& reason);
+
 // A module of a patch file's class: it runs its own copy of the file's
 // patch, whose modules are named "NAME/INNER". Its inputs are the file's
 // Inlets, its outputs its Outlets, its settings the file's "setting" lines;

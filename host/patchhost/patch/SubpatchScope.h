@@ -43,8 +43,9 @@ public:
                                               std::string& error);
 
     // Every class of a patch file in the folders that the patch's classes are
-    // looked for in (with no patch, the folders after its own), by name;
-    // each file that does not make a class is in refused, with why.
+    // looked for in (with no patch, the folders after its own), by name, the
+    // patch's own file left out; each file that does not make a class is in
+    // refused, with why.
     std::vector<std::shared_ptr<const SubpatchClass>> all(const std::string& patchFile,
                                                           const std::vector<std::string>& pluginFolders,
                                                           std::vector<std::string>& refused);

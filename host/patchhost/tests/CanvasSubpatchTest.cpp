@@ -3,6 +3,7 @@
 // to that file with the protection of the patch's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "CanvasSupport.h"
@@ -38,9 +39,9 @@ std::string tagOf(CanvasHost& host, const std::string& instance) {
 
 json filesOf(CanvasHost& host) { return host.get("/api/patch")["files"]; }
 
-class AnEditInsideAnInstance : public testing::Test {
+class OnTheCanvasAnInstance : public testing::Test {
 protected:
-    AnEditInsideAnInstance()
+    OnTheCanvasAnInstance()
         : classFile_(classes_.write("labelled.patch", labelledPatch)),
           host_(twoInstances, {"--plugins", classes_.path("")}) {}
 
@@ -49,7 +50,7 @@ protected:
     CanvasHost host_;
 };
 
-TEST_F(AnEditInsideAnInstance, isAnEditOfItsFileThatEveryInstanceFollowsSavedAndUndone) {
+TEST_F(OnTheCanvasAnInstance, takesAnEditInsideAsAnEditOfItsFileThatEveryInstanceFollowsSavedAndUndone) {
     ASSERT_TRUE(host_.started()) << host_.process().errors();
     EXPECT_EQ(tagOf(host_, "c0"), "\"zero\"");
     const json edit = {
@@ -57,8 +58,8 @@ TEST_F(AnEditInsideAnInstance, isAnEditOfItsFileThatEveryInstanceFollowsSavedAnd
     ASSERT_EQ(host_.edit(edit), 200);
     EXPECT_EQ(tagOf(host_, "c0"), "\"same\"");
     EXPECT_EQ(tagOf(host_, "c1"), "\"same\"");
-    EXPECT_EQ(filesOf(host_),
-              json::parse(R"([{"file": ")" + classes_.path("") + "labelled.patch" + R"(", "unsaved": true, "fileChanged": false}])"));
+    EXPECT_EQ(filesOf(host_), json::parse(R"([{"file": ")" + classes_.path("") + "labelled.patch" +
+                                          R"(", "unsaved": true, "fileChanged": false}])"));
 
     ASSERT_EQ(host_.post("/api/save", ""), 200);
     EXPECT_EQ(classes_.read("labelled.patch"), replaced(labelledPatch, "value $label", "value \"same\""));
@@ -71,7 +72,7 @@ TEST_F(AnEditInsideAnInstance, isAnEditOfItsFileThatEveryInstanceFollowsSavedAnd
     EXPECT_EQ(classes_.read("labelled.patch"), labelledPatch);
 }
 
-TEST_F(AnEditInsideAnInstance, thatWouldChangeTheInstancesPinsIsRefusedAndChangesNothing) {
+TEST_F(OnTheCanvasAnInstance, refusesAnEditInsideThatWouldChangeItsPinsAndChangesNothing) {
     ASSERT_TRUE(host_.started()) << host_.process().errors();
     json reply;
     EXPECT_EQ(
@@ -86,7 +87,7 @@ TEST_F(AnEditInsideAnInstance, thatWouldChangeTheInstancesPinsIsRefusedAndChange
     EXPECT_NE(reply.dump().find("no instance of a patch file named 'nobody'"), std::string::npos) << reply;
 }
 
-TEST_F(AnEditInsideAnInstance, isNotSavedOverAFileThatAnotherProgramChangedUnlessTheSaveOverwrites) {
+TEST_F(OnTheCanvasAnInstance, savesNoEditInsideOverAFileThatAnotherProgramChangedUnlessTheSaveOverwrites) {
     ASSERT_TRUE(host_.started()) << host_.process().errors();
     ASSERT_EQ(host_.edit({{"inside", "c0"}, {"op", "move"}, {"module", "name"}, {"x", 20}, {"y", 100}}), 200);
     std::ofstream(classFile_, std::ios::app) << "# another editor's\n";
@@ -99,6 +100,30 @@ TEST_F(AnEditInsideAnInstance, isNotSavedOverAFileThatAnotherProgramChangedUnles
     ASSERT_EQ(host_.post("/api/save", R"({"overwrite": true})"), 200);
     EXPECT_EQ(classes_.read("labelled.patch"),
               replaced(labelledPatch, "name Text 10 100", "name Text 20 100"));
+}
+
+TEST_F(OnTheCanvasAnInstance, isAddedFromItsClassOnThePaletteAndTakenAwayByAnUndo) {
+    ASSERT_TRUE(host_.started()) << host_.process().errors();
+    const json classes = host_.get("/api/patch")["classes"];
+    EXPECT_NE(std::find(classes.begin(), classes.end(), "labelled"), classes.end()) << classes;
+    EXPECT_EQ(std::find(classes.begin(), classes.end(), "canvas"), classes.end()) << "the patch's own file";
+    json reply;
+    ASSERT_EQ(host_.edit({{"op", "add"}, {"class", "labelled"}, {"x", 300}, {"y", 40}}, &reply), 200);
+    EXPECT_EQ(reply["name"], "labelled1");
+    EXPECT_EQ(tagOf(host_, "labelled1"), "\"none\"");
+    ASSERT_EQ(host_.edit({{"op", "property"}, {"module", "labelled1"}, {"name", "label"}, {"value", "new"}}),
+              200);
+    EXPECT_EQ(tagOf(host_, "labelled1"), "\"new\"");
+    ASSERT_EQ(host_.post("/api/save", ""), 200);
+    EXPECT_NE(host_.folder()
+                  .read("canvas.patch")
+                  .find("module labelled1 labelled 300 40 100 50\n  label \"new\"\n"),
+              std::string::npos)
+        << host_.folder().read("canvas.patch");
+    ASSERT_EQ(host_.post("/api/undo", ""), 200);
+    EXPECT_EQ(tagOf(host_, "labelled1"), "\"none\"");
+    ASSERT_EQ(host_.post("/api/undo", ""), 200);
+    EXPECT_EQ(tagOf(host_, "labelled1"), "(none)");
 }
 
 }  // namespace

@@ -105,9 +105,7 @@ TEST(Subpatch, drawFormatAndClassesShowAnInstanceAsAModuleOfItsClass) {
                                      folder.path("channel.patch") + "\n"),
               std::string::npos)
         << classes->output();
-    EXPECT_NE(classes->output().find("one: 0 inputs, 0 outputs\n  patch file " + folder.path("one.patch")),
-              std::string::npos)
-        << classes->output();
+    EXPECT_EQ(classes->output().find("one: "), std::string::npos) << "the patch's own file";
 }
 
 TEST(Subpatch, anInnerModuleIsWatchedAndSentToByItsOuterName) {
