@@ -5,7 +5,6 @@
 #include "patch/PatchOrigin.h"
 #include "patch/PatchReader.h"
 #include "patch/SubpatchObj.h"
-#include "patch/SubpatchPins.h"
 #include "patch/SubpatchScope.h"
 #include "patch/TextFile.h"
 
