@@ -126,4 +126,14 @@ TEST_F(OnTheCanvasAnInstance, isAddedFromItsClassOnThePaletteAndTakenAwayByAnUnd
     EXPECT_EQ(tagOf(host_, "labelled1"), "(none)");
 }
 
+TEST_F(OnTheCanvasAnInstance, isBroughtBackWithItsSettingsByTheUndoOfItsRemovalAndRenamed) {
+    ASSERT_TRUE(host_.started()) << host_.process().errors();
+    ASSERT_EQ(host_.edit({{"op", "remove"}, {"module", "c1"}}), 200);
+    EXPECT_EQ(tagOf(host_, "c1"), "(none)");
+    ASSERT_EQ(host_.post("/api/undo", ""), 200);
+    EXPECT_EQ(tagOf(host_, "c1"), "\"one\"");
+    ASSERT_EQ(host_.edit({{"op", "rename"}, {"module", "c1"}, {"name", "first"}}), 200);
+    EXPECT_EQ(tagOf(host_, "first"), "\"one\"");
+}
+
 }  // namespace
