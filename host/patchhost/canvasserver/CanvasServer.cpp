@@ -16,7 +16,7 @@
 #include "canvasserver/PatchJson.h"
 #include "canvasserver/RequestHead.h"
 #include "canvasserver/ShortenedText.h"
-#include "canvasserver/SubpatchEditRequest.h"
+#include "canvasserver/SubpatchApi.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPatchLock.h"
 #include "patch/PatchReader.h"
@@ -297,6 +297,13 @@ void CanvasServer::route() {
         const bool bare = request.get_param_value("faces") == "bare";
         const PinTargets targets = bare ? PinTargets::leftOut : PinTargets::included;
         JPatchLock::Hold patch;
+        if (request.has_param("inside")) {
+            auto text = std::make_shared<MappedText>();
+            std::string reason;
+            if (!insidePatchJsonText(document_, request.get_param_value("inside"), targets, *text, reason))
+                return refuse(response, 404, reason);
+            return replyShared(response, std::move(text));
+        }
         SharedText& shared = bare ? bareFacesPatchText_ : patchText_;
         replyShared(response, shared.of(events_->next(), [this, targets](size_t lastSize) {
             json more = {{"plugins", document_.plugins},

@@ -136,4 +136,33 @@ TEST_F(OnTheCanvasAnInstance, isBroughtBackWithItsSettingsByTheUndoOfItsRemovalA
     EXPECT_EQ(tagOf(host_, "first"), "\"one\"");
 }
 
+// The value on the output "out" of the module inside, as the canvas shows
+// the instance's patch.
+std::string insideValueOf(CanvasHost& host, const std::string& instance, const std::string& module) {
+    const json patch = host.get("/api/patch?inside=" + instance);
+    for (const json& each : patch["modules"])
+        if (each["name"] == module) return each["outputs"][0]["value"].get<std::string>();
+    return "(none)";
+}
+
+TEST_F(OnTheCanvasAnInstance, showsThePatchItRunsWithItsOwnValuesOfNow) {
+    ASSERT_TRUE(host_.started()) << host_.process().errors();
+    const json inside = host_.get("/api/patch?inside=c1");
+    EXPECT_EQ(inside["inside"], "c1");
+    EXPECT_EQ(inside["class"], "labelled");
+    json names = json::array();
+    for (const json& module : inside["modules"]) names.push_back(module["name"]);
+    EXPECT_EQ(names, json({"c1/in", "c1/name", "c1/tag"}));
+    EXPECT_EQ(inside["links"][0]["from"], "c1/name.out");
+    EXPECT_EQ(insideValueOf(host_, "c0", "c0/name"), "\"zero\"");
+    EXPECT_EQ(insideValueOf(host_, "c1", "c1/name"), "\"one\"");
+    ASSERT_EQ(
+        host_.edit(
+            {{"inside", "c1"}, {"op", "property"}, {"module", "name"}, {"name", "value"}, {"value", "new"}}),
+        200);
+    EXPECT_EQ(insideValueOf(host_, "c0", "c0/name"), "\"new\"");
+    // No instance of that name: a 404, which the client gives as no reply.
+    EXPECT_TRUE(host_.get("/api/patch?inside=nobody").is_null());
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
-#include "canvasserver/SubpatchEditRequest.h"
+#include "canvasserver/SubpatchApi.h"
 
 #include "canvasserver/EditRequest.h"
+#include "canvasserver/PatchJson.h"
 #include "patch/FileStamp.h"
 #include "patch/SubpatchEdit.h"
 #include "patch/SubpatchFile.h"
+#include "patch/SubpatchObj.h"
 
 using json = nlohmann::ordered_json;
 
@@ -34,4 +36,19 @@ json subpatchFilesJson(PatchDocument& document) {
                          {"fileChanged", changedSince(path, file->model.fileStamp, now)}});
     }
     return files;
+}
+
+bool insidePatchJsonText(PatchDocument& document, const std::string& inside, PinTargets targets,
+                         MappedText& text, std::string& reason) {
+    auto* instance = dynamic_cast<SubpatchObj*>(document.patch.findInside(inside));
+    JPatch* patch = instance ? instance->innerPatch() : nullptr;
+    if (!patch) {
+        reason = "no instance of a patch file named '" + inside + "'";
+        return false;
+    }
+    const json more = {{"inside", inside},
+                       {"class", instance->subpatchClass().name},
+                       {"file", instance->subpatchClass().path}};
+    text = patchJsonText(*patch, targets, more, 0, usableSubpatchClasses(document));
+    return true;
 }
