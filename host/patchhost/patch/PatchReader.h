@@ -71,9 +71,9 @@ private:
     // Plug-in warnings (a class already registered) go to stderr as this line's.
     bool applyLoad(const PatchLoad& load, int lineNumber, std::string& reason);
     bool applyModule(const PatchModule& module, int lineNumber, std::string& reason);
-    // The module of the statement: of a patch file's class (null in
-    // subpatch when there is no file of the class's name) or a registered
-    // one. False with the reason.
+    // The module of the statement, under its name in the scope: of a
+    // registered class, or an instance of a patch file's class, not yet
+    // read. Null with the reason; threw when the class's code threw.
     std::unique_ptr<JModuleObj> makeModuleOf(const PatchModule& statement, int lineNumber, bool& threw,
                                              std::string& reason);
     // A registered class that a patch file of its name would be: the file is
