@@ -25,6 +25,7 @@
 #include "patch/PatchReader.h"
 #include "patch/PatchWriter.h"
 #include "patch/Plugins.h"
+#include "patch/SubpatchObj.h"
 #include "patch/TextFile.h"
 #include "pictel/JComponent.h"
 #include "pictel/JDebugSink.h"
@@ -116,6 +117,19 @@ void printClass(JModuleObj& module) {
         std::printf("  setting %s %s%s\n", key.c_str(), value.c_str(), settingComment(module, key).c_str());
 }
 
+// The classes of the patch files found, each as a module of it.
+int printSubpatchClasses(const PatchHostOptions& options) {
+    std::vector<std::string> refused;
+    auto classes = std::make_shared<SubpatchClasses>();
+    for (const auto& found : classes->all(options.patchFile, options.pluginFolders, refused)) {
+        SubpatchObj instance(found, SubpatchScope(), options.pluginFolders);
+        printClass(instance);
+        std::printf("  patch file %s\n", found->path.c_str());
+    }
+    for (const std::string& why : refused) reportError(why);
+    return refused.empty() ? 0 : 1;
+}
+
 CanvasAccessSettings canvasAccessOf(const PatchHostOptions& options) {
     CanvasAccessSettings access;
     access.tokenAsked = options.canvasTokenAsked;
@@ -154,7 +168,7 @@ int runCommand(const PatchHostOptions& options) {
     if (!PatchReader::readFile(document, options.patchFile, options.pluginFolders, error))
         return reportError(error);
     for (const std::string& name : options.watched) {
-        JModuleObj* module = document.patch.find(name);
+        JModuleObj* module = document.patch.findInside(name);
         if (!module) return reportError("--watch: no module named '" + name + "'");
         watchModule(*module);
     }
@@ -236,5 +250,5 @@ int classesCommand(const PatchHostOptions& options) {
         if (module) printClass(*module);
         if (threw) reportModuleFault(error);
     }
-    return status;
+    return printSubpatchClasses(options) == 0 ? status : 1;
 }

@@ -8,6 +8,7 @@
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
 #include "tarnel/JHostModules.h"
+#include "tarnel/JInnerPatch.h"
 
 namespace {
 
@@ -149,6 +150,19 @@ bool JPatch::unlink(JModuleObj& from, int output, JModuleObj& to, int input) {
 JModuleObj* JPatch::find(const std::string& name) const {
     auto found = byName_.find(name);
     return found == byName_.end() ? nullptr : found->second;
+}
+
+JModuleObj* JPatch::findInside(const std::string& name) const {
+    if (JModuleObj* module = find(name)) return module;
+    // "f1/g/x": the instance is the longest start before a '/' that is one
+    // (a module of an old file may hold a '/' of its own).
+    for (size_t slash = name.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = name.rfind('/', slash - 1)) {
+        auto outer = byName_.find(name.substr(0, slash));
+        auto* holder = outer == byName_.end() ? nullptr : dynamic_cast<JInnerPatch*>(outer->second);
+        if (JPatch* inner = holder ? holder->innerPatch() : nullptr) return inner->findInside(name);
+    }
+    return nullptr;
 }
 
 bool JPatch::link(JModuleObj& from, int output, JModuleObj& to, int input, std::string& error) {

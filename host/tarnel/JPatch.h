@@ -35,6 +35,11 @@ public:
     // it waits, as the destructor does.
     void remove(JModuleObj& module);
     JModuleObj* find(const std::string& name) const;
+    // The same, or a module inside an instance of a patch file's class
+    // (a JInnerPatch) by its name from outside, "f1/inner". What it
+    // gives is the instance's, to read, watch or send to, never to remove
+    // or link from here: only find's modules are this patch's.
+    JModuleObj* findInside(const std::string& name) const;
     const std::vector<JModuleObj*>& modules() const { return order_; }
 
     // Links an output to an input. Refused, with the reason, when a pin does

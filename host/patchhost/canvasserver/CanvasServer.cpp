@@ -19,11 +19,13 @@
 #include "canvasserver/PatchJson.h"
 #include "canvasserver/RequestHead.h"
 #include "canvasserver/ShortenedText.h"
+#include "canvasserver/SubpatchApi.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JListenerObserver.h"
 #include "fundor/JPatchLock.h"
 #include "patch/PatchReader.h"
 #include "patch/PatchWriter.h"
+#include "patch/SubpatchFile.h"
 
 using json = nlohmann::ordered_json;
 
@@ -231,7 +233,7 @@ void CanvasServer::postChange(const PatchChange& change) {
     if (document_.plugins != toldPlugins_) {
         toldPlugins_ = document_.plugins;
         body["plugins"] = toldPlugins_;
-        body["classes"] = classesJson();
+        body["classes"] = classesJson(usableSubpatchClasses(document_));
     }
     events_->post("change", jsonText(told(body)));
 }
@@ -344,16 +346,21 @@ void CanvasServer::route() {
                                : asked == "none" ? FaceForm::leftOut
                                                  : FaceForm::whole;
         JPatchLock::Hold patch;
+        if (request.has_param("inside")) {
+            auto text = std::make_shared<MappedText>();
+            std::string reason;
+            if (!insidePatchJsonText(document_, request.get_param_value("inside"), faces, *text, reason))
+                return refuse(response, 404, reason);
+            return replyShared(response, std::move(text));
+        }
         SharedText& shared = faces == FaceForm::bare      ? bareFacesPatchText_
                              : faces == FaceForm::leftOut ? facelessPatchText_
                                                           : patchText_;
         replyShared(response, shared.of(events_->next(), [this, faces](size_t lastSize) {
-            json more = {{"plugins", document_.plugins},
-                         {"notes", notesJson(document_.notes)},
-                         {"revision", revision_},
-                         {"unsaved", history_.unsaved()},
-                         {"fileChanged", file_->changed()}};
-            return patchJsonText(document_.patch, faces, more, lastSize);
+            json more = {{"plugins", document_.plugins},    {"notes", notesJson(document_.notes)},
+                         {"revision", revision_},           {"unsaved", history_.unsaved()},
+                         {"fileChanged", file_->changed()}, {"files", subpatchFilesJson(document_)}};
+            return patchJsonText(document_.patch, faces, more, lastSize, usableSubpatchClasses(document_));
         }));
     });
     // The faces of the part of the patch that a page shows, for one that
@@ -400,7 +407,9 @@ void CanvasServer::routeEdits() {
         JPatchLock::Hold patch;
         std::string name, reason;
         std::unique_ptr<PatchEdit> edit =
-            editOfRequest(body, {document_.patch, pluginFolders_, document_.notes}, name, reason);
+            body.is_object() && body.contains("inside")
+                ? insideEditOfRequest(body, document_, pluginFolders_, name, reason)
+                : editOfRequest(body, {document_.patch, pluginFolders_, document_.notes}, name, reason);
         // Its change may go to the tabs in the short form of a move.
         if (edit && body.value("op", "") == "move" && body.contains("modules"))
             offsetMove_ = std::make_pair(body["dx"].get<double>(), body["dy"].get<double>());
@@ -441,7 +450,10 @@ void CanvasServer::routeFile() {
         const bool overwrite = body.is_object() && body.contains("overwrite") && body["overwrite"] == true;
         JPatchLock::Hold patch;
         std::string reason;
-        switch (saveOwnFile(document_, patchFile_, overwrite, reason)) {
+        OwnFileSave saved = saveOwnFile(document_, patchFile_, overwrite, reason);
+        // Then every patch file used as a class that an edit changed.
+        if (saved == OwnFileSave::saved) saved = saveSubpatchFiles(document_, overwrite, reason);
+        switch (saved) {
             case OwnFileSave::changedOnDisk:
                 response.status = 409;
                 return reply(response, {{"error", reason}, {"fileChanged", true}});

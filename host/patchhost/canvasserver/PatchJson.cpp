@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "basis/ValueKinds.h"
@@ -111,11 +112,11 @@ bool makesModules(const std::string& className) {
 
 }  // namespace
 
-json classesJson() {
-    json classes = json::array();
+json classesJson(const std::vector<std::string>& patchFileClasses) {
+    std::set<std::string> names(patchFileClasses.begin(), patchFileClasses.end());
     for (const std::string& name : JObject::registeredClasses())
-        if (makesModules(name)) classes.push_back(name);
-    return classes;
+        if (makesModules(name)) names.insert(name);
+    return json(names);
 }
 
 std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -158,7 +159,8 @@ json linkJson(JLinkObj& link) {
             {"value", formatJValue(readOutput(*link.from, link.output))}};
 }
 
-MappedText patchJsonText(JPatch& patch, FaceForm faces, const json& more, size_t sizeHint) {
+MappedText patchJsonText(JPatch& patch, FaceForm faces, const json& more, size_t sizeHint,
+                         const std::vector<std::string>& patchFileClasses) {
     // A patch of a few modules takes a few pages; each page more than it
     // needs is never touched, and so costs nothing.
     constexpr size_t leastReserved = 64 * 1024;
@@ -177,7 +179,7 @@ MappedText patchJsonText(JPatch& patch, FaceForm faces, const json& more, size_t
         text += jsonText(linkJson(*link));
     }
     text += "],\"classes\":";
-    text += jsonText(classesJson());
+    text += jsonText(classesJson(patchFileClasses));
     for (const auto& [key, value] : more.items()) {
         text += ",";
         text += jsonText(key);

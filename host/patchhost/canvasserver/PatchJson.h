@@ -19,7 +19,9 @@ enum class FaceForm { whole, bare, leftOut };
 // of more, as JSON text (as jsonText writes it), written a module and a
 // link at a time: a JSON tree of the whole patch would take many times the
 // text's size. sizeHint, what the text took the last time, saves growing it.
-MappedText patchJsonText(JPatch& patch, FaceForm faces, const nlohmann::ordered_json& more, size_t sizeHint);
+// The classes are the registered ones and patchFileClasses.
+MappedText patchJsonText(JPatch& patch, FaceForm faces, const nlohmann::ordered_json& more, size_t sizeHint,
+                         const std::vector<std::string>& patchFileClasses = {});
 // One entry of "modules": place, face, pins with their centres and values.
 nlohmann::ordered_json moduleJson(JModuleObj& module, FaceForm face = FaceForm::whole);
 // {"faces": {NAME: face, ...}}: the bare faces of the modules that touch the
@@ -31,7 +33,7 @@ nlohmann::ordered_json sheetJson(JModuleObj& module);
 // module's text may hold any) replaced, so that no value makes it fail.
 std::string jsonText(const nlohmann::ordered_json& value);
 // The classes that make modules, sorted, as "classes" of GET /api/patch has them.
-nlohmann::ordered_json classesJson();
+nlohmann::ordered_json classesJson(const std::vector<std::string>& patchFileClasses = {});
 // What an edit changed, as the "change" event carries it: {"modules": [each
 // changed module as in "modules"], "removed": [names], "linked": [links as in
 // "links"], "unlinked": [{"from", "to"}]}.

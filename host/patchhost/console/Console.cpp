@@ -150,7 +150,7 @@ bool Console::findStatementPin(const std::vector<JWord>& words, const char* usag
         return false;
     }
     return readPinWord(words[1], named, reason) &&
-           PatchReader::findPin(document_.patch, named, isOutput, module, pin, reason);
+           PatchReader::findPinInside(document_.patch, named, isOutput, module, pin, reason);
 }
 
 bool Console::send(const std::vector<JWord>& words, std::string& reason) {
@@ -244,7 +244,8 @@ bool Console::watch(const std::vector<JWord>& words, std::string& reason) {
         reason = "watch takes MODULE";
         return false;
     }
-    JModuleObj* module = findModule(words[1], reason);
+    JModuleObj* module = document_.patch.findInside(words[1].text);
+    if (!module) reason = "no module named '" + words[1].text + "'";
     if (module) watchModule(*module);
     return module != nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,11 +12,17 @@
 #include "patch/PatchOrigin.h"
 #include "tarnel/JPatch.h"
 
+struct SubpatchFile;
+class SubpatchClasses;
+
 // A patch as patchhost holds it: the live modules and links, plus what the
 // patch file said that the modules do not keep themselves. Made, changed and
 // destroyed on the main thread; destroying it deletes every module.
 struct PatchDocument {
     JPatch patch;
+    // The file read into it: patch files used as classes are looked for in
+    // its folder first. Empty for a document that no file was read into.
+    std::string filePath;
     // The plug-ins of the load statements, as they were written, in order.
     std::vector<std::string> plugins;
     // Every entry given to each module, by module name. Entries a module
@@ -42,4 +49,11 @@ struct PatchDocument {
     // The patch file as it was when the host last read or saved it, so that
     // a save sees what another program wrote to it meanwhile.
     FileStamp fileStamp;
+    // The patch files used as classes that an edit reached inside an
+    // instance of (patch/SubpatchFile.h), by the file's canonical path.
+    std::map<std::string, std::shared_ptr<SubpatchFile>> subpatchFiles;
+    // The patch files read as classes for its modules, and the plug-in
+    // folders its file was read with, where more are looked for.
+    std::shared_ptr<SubpatchClasses> subpatchClasses;
+    std::vector<std::string> pluginFolders;
 };

@@ -11,6 +11,7 @@
 #include "patch/PatchReader.h"
 #include "patch/PatchWriter.h"
 #include "patch/PropertyWords.h"
+#include "patch/SubpatchObj.h"
 #include "patch/Suggestions.h"
 #include "tarnel/JHostModules.h"
 #include "tarnel/JProperty.h"
@@ -336,7 +337,7 @@ public:
 
     bool apply(PatchDocument& document, std::unique_ptr<PatchEdit>& undo, std::string& reason) override {
         if (!isReadablePlace(PatchPlace{state_.place.x, state_.place.y, 1, 1}, reason)) return false;
-        JModuleObj* module = document.patch.add(name_, className_, reason);
+        JModuleObj* module = addModuleOfClass(document, name_, className_, reason);
         if (!module) return false;
         module->x = state_.place.x;
         module->y = state_.place.y;

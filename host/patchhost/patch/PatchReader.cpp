@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "fundor/ControlBytes.h"
+#include "fundor/JClassRegistry.h"
 #include "fundor/JLineQueue.h"
 #include "fundor/JPlugin.h"
 #include "hostside/GuardedCalls.h"
@@ -15,6 +16,7 @@
 #include "hostside/JPinNames.h"
 #include "patch/Plugins.h"
 #include "patch/SettingCheck.h"
+#include "patch/SubpatchObj.h"
 #include "patch/Suggestions.h"
 #include "tarnel/JValue.h"
 
@@ -79,8 +81,8 @@ std::string pinSuggestion(JModuleObj& module, const PatchPin& word, bool isOutpu
 
 // The module and pin number of a MODULE.PIN of the patch.
 bool findPinOf(JPatch& patch, const PatchPin& word, bool isOutput, JModuleObj*& module, int& pin,
-               std::string& reason) {
-    module = patch.find(word.module);
+               std::string& reason, bool inside = false) {
+    module = inside ? patch.findInside(word.module) : patch.find(word.module);
     if (!module) {
         reason = "no module named '" + word.module + "'";
         return false;
@@ -105,7 +107,12 @@ std::string joined(const std::vector<std::string>& folders) {
 
 PatchReader::PatchReader(PatchDocument& document, std::string fileName,
                          std::vector<std::string> pluginFolders)
-    : document_(document), fileName_(std::move(fileName)), pluginFolders_(std::move(pluginFolders)) {}
+    : document_(document), fileName_(std::move(fileName)), pluginFolders_(std::move(pluginFolders)) {
+    scope_.chain = {document.filePath.empty() ? fileName_ : document.filePath};
+    // The console's reader finds what the file's found.
+    if (!document.subpatchClasses) document.subpatchClasses = std::make_shared<SubpatchClasses>();
+    scope_.classes = document.subpatchClasses;
+}
 
 bool PatchReader::readLine(std::string_view line, int lineNumber, std::string& error) {
     // A statement ends the module before it even when it does not read.
@@ -133,6 +140,7 @@ void PatchReader::applyContent() {
             return;
         }
     }
+    if (!buildInstance(*current_)) return;
     // A module typed at the console into a running patch starts once it
     // has what was typed with it; entries after that reach it as edits.
     document_.patch.startModule(*current_);
@@ -175,6 +183,8 @@ bool PatchReader::read(PatchDocument& document, const std::string& path,
     const bool read = source.read(text, textError);
     // The lines before one that does not read are applied first: an error
     // among them is the first one in the file.
+    document.filePath = path;
+    document.pluginFolders = pluginFolders;
     PatchReader reader(document, path, pluginFolders);
     reader.warns_ = warns;
     for (const PatchLine& line : source.statements())
@@ -199,10 +209,36 @@ bool PatchReader::readFileAgain(PatchDocument& document, const std::string& path
     document.givenEntries.clear();
     document.leftOut.clear();
     document.savedContent.clear();
+    document.subpatchFiles.clear();
+    document.subpatchClasses.reset();
     document.origin = PatchOrigin();
     if (!readFile(document, path, pluginFolders, error)) return false;
     document.patch.start();
     return true;
+}
+
+bool PatchReader::readSubpatch(PatchDocument& document, const SubpatchClass& subpatchClass,
+                               SubpatchScope scope, const std::vector<std::string>& pluginFolders, bool warns,
+                               std::string& error) {
+    document.filePath = subpatchClass.path;
+    document.pluginFolders = pluginFolders;
+    PatchReader reader(document, subpatchClass.path, pluginFolders);
+    reader.warns_ = warns;
+    reader.scope_ = std::move(scope);
+    for (const PatchLine& line : subpatchClass.statements)
+        if (!reader.apply(line, error)) return false;
+    reader.applyContent();
+    document.leftOut.insert(reader.leftOut_.begin(), reader.leftOut_.end());
+    return true;
+}
+
+bool PatchReader::buildInstance(JModuleObj& module) {
+    auto* instance = dynamic_cast<SubpatchObj*>(&module);
+    if (!instance || instance->innerPatch()) return true;
+    std::string error;
+    if (instance->build(error)) return true;
+    leaveOut(hostSide(module).name() + " (" + module.className() + "): " + error);
+    return false;
 }
 
 bool PatchReader::findPin(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
@@ -211,9 +247,9 @@ bool PatchReader::findPin(JPatch& patch, const JWord& word, bool isOutput, JModu
     return readPinWord(word, named, reason) && findPinOf(patch, named, isOutput, module, pin, reason);
 }
 
-bool PatchReader::findPin(JPatch& patch, const PatchPin& named, bool isOutput, JModuleObj*& module, int& pin,
-                          std::string& reason) {
-    return findPinOf(patch, named, isOutput, module, pin, reason);
+bool PatchReader::findPinInside(JPatch& patch, const PatchPin& named, bool isOutput, JModuleObj*& module,
+                                int& pin, std::string& reason) {
+    return findPinOf(patch, named, isOutput, module, pin, reason, true);
 }
 
 bool PatchReader::apply(const PatchLine& line, std::string& error) {
@@ -255,7 +291,9 @@ void PatchReader::warn(int lineNumber, const std::string& warning) const {
     JLineQueue::standardError().writeLine(fileName_ + ":" + std::to_string(lineNumber) + ": " + warning);
 }
 
-bool PatchReader::applyEntry(const PatchEntry& entry, std::string& reason, std::string& warning) {
+bool PatchReader::applyEntry(const PatchEntry& given, std::string& reason, std::string& warning) {
+    PatchEntry entry = given;
+    if (!substituteSetting(scope_, entry, reason)) return false;
     // readPatchLine reads an entry only in the block of a module that was made.
     const bool label = isChoiceLabel(*current_, entry.key, *entry.value);
     if (!label && dynamic_cast<const JBareWord*>(entry.value.get())) {
@@ -285,7 +323,10 @@ bool PatchReader::applyLoad(const PatchLoad& load, int lineNumber, std::string& 
                  joined(pluginFolders_);
         return false;
     }
-    if (!loadPlugin(path, failure, warnings)) {
+    // A library that the outer patch or another instance loaded is no news
+    // to a subpatch.
+    const bool loadedAlready = scope_.insideSubpatch && isPluginLoaded(path);
+    if (!loadedAlready && !loadPlugin(path, failure, warnings)) {
         reason = "cannot load plug-in '" + load.plugin + "': " + failure;
         return false;
     }
@@ -296,20 +337,44 @@ bool PatchReader::applyLoad(const PatchLoad& load, int lineNumber, std::string& 
     return true;
 }
 
-bool PatchReader::applyModule(const PatchModule& statement, int lineNumber, std::string& reason) {
-    if (!JObject::isRegistered(statement.className)) {
-        reason = unknownClassReason(statement.className, pluginFolders_);
-        return false;
+std::unique_ptr<JModuleObj> PatchReader::makeModuleOf(const PatchModule& statement, int lineNumber,
+                                                      bool& threw, std::string& reason) {
+    const std::string name = scope_.prefix + statement.name;
+    if (JObject::isRegistered(statement.className)) {
+        warnOfUnusedFile(statement.className, lineNumber);
+        return makeModule(name, statement.className, reason, &threw);
     }
+    std::shared_ptr<const SubpatchClass> subpatch =
+        scope_.classes->find(statement.className, scope_, pluginFolders_, reason);
+    if (subpatch) return std::make_unique<SubpatchObj>(subpatch, scope_, pluginFolders_);
+    if (reason.empty()) reason = unknownClassReason(statement.className, pluginFolders_);
+    return nullptr;
+}
+
+void PatchReader::warnOfUnusedFile(const std::string& className, int lineNumber) {
+    if (!classesLookedFor_.insert(className).second) return;
+    const std::string file = subpatchFile(className, subpatchFolders(scope_.chain.back(), pluginFolders_));
+    if (file.empty()) return;
+    const std::string holder = classHolder(className);
+    warn(lineNumber, file + " is not used as a class: '" + className + "' is " +
+                         (holder.empty() ? "the host's own class" : "a class of " + holder));
+}
+
+bool PatchReader::applyModule(const PatchModule& statement, int lineNumber, std::string& reason) {
+    if (statement.name.find('/') != std::string::npos)
+        warn(lineNumber,
+             "the module name '" + statement.name +
+                 "' holds a '/', which names the modules inside a subpatch: give it a name without '/'");
+    const std::string name = scope_.prefix + statement.name;
     bool threw = false;
-    std::unique_ptr<JModuleObj> made = makeModule(statement.name, statement.className, reason, &threw);
+    std::unique_ptr<JModuleObj> made = makeModuleOf(statement, lineNumber, threw, reason);
     if (threw) {
         warn(lineNumber, reason + "; the module is left out");
-        leftOut_.insert(statement.name);
+        leftOut_.insert(name);
         skippingEntries_ = true;
         return true;
     }
-    JModuleObj* module = made ? document_.patch.add(statement.name, std::move(made), reason) : nullptr;
+    JModuleObj* module = made ? document_.patch.add(name, std::move(made), reason) : nullptr;
     if (!module) return false;
     if (statement.place) {
         module->x = statement.place->x;
@@ -333,7 +398,9 @@ bool PatchReader::applyModule(const PatchModule& statement, int lineNumber, std:
 }
 
 bool PatchReader::applyLink(const PatchLink& link, int lineNumber, std::string& reason) {
-    for (const std::string& end : {link.from.module, link.to.module})
+    const PatchPin source{scope_.prefix + link.from.module, link.from.pin};
+    const PatchPin target{scope_.prefix + link.to.module, link.to.pin};
+    for (const std::string& end : {source.module, target.module})
         if (leftOut_.count(end)) {
             warn(lineNumber, "the link is left out: module '" + end + "' was left out");
             return true;
@@ -342,7 +409,7 @@ bool PatchReader::applyLink(const PatchLink& link, int lineNumber, std::string& 
     JModuleObj* to = nullptr;
     int output = -1, input = -1;
     JPatch& patch = document_.patch;
-    return findPinOf(patch, link.from, true, from, output, reason) &&
-           findPinOf(patch, link.to, false, to, input, reason) &&
+    return findPinOf(patch, source, true, from, output, reason) &&
+           findPinOf(patch, target, false, to, input, reason) &&
            patch.link(*from, output, *to, input, reason);
 }

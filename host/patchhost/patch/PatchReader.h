@@ -8,6 +8,7 @@
 #include "fundor/PatchFormat.h"
 #include "fundor/PatchText.h"
 #include "patch/PatchDocument.h"
+#include "patch/SubpatchScope.h"
 
 // Applies statements of the patch format (fundor/PatchText.h) to a document:
 // loads the plug-ins, makes the modules, gives them their entries and links
@@ -41,12 +42,19 @@ public:
     static bool readFileAgain(PatchDocument& document, const std::string& path,
                               const std::vector<std::string>& pluginFolders, std::string& error);
 
+    // Reads the statements of a patch file used as a class into the document
+    // of one instance (or of its class's trial), within the scope: names get
+    // its prefix, "$NAME" its values. Warnings go to stderr only if warns.
+    static bool readSubpatch(PatchDocument& document, const SubpatchClass& subpatchClass, SubpatchScope scope,
+                             const std::vector<std::string>& pluginFolders, bool warns, std::string& error);
+
     // The module and pin number of a MODULE.PIN word; false with the reason.
     static bool findPin(JPatch& patch, const JWord& word, bool isOutput, JModuleObj*& module, int& pin,
                         std::string& reason);
-    // The same for the word read already.
-    static bool findPin(JPatch& patch, const PatchPin& named, bool isOutput, JModuleObj*& module, int& pin,
-                        std::string& reason);
+    // The same for the word read already, and for a pin that may be inside
+    // an instance ("f1/inner.out"), to send to or read.
+    static bool findPinInside(JPatch& patch, const PatchPin& named, bool isOutput, JModuleObj*& module,
+                              int& pin, std::string& reason);
 
 private:
     // readFile, which writes the warnings on stderr only if warns.
@@ -63,6 +71,17 @@ private:
     // Plug-in warnings (a class already registered) go to stderr as this line's.
     bool applyLoad(const PatchLoad& load, int lineNumber, std::string& reason);
     bool applyModule(const PatchModule& module, int lineNumber, std::string& reason);
+    // The module of the statement, under its name in the scope: of a
+    // registered class, or an instance of a patch file's class, not yet
+    // read. Null with the reason; threw when the class's code threw.
+    std::unique_ptr<JModuleObj> makeModuleOf(const PatchModule& statement, int lineNumber, bool& threw,
+                                             std::string& reason);
+    // A registered class that a patch file of its name would be: the file is
+    // named once, in a warning, as not used.
+    void warnOfUnusedFile(const std::string& className, int lineNumber);
+    // An instance of a patch file's class reads its patch once it has its
+    // settings; false when it does not read, the module then left out.
+    bool buildInstance(JModuleObj& module);
     bool applyLink(const PatchLink& link, int lineNumber, std::string& reason);
     // Takes the module being read out of the patch: what it threw, in fault,
     // is said as the line of its module statement.
@@ -87,4 +106,8 @@ private:
     JDictionary currentDefaults_;
     bool contentPending_ = false;
     bool warns_ = true;
+    // Where the statements are read: at the top, or inside an instance.
+    SubpatchScope scope_;
+    // The registered classes whose names were looked for as patch files.
+    std::set<std::string> classesLookedFor_;
 };
