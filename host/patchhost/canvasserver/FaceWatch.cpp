@@ -52,8 +52,8 @@ FaceWatch::FaceWatch(JPatch& patch, CanvasEvents& events)
     observers->broadcast = [&events](JModuleObj& module, int output) {
         nlohmann::ordered_json value = {{"pin", pinName(module, output, true)}};
         std::string text = formatJValue(readOutput(module, output));
-        if (text.size() > longestValue) {
-            value["value"] = shortenedText(text, longestValue);
+        if (text.size() > mostValueBytes) {
+            value["value"] = shortenedText(text, mostValueBytes);
             value["shortened"] = true;
         } else {
             value["value"] = std::move(text);

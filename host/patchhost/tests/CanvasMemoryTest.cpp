@@ -14,7 +14,7 @@ using json = nlohmann::json;
 namespace {
 
 // What the README gives as the bounds of the log lines that the canvas keeps.
-constexpr size_t longestLogLine = 1024;
+constexpr size_t mostLogLineBytes = 1024;
 constexpr size_t logBytesReplayed = 256 * 1024;
 
 // A file read into a Print again and again: every read prints one long line.
@@ -80,16 +80,16 @@ TEST(CanvasLog, longLinesReachTheStreamsShortenedAndWhatIsReplayedToNewStreamsSt
     if (memoryTellsWhatIsHeld) {
         EXPECT_LT(after - before, boundKilobytes) << before << " kB before, " << after << " kB after";
     }
-    EXPECT_LT(following.text().size(), static_cast<size_t>(reads) * 4 * longestLogLine)
+    EXPECT_LT(following.text().size(), static_cast<size_t>(reads) * 4 * mostLogLineBytes)
         << "a stream gets every line shortened";
 }
 
 TEST(CanvasLog, aNewStreamIsGivenTheLastLinesOnlyAsFarAsTheirBytesAreBounded) {
     // More lines near the longest than the bytes replayed hold.
-    constexpr size_t reads = 2 * logBytesReplayed / longestLogLine;
+    constexpr size_t reads = 2 * logBytesReplayed / mostLogLineBytes;
     CanvasHost host(printedFilePatch, {"--console"});
     ASSERT_TRUE(host.started()) << host.process().errors();
-    host.folder().write("big.txt", std::string(2 * longestLogLine, 'a'));
+    host.folder().write("big.txt", std::string(2 * mostLogLineBytes, 'a'));
     for (size_t n = 0; n < reads; ++n) host.process().writeInput("send f.enabled 1\n");
     ASSERT_TRUE(doneUpTo(host, "read"));
     EventStream stream(host.port());
