@@ -69,6 +69,7 @@ json propertyJson(JObject& object) {
         json labels = json::array();
         for (int n = 0; n < choice->labels.size(); ++n) labels.push_back(labelOf(choice->labels[n]));
         return {{"name", choice->getName().str()},
+                // The API's documented word for a choice.
                 {"type", "switch"},
                 {"value", choice->value},
                 {"min", 0},
@@ -149,7 +150,8 @@ json moduleJson(JModuleObj& module, PinTargets targets) {
                  {"settings", settingsJson(module)},
                  {"inputs", inputs},
                  {"outputs", outputs}};
-    if (std::string problem = hostSide(module).problem(); !problem.empty()) made["problem"] = std::move(problem);
+    if (std::string problem = hostSide(module).problem(); !problem.empty())
+        made["problem"] = std::move(problem);
     return made;
 }
 

@@ -17,7 +17,7 @@ public:
         declarePins({{"in", JIntegerData::id}}, {{"out", JStringData::id}});
         declareSettings({JSetting::integer("step", &Counter::step, 7, 1, 100).label("count step"),
                          JSetting::yesNo("skipZero", &Counter::skipZero, false).label("skip zero"),
-                         JSetting::list("format", &Counter::format, {"decimal", "hex", "binary"}, decimal)});
+                         JSetting::choice("format", &Counter::format, {"decimal", "hex", "binary"}, decimal)});
     }
     const char* className() const override { return "Counter"; }
     JObject* clone() const override { return new Counter(*this); }
