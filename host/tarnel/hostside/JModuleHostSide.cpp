@@ -69,7 +69,7 @@ public:
         ++depth_;
         if (cutting_ || depth_ <= mostDeliveryDepth) return;
         cutting_ = true;
-        const std::string where = pinName(module, output, true);
+        const std::string where = fullTag(module, output, true);
         if (firstCutAt(where))
             JLineQueue::standardError().writeLine("a loop of links was cut at " + where +
                                                   ": deliveries nested deeper than " +
