@@ -36,6 +36,26 @@ constexpr std::size_t mostValueBytes = 1024;
 // An edit's label in the history and the page's "undid: ..." (EditLabel.h).
 constexpr std::size_t mostLabelBytes = 160;
 
+// The events that the canvas keeps for its streams (CanvasEvents.h), and the
+// bytes of their names and data: a stream that falls further behind fetches
+// the whole patch again, so that a slow tab costs the host no more.
+constexpr std::size_t mostEventsKept = 4096;
+constexpr std::size_t mostEventBytesKept = 8 * 1024 * 1024;
+// The last lines of the log that a new stream is given first, so that a tab
+// opened late shows what the run said so far.
+constexpr std::size_t mostLogLinesReplayed = 500;
+constexpr std::size_t mostLogBytesReplayed = 256 * 1024;
+
+// The connections that the system holds for the server before it takes them
+// (CanvasHttpServer.h): the library asks for 5, and every connection carries
+// one request, so that a page and its files, or a few tabs at once, would
+// wait a second for a connection that the system dropped.
+constexpr int mostWaitingConnections = 128;
+// What a connection whose request was refused before it was read may still
+// send before it is closed: a close with bytes unread resets the connection,
+// and the client may lose the refusal.
+constexpr std::size_t mostRefusedDrainBytes = 1024 * 1024;
+
 // The length of a token from a file (CanvasAccess.h): at least this much so
 // that it is hard to guess, at most this much so that it travels in an
 // address and a cookie as it is.

@@ -11,6 +11,10 @@ constexpr std::size_t mostNoteBytes = 10000;
 // The notes that edits give a patch, for the same reason.
 constexpr std::size_t mostNotes = 1000;
 
+// The edits that the history keeps for undo: the oldest goes first, so that
+// a long session's history does not grow without end.
+constexpr std::size_t mostEditsKept = 1000;
+
 // The symbolic links in a row that a patch file's name is followed through
 // before it counts as a loop (TextFile.cpp), as the kernel counts them.
 constexpr int mostLinksFollowed = 40;
