@@ -12,7 +12,7 @@ constexpr std::size_t mostNoteBytes = 10000;
 constexpr std::size_t mostNotes = 1000;
 
 // The edits that the history keeps for undo: the oldest goes first, so that
-// a long session's history does not grow without end.
+// a patch edited for hours keeps a history of bounded size.
 constexpr std::size_t mostEditsKept = 1000;
 
 // The symbolic links in a row that a patch file's name is followed through
