@@ -113,7 +113,8 @@ std::string JSetting::declarationFault() const {
 
 bool JSetting::defaultWithinRange() const {
     auto within = [this](double value) { return value >= minimum_ && value <= maximum_; };
-    if (kind_ == JSettingKind::integer || kind_ == JSettingKind::choice) return within(std::get<int>(default_));
+    if (kind_ == JSettingKind::integer || kind_ == JSettingKind::choice)
+        return within(std::get<int>(default_));
     if (kind_ == JSettingKind::real) return isRealWithin(std::get<double>(default_), minimum_, maximum_);
     return true;
 }
