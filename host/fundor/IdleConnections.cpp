@@ -14,9 +14,6 @@ namespace {
 
 using Clock = IdleConnections::Clock;
 
-// How many begun requests one look takes note of; the rest are noted by the next.
-constexpr int mostNotedAtOnce = 64;
-
 // A connection takes the listener's address reuse as it was when the
 // connection arrived, and a connection that arrives while a stopped listener
 // starts listening again can take the stopped listener's "no reuse". Such a

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "fundor/FundorLimits.h"
+
 // The connections of one listener that wait to be the client. Browsers open
 // connections ahead of need and send nothing on them for seconds; a server
 // of one client at a time that took such a connection as its client would
@@ -33,15 +35,6 @@
 class IdleConnections {
 public:
     using Clock = std::chrono::steady_clock;
-    // How many may wait aside while the server waits for a client: a browser
-    // keeps up to six to one server, and a few browsers may have a page of it
-    // open.
-    static constexpr std::size_t mostWaitingAside = 16;
-    // How many may wait while the server serves, for servers that let them
-    // wait: a burst of clients, or a proxy's (which opens up to 512 a worker
-    // by default).
-    static constexpr std::size_t mostWaitingWhileServing = 1024;
-
     explicit IdleConnections(std::size_t bound = mostWaitingAside);
     IdleConnections(IdleConnections&& other) noexcept;
     IdleConnections& operator=(IdleConnections&& other) noexcept;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fundor/ControlBytes.h"
+#include "fundor/FundorLimits.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ bool JLineQueue::fits(size_t bytes) const {
     // line longer than the bound, which an empty queue takes, would otherwise
     // drop every line after it until the writer's thread got to run.
     const size_t behindFirst = queuedBytes_ - (texts_.front().line.size() + 1);
-    return behindFirst + bytes <= queuedBytesLimit;
+    return behindFirst + bytes <= mostQueuedBytes;
 }
 
 void JLineQueue::enqueue(std::string line, long lines) {

@@ -20,10 +20,9 @@
 // thread that writes the line. Without one a line is written at once.
 class JLineQueue {
 public:
-    // At most this much text waits behind the line the writer takes next; a
-    // line that does not fit is dropped and counted, and a line that gives
-    // the count takes the place of the gap.
-    static constexpr size_t queuedBytesLimit = 4 << 20;
+    // At most mostQueuedBytes (FundorLimits.h) wait behind the line the
+    // writer takes next; a line that does not fit is dropped and counted,
+    // and a line that gives the count takes the place of the gap.
     // How long the end of Writers waits for the streams to take what is
     // queued, before it gives up on the rest.
     static constexpr int drainMilliseconds = 1000;

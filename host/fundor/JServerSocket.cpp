@@ -134,8 +134,7 @@ void setClientOptions(int listenerFd) {
 
 // How many connections may wait on a listener of the host's.
 std::size_t mostWaiting() {
-    return socketSettings().whileServing == WhileServing::wait ? IdleConnections::mostWaitingWhileServing
-                                                               : IdleConnections::mostWaitingAside;
+    return socketSettings().whileServing == WhileServing::wait ? mostWaitingWhileServing : mostWaitingAside;
 }
 
 // The listener that owner kept on the port, or a new one bound to it; null,

@@ -7,13 +7,11 @@
 #include <map>
 #include <utility>
 
+#include "fundor/FundorLimits.h"
 #include "fundor/JSocket.h"
 #include "fundor/JSocketSettings.h"
 
 namespace {
-
-// What a close takes of unread input before it shuts a connection down.
-constexpr size_t drainLimitBytes = 1 << 20;
 
 std::mutex& registryMutex() {
     static std::mutex mutex;
@@ -112,7 +110,7 @@ void JSocketDescriptor::stopListening() {
 void JSocketDescriptor::drain() {
     char buffer[16384];
     size_t taken = 0;
-    while (taken < drainLimitBytes) {
+    while (taken < mostDrainedBytes) {
         ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got <= 0) break;
         taken += static_cast<size_t>(got);

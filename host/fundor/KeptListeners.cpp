@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "fundor/FundorLimits.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -24,8 +26,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto keptListenerTime = std::chrono::milliseconds(100);
 // How long the thread that closes kept listeners waits for another before it ends.
 constexpr auto closerIdleTime = std::chrono::seconds(1);
-// How many arrivals one look of the closer takes note of; the rest wait for the next.
-constexpr int maxArrivalsTaken = 16;
 
 // The poll timeout that waits at least until `until`.
 int millisecondsUntil(Clock::time_point until, Clock::time_point now) {
@@ -174,8 +174,8 @@ private:
             ::poll(polled.data(), polled.size(), millisecondsUntil(closerWakesAt_, Clock::now()));
             std::uint64_t count;
             (void)!::read(wake_, &count, sizeof count);
-            epoll_event arrived[maxArrivalsTaken];
-            (void)::epoll_wait(arrivals_, arrived, maxArrivalsTaken, 0);
+            epoll_event arrived[mostArrivalsTaken];
+            (void)::epoll_wait(arrivals_, arrived, mostArrivalsTaken, 0);
             lock.lock();
             for (auto& entry : kept_) {
                 KeptListener& kept = entry.second.listener;

@@ -11,11 +11,11 @@ bool isIndented(std::string_view line) { return !line.empty() && (line[0] == ' '
 const char* const placeNames[] = {"x", "y", "width", "height"};
 
 bool isReadableCoordinate(size_t n, double value) {
-    return std::isfinite(value) && std::fabs(value) <= canvasLimit && (n < 2 || value > 0);
+    return std::isfinite(value) && std::fabs(value) <= mostCanvasCoordinate && (n < 2 || value > 0);
 }
 
 std::string placeRange() {
-    const std::string limit = std::to_string(static_cast<int>(canvasLimit));
+    const std::string limit = std::to_string(static_cast<int>(mostCanvasCoordinate));
     return "a number from -" + limit + " to " + limit + "; width and height above 0";
 }
 

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "fundor/FundorLimits.h"
 #include "fundor/JObject.h"
 #include "fundor/PatchFormat.h"
 
@@ -18,10 +19,6 @@
 //   link MODULE.OUTPUT MODULE.INPUT
 // What the text means (whether the plug-in loads, the class exists, a pin is
 // there) is for the host to find out when it applies the statements.
-
-// The canvas reaches this far from 0 each way, and no module is larger:
-// drawing works in int device units, scaled, and must not overflow.
-constexpr double canvasLimit = 1000000;
 
 struct PatchLoad {
     // A plug-in name or path, as written.
@@ -37,7 +34,7 @@ constexpr size_t firstCoordinateWord = 3;
 constexpr size_t placeWords = 4;
 
 // Whether a patch file can hold the place and read it back: x and y within
-// canvasLimit of 0, width and height above 0 and within it. False with the
+// mostCanvasCoordinate of 0, width and height above 0 and within it. False with the
 // reason, which names the first number that is not. The reader's own check:
 // whatever changes a place checks it here before it is kept.
 bool isReadablePlace(const PatchPlace& place, std::string& reason);

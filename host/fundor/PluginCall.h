@@ -78,10 +78,10 @@ std::string caughtExceptionMessage();
 std::string pluginFaultLine(const PluginCall& call, const std::string& pin, const std::string& message);
 
 // Runs body within the call, catching whatever it throws: false with the
-// fault line in fault. pinName() gives the pin's tag for the line, asked
+// fault line in fault. pinTag() gives the pin's tag for the line, asked
 // only when something was thrown. A thread's cancellation is let through.
-template <typename Body, typename PinName>
-bool runPluginCall(const PluginCall& call, Body&& body, PinName&& pinName, std::string& fault) {
+template <typename Body, typename PinTag>
+bool runPluginCall(const PluginCall& call, Body&& body, PinTag&& pinTag, std::string& fault) {
     try {
         body();
         return true;
@@ -89,7 +89,7 @@ bool runPluginCall(const PluginCall& call, Body&& body, PinName&& pinName, std::
         throw;
     } catch (...) {
         const std::string message = caughtExceptionMessage();
-        fault = pluginFaultLine(call, pinName(), message);
+        fault = pluginFaultLine(call, pinTag(), message);
         return false;
     }
 }

@@ -7,7 +7,8 @@
 class JDataType {
 public:
     virtual ~JDataType() = default;
-    // JIntegerData::id, JRealData::id or JStringData::id.
+    // JIntegerData::id, JRealData::id or JStringData::id: the kind of the
+    // value (the contract says "type", the host's word is "kind").
     virtual int type() const = 0;
 };
 

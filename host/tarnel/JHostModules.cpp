@@ -60,7 +60,7 @@ JPrintObj::JPrintObj() {
 void JPrintObj::engine(int input, JLinkObj& link) {
     if (input < 0 || input >= inputCount) return;
     JValue value = fetchValue(inputType(input), link);
-    JLineQueue::standardOutput().writeLine(pinName(*this, input, false) + " " + formatJValue(value));
+    JLineQueue::standardOutput().writeLine(fullTag(*this, input, false) + " " + formatJValue(value));
 }
 
 void JPrintObj::draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) {

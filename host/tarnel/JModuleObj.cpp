@@ -9,6 +9,7 @@
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "tarnel/JValue.h"
+#include "tarnel/TarnelLimits.h"
 
 int JModuleObj::depth2 = 6;
 
@@ -25,19 +26,13 @@ constexpr double defaultRowLength = 0.8;
 constexpr int defaultPinSize = 6;
 
 // The range of the framework's properties is what a patch file holds: a
-// place within coordinateLimit of the origin either way, a size of at least
-// smallestSize up to coordinateLimit. So whatever the sheet offers saves, and
-// a module that a patch placed far out can still be moved a step.
-constexpr int coordinateLimit = static_cast<int>(canvasLimit);
+// place within mostPropertyCoordinate (TarnelLimits.h) of the origin either
+// way, a size of at least smallestSize up to it.
 constexpr int smallestSize = 1;
-
-// Device units stay this far from 0, so that the sums a face makes of a few
-// of them (x + width) stay within an int wherever a module is placed.
-constexpr double deviceLimit = 1 << 26;
 
 int toDevice(double value) {
     if (std::isnan(value)) return 0;
-    return static_cast<int>(std::lround(std::clamp(value, -deviceLimit, deviceLimit)));
+    return static_cast<int>(std::lround(std::clamp(value, -mostDeviceUnits, mostDeviceUnits)));
 }
 
 }  // namespace
@@ -176,10 +171,10 @@ const JPin* JModuleObj::outputPin(int output) const {
 
 JArray JModuleObj::getProperties() {
     JArray properties;
-    properties.append(JIntegerProperty("x", toDevice(x), -coordinateLimit, coordinateLimit));
-    properties.append(JIntegerProperty("y", toDevice(y), -coordinateLimit, coordinateLimit));
-    properties.append(JIntegerProperty("width", toDevice(width), smallestSize, coordinateLimit));
-    properties.append(JIntegerProperty("height", toDevice(height), smallestSize, coordinateLimit));
+    properties.append(JIntegerProperty("x", toDevice(x), -mostPropertyCoordinate, mostPropertyCoordinate));
+    properties.append(JIntegerProperty("y", toDevice(y), -mostPropertyCoordinate, mostPropertyCoordinate));
+    properties.append(JIntegerProperty("width", toDevice(width), smallestSize, mostPropertyCoordinate));
+    properties.append(JIntegerProperty("height", toDevice(height), smallestSize, mostPropertyCoordinate));
     return properties;
 }
 

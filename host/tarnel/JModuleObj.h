@@ -91,6 +91,8 @@ public:
 
     // The defaults of the pin operations read the declared pins: a pin's tag
     // (empty past them), kind (integer past them), face, area and point.
+    // inputType and outputType give the kind: "type" is the contract's word
+    // for what the host calls a pin's kind (JPin::kind, ValueKind).
     virtual JString inputTag(int input);
     virtual JString outputTag(int output);
     virtual int inputType(int input);

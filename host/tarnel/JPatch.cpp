@@ -174,8 +174,8 @@ bool JPatch::link(JModuleObj& from, int output, JModuleObj& to, int input, std::
         error = "module '" + hostSide(to).name() + "' has no input " + std::to_string(input);
         return false;
     }
-    std::string source = pinName(from, output, true);
-    std::string target = pinName(to, input, false);
+    std::string source = fullTag(from, output, true);
+    std::string target = fullTag(to, input, false);
     if (from.outputType(output) != to.inputType(input)) {
         error = std::string("cannot link ") + kindName(from.outputType(output)) + " output to " +
                 kindName(to.inputType(input)) + " input (" + source + " -> " + target + ")";

@@ -42,7 +42,9 @@ public:
     double value, minimum, maximum;
 };
 
-// A choice among labels; value is the index of the chosen label.
+// A choice among labels; value is the index of the chosen label. The
+// property of a setting with choices (JSetting::yesNo and JSetting::choice):
+// the class keeps the contract's name, the host's word is "choice".
 class JIntegerListProperty : public JProperty {
 public:
     // The labels of a yes/no setting: "no" for 0, "yes" for 1; null-terminated.

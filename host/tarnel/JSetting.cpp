@@ -10,7 +10,7 @@ namespace {
 
 bool takesInteger(JSettingKind kind) { return kind != JSettingKind::real && kind != JSettingKind::text; }
 
-bool isChoice(JSettingKind kind) { return kind == JSettingKind::yesNo || kind == JSettingKind::list; }
+bool isChoice(JSettingKind kind) { return kind == JSettingKind::yesNo || kind == JSettingKind::choice; }
 
 // A bound of a range as a message writes it: 80, 0.5.
 std::string boundText(JSettingKind kind, double bound) {
@@ -92,14 +92,14 @@ std::string JSetting::kindAndRange() const {
             return "a text";
         case JSettingKind::yesNo:
             return "yes or no (" + numberedLabels(labels_) + ")";
-        case JSettingKind::list:
+        case JSettingKind::choice:
             break;
     }
     return "one of " + numberedLabels(labels_);
 }
 
 std::string JSetting::declarationFault() const {
-    if (kind_ == JSettingKind::list && labels_.empty())
+    if (kind_ == JSettingKind::choice && labels_.empty())
         return "declares the list setting '" + name_ + "' without labels: give it one label at least";
     if (minimum_ > maximum_)
         return "declares the setting '" + name_ + "' from " + boundText(kind_, minimum_) + " to " +
@@ -113,7 +113,8 @@ std::string JSetting::declarationFault() const {
 
 bool JSetting::defaultWithinRange() const {
     auto within = [this](double value) { return value >= minimum_ && value <= maximum_; };
-    if (kind_ == JSettingKind::integer || kind_ == JSettingKind::list) return within(std::get<int>(default_));
+    if (kind_ == JSettingKind::integer || kind_ == JSettingKind::choice)
+        return within(std::get<int>(default_));
     if (kind_ == JSettingKind::real) return isRealWithin(std::get<double>(default_), minimum_, maximum_);
     return true;
 }
@@ -138,7 +139,7 @@ std::unique_ptr<JProperty> JSetting::property(JModuleObj& module) const {
             property = std::make_unique<JIntegerListProperty>(JString(name_), std::get<int>(value),
                                                               JArray(JIntegerListProperty::booleanTag));
             break;
-        case JSettingKind::list: {
+        case JSettingKind::choice: {
             JArray labels;
             for (const std::string& label : labels_) labels.append(JString(label));
             property = std::make_unique<JIntegerListProperty>(JString(name_), std::get<int>(value), labels);
@@ -200,7 +201,7 @@ bool JSetting::loadsAsWritten(const JValue& value) const {
         return std::get<int>(value) >= savedMinimum_ && std::get<int>(value) <= savedMaximum_;
     if (kind_ == JSettingKind::real)
         return isRealWithin(std::get<double>(value), savedMinimum_, savedMaximum_);
-    if (kind_ == JSettingKind::list)
+    if (kind_ == JSettingKind::choice)
         return std::get<int>(value) >= 0 && std::get<int>(value) < int(labels_.size());
     return true;
 }
@@ -236,7 +237,7 @@ std::string JSetting::savedValueWarning(const JObject& saved) const {
                " to " + boundText(kind_, savedMaximum_) + ": " + defaultText;
     // A bound that is the whole range of an int is no bound to name.
     std::string range;
-    if (kind_ == JSettingKind::list)
+    if (kind_ == JSettingKind::choice)
         range = "outside 0 to " + std::to_string(labels_.size() - 1);
     else if (kind_ == JSettingKind::integer && savedMaximum_ >= INT_MAX)
         range = "below " + boundText(kind_, savedMinimum_);

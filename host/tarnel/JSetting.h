@@ -15,9 +15,11 @@ class JDictionary;
 class JModuleObj;
 class JOutputStream;
 
-// The kinds of setting: a whole number, a real, a text, a yes/no switch, and
-// a choice among labels (the number of the chosen label).
-enum class JSettingKind { integer, real, text, yesNo, list };
+// The kinds of setting: a whole number, a real, a text, a yes/no, and a
+// choice among labels (the number of the chosen label). A yes/no is the
+// choice of "no" and "yes"; both are settings with choices, which the
+// property sheet offers as a JIntegerListProperty.
+enum class JSettingKind { integer, real, text, yesNo, choice };
 
 // One setting of a module, declared once (JModuleObj::declareSettings): its
 // name (the saved key and the property's name), kind, range, default and
@@ -34,7 +36,7 @@ enum class JSettingKind { integer, real, text, yesNo, list };
 // saving, reading); a field that a thread of the module's own reads outside
 // that lock is an atomic, as the XServer's debug.
 //
-// A patch file saves a yes/no or a list as the number of its label, and
+// A patch file saves a yes/no or a choice as the number of its label, and
 // reads it by the number or by the label (`format hex`, `skipZero yes`).
 class JSetting {
 public:
@@ -70,9 +72,9 @@ public:
                         fieldGetter<int>(field), set);
     }
     template <typename Module, typename Field>
-    static JSetting list(std::string name, Field Module::*field, std::vector<std::string> labels,
-                         int defaultValue) {
-        JSetting setting(JSettingKind::list, std::move(name), defaultValue, 0, int(labels.size()) - 1,
+    static JSetting choice(std::string name, Field Module::*field, std::vector<std::string> labels,
+                           int defaultValue) {
+        JSetting setting(JSettingKind::choice, std::move(name), defaultValue, 0, int(labels.size()) - 1,
                          fieldGetter<int>(field), fieldSetter<int>(field));
         setting.labels_ = std::move(labels);
         return setting;
@@ -98,10 +100,10 @@ public:
     const JValue& defaultValue() const { return default_; }
     double minimum() const { return minimum_; }
     double maximum() const { return maximum_; }
-    // The labels of a list, or "no" and "yes" of a yes/no, in the order of
+    // The labels of a choice, or "no" and "yes" of a yes/no, in the order of
     // their numbers.
     const std::vector<std::string>& labels() const { return labels_; }
-    // The number of a list's or a yes/no's label; none for another label or
+    // The number of a choice's or a yes/no's label; none for another label or
     // another kind of setting.
     std::optional<int> choiceOf(const std::string& label) const;
     // What a person is told of the setting: its label when it has one of
@@ -110,7 +112,7 @@ public:
     // decimal, 1 hex").
     std::string description() const;
     // What is wrong with the declaration itself (a range whose minimum is
-    // above its maximum, a default outside the range, a list without
+    // above its maximum, a default outside the range, a choice without
     // labels), as a line that says how to mend it; empty when nothing is.
     std::string declarationFault() const;
 
@@ -147,7 +149,7 @@ private:
     bool loadsAsWritten(const JValue& value) const;
     std::string kindAndRange() const;
     bool defaultWithinRange() const;
-    // A text or a bare word given to a list or a yes/no that names none of
+    // A text or a bare word given to a choice or a yes/no that names none of
     // its labels: it loads as the default.
     bool isUnknownLabel(const JObject& saved) const;
 

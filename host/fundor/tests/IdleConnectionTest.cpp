@@ -114,7 +114,7 @@ TEST_F(IdleConnectionTest, aConnectionThatEndsItsSideWithoutSendingIsAClient) {
 
 TEST_F(IdleConnectionTest, beyondTheBoundTheOldestIdleConnectionIsClosed) {
     std::vector<LoopbackClient> clients;
-    for (std::size_t k = 0; k <= IdleConnections::mostWaitingAside; ++k) clients.emplace_back(port);
+    for (std::size_t k = 0; k <= mostWaitingAside; ++k) clients.emplace_back(port);
     ASSERT_TRUE(acceptUntil([&] { return endedByServer(clients.front()); }));
     for (std::size_t k = 1; k < clients.size(); ++k) EXPECT_FALSE(endedByServer(clients[k])) << k;
     ASSERT_TRUE(clients[1].send("second oldest"));
@@ -159,7 +159,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd_, 16) == 0 &&
+        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                     ::listen(fd_, 16) == 0 &&
                      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
         port_ = ntohs(address.sin_port);
     }
@@ -186,7 +187,8 @@ std::string firstBytesOf(int fd) {
 }
 
 int takeFirstRequest(IdleConnections& idle, const BareListener& listener) {
-    return idle.takeFirstRequest(listener.fd(), IdleConnections::Clock::now() + 100ms, 30s, [] { return false; });
+    return idle.takeFirstRequest(listener.fd(), IdleConnections::Clock::now() + 100ms, 30s,
+                                 [] { return false; });
 }
 
 }  // namespace
@@ -211,7 +213,8 @@ TEST(IdleConnectionsWhileServing, connectionsGatheredWhileServingGoInTheOrderThe
     EXPECT_EQ(firstBytesOf(takeFirstRequest(idle, listener)), "later");
 }
 
-TEST(IdleConnectionsWhileServing, aGatheredConnectionThatSendsNothingIsClosedAfterTheTimeoutAndABegunOneWaits) {
+TEST(IdleConnectionsWhileServing,
+     aGatheredConnectionThatSendsNothingIsClosedAfterTheTimeoutAndABegunOneWaits) {
     BareListener listener;
     ASSERT_TRUE(listener.listening());
     IdleConnections idle;

@@ -7,8 +7,8 @@
 void ArrivingConnections::arrive(int socket, const std::string& peer) {
     std::lock_guard<std::mutex> lock(mutex_);
     arriving_.push_back({socket, peer});
-    if (countOf(peer) > mostOfOnePeer) return endOldestOf(peer);
-    if (arriving_.size() <= mostInAll) return;
+    if (countOf(peer) > mostArrivingOfOnePeer) return endOldestOf(peer);
+    if (arriving_.size() <= mostArrivingInAll) return;
     // Of the peers that hold most, the one that has waited longest.
     const Arriving* most = &arriving_.front();
     for (const Arriving& other : arriving_)

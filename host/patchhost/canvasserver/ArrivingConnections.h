@@ -5,9 +5,11 @@
 #include <mutex>
 #include <string>
 
+#include "canvasserver/CanvasLimits.h"
+
 // The connections whose request is still coming in, each holding a thread
 // of the canvas's while it comes (at RequestPace, ArrivingRequest.h): at
-// most mostOfOnePeer of one address and mostInAll in all, so that neither
+// most mostArrivingOfOnePeer of one address and mostArrivingInAll in all, so that neither
 // one client nor a crowd of them holds the threads that the API and the
 // streams of events answer on. A connection that comes beyond a bound ends
 // the one that has waited longest, of the address that holds most: a
@@ -15,9 +17,6 @@
 // as a browser's spare connections do. Any thread.
 class ArrivingConnections {
 public:
-    static constexpr size_t mostOfOnePeer = 8;
-    static constexpr size_t mostInAll = 16;
-
     // Counts the connection on the socket, from the peer's address, as
     // coming in; ends another as above (shuts its socket down, which wakes
     // its thread's wait) when that passes a bound.

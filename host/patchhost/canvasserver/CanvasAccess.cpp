@@ -16,7 +16,7 @@ namespace {
 const std::string_view schemes[] = {"Bearer ", "token "};
 
 bool isTokenText(const std::string& text) {
-    if (text.size() < CanvasAccess::shortestToken || text.size() > CanvasAccess::longestToken) return false;
+    if (text.size() < leastTokenBytes || text.size() > mostTokenBytes) return false;
     for (char c : text)
         if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("-_.~", c)) return false;
     return true;
@@ -88,7 +88,7 @@ bool readTokenFile(const std::string& file, std::string& token, std::string& err
         return false;
     }
     struct stat status {};
-    char text[CanvasAccess::longestToken + 2];
+    char text[mostTokenBytes + 2];
     ssize_t got = -1;
     bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     bool kept = regular && (status.st_mode & (S_IRGRP | S_IROTH)) == 0;
@@ -104,8 +104,8 @@ bool readTokenFile(const std::string& file, std::string& token, std::string& err
     token.assign(text, static_cast<size_t>(got));
     if (!token.empty() && token.back() == '\n') token.pop_back();
     if (isTokenText(token)) return true;
-    error = told + " does not hold a token: " + std::to_string(CanvasAccess::shortestToken) + " to " +
-            std::to_string(CanvasAccess::longestToken) + " letters, digits, '-', '_', '.' or '~' on one line";
+    error = told + " does not hold a token: " + std::to_string(leastTokenBytes) + " to " +
+            std::to_string(mostTokenBytes) + " letters, digits, '-', '_', '.' or '~' on one line";
     return false;
 }
 

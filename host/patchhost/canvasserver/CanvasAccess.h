@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "canvasserver/CanvasLimits.h"
+
 // What the command line asks of the canvas's access.
 struct CanvasAccessSettings {
     // A token even on loopback (--canvas-token).
@@ -24,10 +26,6 @@ class CanvasAccess {
 public:
     // The bytes of randomness in a token that the canvas makes.
     static constexpr size_t madeTokenBytes = 24;
-    // What a token from a file must hold, so that it is hard to guess and
-    // travels in an address and a cookie as it is.
-    static constexpr size_t shortestToken = 16;
-    static constexpr size_t longestToken = 256;
 
     // Decides, for a canvas that binds to address, whether a token is asked
     // for, and reads or makes it. False with the reason.
@@ -73,5 +71,5 @@ std::string tokenOfRequest(const std::string& cookie, const std::string& cookieN
 
 // The token kept in the file (a line break after it is left out). Refused
 // when the file's group or others may read it, and when it is not of
-// shortestToken to longestToken letters, digits, '-', '_', '.' or '~'.
+// leastTokenBytes to mostTokenBytes letters, digits, '-', '_', '.' or '~'.
 bool readTokenFile(const std::string& file, std::string& token, std::string& error);

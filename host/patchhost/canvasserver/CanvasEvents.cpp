@@ -24,14 +24,14 @@ void CanvasEvents::post(Event event) {
         if (event.name == "log") {
             logBytes_ += event.data->size();
             logLines_.push_back(event);
-            while (logLines_.size() > logLinesReplayed || logBytes_ > logBytesReplayed) {
+            while (logLines_.size() > mostLogLinesReplayed || logBytes_ > mostLogBytesReplayed) {
                 logBytes_ -= logLines_.front().data->size();
                 logLines_.pop_front();
             }
         }
         keptBytes_ += bytesOf(event);
         kept_.push_back(std::move(event));
-        while (kept_.size() > eventsKept || (keptBytes_ > bytesKept && kept_.size() > 1)) {
+        while (kept_.size() > mostEventsKept || (keptBytes_ > mostEventBytesKept && kept_.size() > 1)) {
             keptBytes_ -= bytesOf(kept_.front());
             kept_.pop_front();
             ++first_;

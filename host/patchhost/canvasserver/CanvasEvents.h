@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "canvasserver/CanvasLimits.h"
+
 // The events of the canvas, for every open tab: one sequence that any
 // thread posts to and each tab's stream reads at its own pace. It keeps the
-// last eventsKept events, and no more of them than bytesKept bytes of names
+// last mostEventsKept events, and no more of them than mostEventBytesKept bytes of names
 // and data (always the newest one); a stream that falls further behind
 // skips what it missed and gets a "patch" event instead, which makes its
 // page fetch the whole patch again. "log" events are kept apart as well,
-// for the streams that open later, as many as logLinesReplayed and
-// logBytesReplayed allow. An event's data is shared by every stream that
+// for the streams that open later, as many as mostLogLinesReplayed and
+// mostLogBytesReplayed allow. An event's data is shared by every stream that
 // reads it, never copied for each. Never blocks a poster beyond its own
 // short lock.
 //
@@ -34,13 +36,6 @@ public:
         std::shared_ptr<const std::string> data;
         std::shared_ptr<const std::string> shortData;
     };
-
-    static constexpr size_t eventsKept = 4096;
-    // The last lines of the log that a new stream is given first, so that a
-    // tab opened late shows what the run said so far.
-    static constexpr size_t logLinesReplayed = 500;
-    static constexpr size_t logBytesReplayed = 256 * 1024;
-    static constexpr size_t bytesKept = 8 * 1024 * 1024;
 
     // Any thread.
     void post(std::string name, std::string data);

@@ -18,7 +18,7 @@ void drain(socket_t socket) {
     ::shutdown(socket, SHUT_WR);
     const auto end = std::chrono::steady_clock::now() + CanvasHttpServer::drainTime;
     char bytes[4096];
-    for (size_t drained = 0; drained < CanvasHttpServer::drainedBytes;) {
+    for (size_t drained = 0; drained < mostRefusedDrainBytes;) {
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         pollfd ready{socket, POLLIN, 0};
@@ -31,7 +31,7 @@ void drain(socket_t socket) {
 
 }  // namespace
 
-void CanvasHttpServer::widenBacklog() { ::listen(svr_sock_, waitingConnections); }
+void CanvasHttpServer::widenBacklog() { ::listen(svr_sock_, mostWaitingConnections); }
 
 bool CanvasHttpServer::process_and_close_socket(socket_t socket) {
     bool served = false;

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "canvasserver/ArrivingConnections.h"
+#include "canvasserver/CanvasLimits.h"
 
 // The library's server, with one request per connection, read as it comes
 // at RequestPace (ArrivingRequest.h) among a bounded number of arriving
@@ -15,18 +16,11 @@
 // server stops.
 class CanvasHttpServer : public httplib::Server {
 public:
-    // Connections that the system holds for the server before it takes
-    // them: the library asks for 5, and every connection carries one
-    // request, so that a page and its files, or a few tabs at once, would
-    // wait a second for a connection that the system dropped.
-    static constexpr int waitingConnections = 128;
-    // What a connection whose request was refused before it was read may
-    // still send, and how long, before it is closed: a close with bytes
-    // unread resets the connection, and the client may lose the refusal.
-    static constexpr size_t drainedBytes = 1024 * 1024;
+    // How long a connection whose request was refused before it was read
+    // may still send (at most mostRefusedDrainBytes) before it is closed.
     static constexpr std::chrono::milliseconds drainTime{100};
 
-    // After a bind: lets waitingConnections wait.
+    // After a bind: lets mostWaitingConnections wait.
     void widenBacklog();
 
 private:

@@ -97,8 +97,8 @@ std::string refusalReason(const httplib::Request& request, int status) {
     if (status == 404) return "not found";
     if (status == 413)
         return "the body is larger than " +
-               std::to_string(largestBodyOf(request.get_header_value("Content-Type"),
-                                            CanvasServer::largestBodyOfPath(request.path))) +
+               std::to_string(mostBodyBytesOf(request.get_header_value("Content-Type"),
+                                              CanvasServer::mostBodyBytesOfPath(request.path))) +
                " bytes";
     return "the request was refused (" + std::to_string(status) + ")";
 }
@@ -184,8 +184,8 @@ void reuseAddressOnly(socket_t socket) {
 
 }  // namespace
 
-size_t CanvasServer::largestBodyOfPath(const std::string& path) {
-    return path == "/api/edit" ? largestEditBody : largestBody;
+size_t CanvasServer::mostBodyBytesOfPath(const std::string& path) {
+    return path == "/api/edit" ? mostEditBodyBytes : mostBodyBytes;
 }
 
 std::string canvasFolderOfProgram() {
@@ -208,7 +208,7 @@ CanvasServer::CanvasServer(PatchDocument& document, EditHistory& history, std::s
     server_->set_socket_options(reuseAddressOnly);
     // The head's Content-Length is checked against its path's own bound
     // first; this one bounds a body that comes in chunks.
-    server_->set_payload_max_length(largestEditBody);
+    server_->set_payload_max_length(mostEditBodyBytes);
     server_->set_write_timeout(stalledWriteSeconds, 0);
     route();
     faces_ = std::make_unique<FaceWatch>(document_.patch, *events_);
@@ -284,8 +284,8 @@ CanvasServer::~CanvasServer() {
 std::function<void(const std::string& line)> CanvasServer::logLines() const {
     std::shared_ptr<CanvasEvents> events = events_;
     return [events](const std::string& line) {
-        if (line.size() <= longestLogLine) return events->post("log", jsonText({{"line", line}}));
-        events->post("log", jsonText({{"line", shortenedText(line, longestLogLine)}, {"shortened", true}}));
+        if (line.size() <= mostLogLineBytes) return events->post("log", jsonText({{"line", line}}));
+        events->post("log", jsonText({{"line", shortenedText(line, mostLogLineBytes)}, {"shortened", true}}));
     };
 }
 
@@ -329,7 +329,7 @@ void CanvasServer::route() {
     server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         int status = 0;
         std::string reason;
-        if (!isRefusedByHead(request, access_, largestBodyOfPath(request.path), status, reason))
+        if (!isRefusedByHead(request, access_, mostBodyBytesOfPath(request.path), status, reason))
             return httplib::Server::HandlerResponse::Unhandled;
         refuse(response, status, reason);
         return httplib::Server::HandlerResponse::Handled;

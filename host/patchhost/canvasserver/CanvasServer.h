@@ -13,6 +13,7 @@
 
 #include "canvasserver/CanvasAccess.h"
 #include "canvasserver/CanvasEvents.h"
+#include "canvasserver/CanvasLimits.h"
 #include "canvasserver/FaceWatch.h"
 #include "canvasserver/PatchFileWatch.h"
 #include "canvasserver/SharedText.h"
@@ -28,19 +29,10 @@ class CanvasHttpServer;
 // thread, after the document and before it goes.
 class CanvasServer {
 public:
-    // Request bodies larger than this are refused with 413.
-    static constexpr size_t largestBody = 64 * 1024;
-    // An edit's body may be larger: a paste or a removal of 20,000 modules
-    // is one operation. The arriving connections' bound (16) holds what the
-    // bodies being read take at 16 times this.
-    static constexpr size_t largestEditBody = 16 * 1024 * 1024;
     // The bound that applies to a body sent to the path.
-    static size_t largestBodyOfPath(const std::string& path);
+    static size_t mostBodyBytesOfPath(const std::string& path);
     // The connections served at once, streams of events among them.
     static constexpr int connectionThreads = 64;
-    // Streams of events open at once; more are refused with 503, so that
-    // the API keeps threads to answer on.
-    static constexpr int mostStreams = 32;
 
     // patchFile is where save writes and what reload reads, with plug-ins
     // named without a path looked up in pluginFolders, where a load
@@ -60,11 +52,8 @@ public:
     // ADDR:PORT: reason" in error, or why the token cannot be had.
     bool start(const std::string& address, int port, const CanvasAccessSettings& access, std::string& error);
 
-    // A log line longer than this travels shortened, as a value does.
-    static constexpr size_t longestLogLine = 1024;
-
     // What gives a copy of each line of a log to the canvas: it posts the
-    // line as a "log" event (one longer than longestLogLine shortened, with
+    // line as a "log" event (one longer than mostLogLineBytes shortened, with
     // "shortened": true). Any thread; it may outlive the server.
     std::function<void(const std::string& line)> logLines() const;
 

@@ -87,12 +87,12 @@ void ConnectionStream::received(const char* bytes, size_t size) {
     // Only the new bytes and the three before them can end the head: a head
     // that comes a byte at a time is not searched again and again.
     const size_t searchFrom = head_.size() < 3 ? 0 : head_.size() - 3;
-    head_.append(bytes, std::min(size, longestHead + 1 - head_.size()));
+    head_.append(bytes, std::min(size, mostHeadBytes + 1 - head_.size()));
     headWhole_ = head_.find("\r\n\r\n", searchFrom) != std::string::npos;
     if (headWhole_)
         requestEnd_ = requestLength(head_);
-    else if (head_.size() > longestHead)
-        requestEnd_ = longestHead;
+    else if (head_.size() > mostHeadBytes)
+        requestEnd_ = mostHeadBytes;
 }
 
 bool ConnectionStream::is_readable() const {

@@ -8,6 +8,7 @@
 
 #include "canvasserver/ArrivingConnections.h"
 #include "canvasserver/ArrivingRequest.h"
+#include "canvasserver/CanvasLimits.h"
 
 // The library's view of one connection, for a server that reads one request
 // on it (CanvasHttpServer). The request is read as it comes, at RequestPace,
@@ -15,15 +16,13 @@
 // library reads the head and decides on it (a refusal, the token) before it
 // waits for any body. The connection ends for the library after the
 // request's length, so that a request that names no body is read as one
-// with an empty body rather than waited on for more, and after longestHead
+// with an empty body rather than waited on for more, and after mostHeadBytes
 // bytes of a head that does not end. Each write waits at most its timeout;
 // a peer that has gone is not writable, so that a stream of events to a
 // closed tab ends at its next look. Every wait ends early once stopping()
 // turns true (it is asked every stopCheckInterval). Does not own the socket.
 class ConnectionStream : public httplib::Stream {
 public:
-    // The most bytes of a request's head.
-    static constexpr size_t longestHead = 16 * 1024;
     static constexpr std::chrono::milliseconds stopCheckInterval{100};
 
     ConnectionStream(socket_t socket, std::chrono::milliseconds writeTimeout, std::function<bool()> stopping,

@@ -90,5 +90,5 @@ std::string groupLabel(const json& edits) {
 std::string editLabel(const json& operation, const std::string& name) {
     const bool group = text(operation, "op") == "group";
     const std::string label = group ? groupLabel(operation["edits"]) : oneLabel(operation, name);
-    return label.size() > longestLabel ? shortenedText(label, longestLabel) : label;
+    return label.size() > mostLabelBytes ? shortenedText(label, mostLabelBytes) : label;
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <set>
 
+#include "canvasserver/CanvasLimits.h"
 #include "patch/LoadEdit.h"
 #include "patch/NoteEdits.h"
 #include "tarnel/JModuleObj.h"
@@ -14,10 +15,6 @@ std::unique_ptr<PatchEdit> editOfRequest(const json& body, const EditTarget& tar
                                          std::string& reason);
 
 namespace {
-
-// Bounded so that one request cannot hold the patch lock for long, yet a
-// paste of 20,000 modules with their links is one.
-constexpr size_t mostEditsInGroup = 100000;
 
 // The field as the type asked for; false with the reason when it is
 // missing or of another type.

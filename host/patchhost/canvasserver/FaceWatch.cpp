@@ -50,10 +50,11 @@ FaceWatch::FaceWatch(JPatch& patch, CanvasEvents& events)
     // Called under the patch lock, which the destructor holds when it takes
     // the observers away: no call outlives the watch.
     observers->broadcast = [&events](JModuleObj& module, int output) {
-        nlohmann::ordered_json value = {{"pin", pinName(module, output, true)}};
+        // "pin" is the API's documented key for the pin's full tag.
+        nlohmann::ordered_json value = {{"pin", fullTag(module, output, true)}};
         std::string text = formatJValue(readOutput(module, output));
-        if (text.size() > longestValue) {
-            value["value"] = shortenedText(text, longestValue);
+        if (text.size() > mostValueBytes) {
+            value["value"] = shortenedText(text, mostValueBytes);
             value["shortened"] = true;
         } else {
             value["value"] = std::move(text);

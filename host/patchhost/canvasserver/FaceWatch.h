@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvasserver/CanvasEvents.h"
+#include "canvasserver/CanvasLimits.h"
 #include "tarnel/JPatch.h"
 
 // Turns what the modules do into the canvas's events while it lives: a
@@ -13,14 +14,13 @@
 // "face" (repaints of one module close together are drawn once, at most
 // every paintInterval; a face the same as the one sent last is not sent
 // again), and every broadcast posts its output's value as "value" (a text
-// longer than longestValue shortened, as the page shows it, with
+// longer than mostValueBytes shortened, as the page shows it, with
 // "shortened": true; the whole is in the patch). It takes the host's
 // observers (hostside/JModuleHostSide.h). Made and destroyed on the main
 // thread holding the patch lock; its painter thread draws holding it.
 class FaceWatch {
 public:
     static constexpr std::chrono::milliseconds paintInterval{10};
-    static constexpr size_t longestValue = 1024;
 
     FaceWatch(JPatch& patch, CanvasEvents& events);
     ~FaceWatch();

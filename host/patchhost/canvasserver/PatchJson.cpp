@@ -52,6 +52,8 @@ std::string labelOf(JObject& label) {
     return text ? text->str() : std::string();
 }
 
+// A property of the sheet; its "type" is the API's documented key for its
+// kind, as a pin's "kind" is.
 json propertyJson(JObject& object) {
     if (auto* number = dynamic_cast<JIntegerProperty*>(&object))
         return {{"name", number->getName().str()},
@@ -70,6 +72,7 @@ json propertyJson(JObject& object) {
         json labels = json::array();
         for (int n = 0; n < choice->labels.size(); ++n) labels.push_back(labelOf(choice->labels[n]));
         return {{"name", choice->getName().str()},
+                // The API's documented word for a choice.
                 {"type", "switch"},
                 {"value", choice->value},
                 {"min", 0},
@@ -154,8 +157,8 @@ json moduleJson(JModuleObj& module, FaceForm face) {
 }
 
 json linkJson(JLinkObj& link) {
-    return {{"from", pinName(*link.from, link.output, true)},
-            {"to", pinName(*link.to, link.input, false)},
+    return {{"from", fullTag(*link.from, link.output, true)},
+            {"to", fullTag(*link.to, link.input, false)},
             {"value", formatJValue(readOutput(*link.from, link.output))}};
 }
 
@@ -209,8 +212,8 @@ json changeJson(JPatch& patch, const PatchChange& change) {
     }
     for (const LinkName& link : change.linked)
         for (const auto& made : patch.links())
-            if (pinName(*made->from, made->output, true) == link.first &&
-                pinName(*made->to, made->input, false) == link.second)
+            if (fullTag(*made->from, made->output, true) == link.first &&
+                fullTag(*made->to, made->input, false) == link.second)
                 linked.push_back(linkJson(*made));
     for (const LinkName& link : change.unlinked)
         unlinked.push_back({{"from", link.first}, {"to", link.second}});

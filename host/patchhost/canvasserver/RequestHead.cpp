@@ -20,13 +20,13 @@ size_t namedLength(const httplib::Request& request) {
 
 }  // namespace
 
-size_t largestBodyOf(const std::string& contentType, size_t largestBody) {
+size_t mostBodyBytesOf(const std::string& contentType, size_t mostBytes) {
     // The library takes the type by its beginning, as here.
     if (contentType.rfind(formType, 0) == 0) return CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH;
-    return largestBody;
+    return mostBytes;
 }
 
-bool isRefusedByHead(const httplib::Request& request, const CanvasAccess& access, size_t largestBody,
+bool isRefusedByHead(const httplib::Request& request, const CanvasAccess& access, size_t mostBytes,
                      int& status, std::string& reason) {
     status = 403;
     if (!isOwnRequest(request.get_header_value("Host"), request.get_header_value("Origin"),
@@ -49,7 +49,7 @@ bool isRefusedByHead(const httplib::Request& request, const CanvasAccess& access
         isRefusedStream(request.get_header_value("Accept"), request.get_header_value("Sec-Fetch-Mode"),
                         status, reason))
         return true;
-    size_t largest = largestBodyOf(request.get_header_value("Content-Type"), largestBody);
+    size_t largest = mostBodyBytesOf(request.get_header_value("Content-Type"), mostBytes);
     if (namedLength(request) > largest) {
         status = 413;
         reason = "the body is larger than " + std::to_string(largest) + " bytes";

@@ -11,18 +11,18 @@
 // body is waited for, so that a refused client makes the canvas read
 // nothing more.
 
-// The largest body that the server takes with a request of the type: its
-// largest, or the library's own smaller bound for a form's body, which it
+// The most bytes of a body that the server takes with a request of the type:
+// mostBytes, or the library's own smaller bound for a form's body, which it
 // applies to that type.
-size_t largestBodyOf(const std::string& contentType, size_t largestBody);
+size_t mostBodyBytesOf(const std::string& contentType, size_t mostBytes);
 
 // Why the request is refused, on the head's word: an origin or a host not
 // the canvas's own (RequestOrigin.h), a page of another site that asks for
 // the API, a request of the API without the token that access asks for, or
-// a body that names a length beyond largestBodyOf, a request for the stream
+// a body that names a length beyond mostBodyBytesOf, a request for the stream
 // of events that isRefusedStream refuses. False when it may go on,
 // and status and reason are then of no use.
-bool isRefusedByHead(const httplib::Request& request, const CanvasAccess& access, size_t largestBody,
+bool isRefusedByHead(const httplib::Request& request, const CanvasAccess& access, size_t mostBytes,
                      int& status, std::string& reason);
 
 // Why a request for the stream of events is not given one: the stream is

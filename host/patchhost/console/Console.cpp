@@ -175,7 +175,7 @@ bool Console::get(const std::vector<JWord>& words, std::string& reason) {
     PatchPin named;
     if (!findStatementPin(words, "get takes MODULE.OUTPUT", true, module, output, named, reason))
         return false;
-    std::string line = pinName(*module, output, true) + " " + formatJValue(readOutput(*module, output));
+    std::string line = fullTag(*module, output, true) + " " + formatJValue(readOutput(*module, output));
     // get reads outputs only; a name that is an input too says so.
     int input = JPatch::findInput(*module, named.pin);
     if (input >= 0) line += "  # output " + std::to_string(output) + ", not input " + std::to_string(input);

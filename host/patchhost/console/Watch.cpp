@@ -9,7 +9,6 @@ void printLine(std::string line) { JLineQueue::standardOutput().writeLine(std::m
 
 void watchModule(JModuleObj& module) {
     hostSide(module).setBroadcastObserver([](JModuleObj& sender, int output) {
-        printLine(pinName(sender, output, true) + " " +
-                  formatJValue(readOutput(sender, output)));
+        printLine(fullTag(sender, output, true) + " " + formatJValue(readOutput(sender, output)));
     });
 }

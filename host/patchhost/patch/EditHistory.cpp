@@ -16,7 +16,7 @@ bool EditHistory::perform(std::unique_ptr<PatchEdit> edit, std::string& reason, 
     }
     redoable_.clear();
     undoable_.push_back(Kept{std::move(undo), before, label.empty() ? "an edit" : std::move(label)});
-    if (undoable_.size() > editsKept) undoable_.erase(undoable_.begin());
+    if (undoable_.size() > mostEditsKept) undoable_.erase(undoable_.begin());
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "patch/PatchChange.h"
 #include "patch/PatchEdits.h"
+#include "patch/PatchLimits.h"
 
 // The edits made to a document, for undo and redo, and who hears of them.
 // The console and every tab of the canvas share one history: an undo takes
@@ -20,8 +21,6 @@ public:
     using Listener = std::function<void(const PatchChange& change)>;
     // Hears that the patch was saved as it is now, holding the patch lock.
     using SavedListener = std::function<void()>;
-
-    static constexpr size_t editsKept = 1000;
 
     explicit EditHistory(PatchDocument& document) : document_(document) {}
 

@@ -13,6 +13,6 @@ std::set<LinkName> linksAt(const JPatch& patch, const std::vector<std::string>& 
     };
     for (const auto& link : patch.links())
         if (among(*link->from) || among(*link->to))
-            found.insert({pinName(*link->from, link->output, true), pinName(*link->to, link->input, false)});
+            found.insert({fullTag(*link->from, link->output, true), fullTag(*link->to, link->input, false)});
     return found;
 }

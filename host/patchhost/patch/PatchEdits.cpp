@@ -77,7 +77,7 @@ bool linkByEnds(JPatch& patch, const LinkEnds& ends, std::string& reason) {
     return to && patch.link(*from, ends.output, *to, ends.input, reason);
 }
 
-// The module's name in a pin's name "MODULE.PIN".
+// The module's name in a pin's full tag "MODULE.TAG".
 std::string moduleOfPin(const JWord& pin) { return pin.text.substr(0, pin.text.rfind('.')); }
 
 class LinkEdit : public PatchEdit {

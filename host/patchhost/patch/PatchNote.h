@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fundor/PatchText.h"
+#include "patch/PatchLimits.h"
 
 // A note on the canvas: a box of text that a person placed there. A patch
 // file keeps each as a comment line of one shape, which a host that knows
@@ -20,12 +21,6 @@ struct PatchNote {
 };
 
 bool operator==(const PatchNote& a, const PatchNote& b);
-
-// The most bytes of a note's text that an edit gives it: a note is a few
-// lines, and the canvas's page holds every note in the patch.
-constexpr size_t mostNoteBytes = 10000;
-// The most notes that edits give a patch, for the same reason.
-constexpr size_t mostNotes = 1000;
 
 // A note of the document, by the name the canvas knows it by ("note1"): the
 // file keeps no names, so a note read has the number of its place among the

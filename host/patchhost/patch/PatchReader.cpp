@@ -14,6 +14,7 @@
 #include "hostside/GuardedCalls.h"
 #include "hostside/JModuleHostSide.h"
 #include "hostside/JPinNames.h"
+#include "patch/PatchLimits.h"
 #include "patch/Plugins.h"
 #include "patch/SettingCheck.h"
 #include "patch/SubpatchObj.h"
@@ -50,9 +51,7 @@ std::vector<std::string> tagsOf(JModuleObj& module, bool outputs) {
 
 // The pins a module has, for a pin that was not found among them, named as
 // a patch file may name them: "; its inputs are int, real, string", the
-// first listedPinsLimit of them.
-constexpr size_t listedPinsLimit = 12;
-
+// first mostPinsListed of them.
 std::string pinList(JModuleObj& module, bool outputs) {
     std::vector<int> pins;
     for (int n = 0; n < (outputs ? module.outputCount : module.inputCount); ++n) pins.push_back(n);
@@ -61,10 +60,10 @@ std::string pinList(JModuleObj& module, bool outputs) {
     const char* kind = outputs ? "outputs" : "inputs";
     if (pins.empty()) return std::string("; it has no ") + kind;
     std::string list = std::string("; its ") + kind + " are ";
-    for (size_t n = 0; n < pins.size() && n < listedPinsLimit; ++n)
+    for (size_t n = 0; n < pins.size() && n < mostPinsListed; ++n)
         list += (n ? ", " : "") + pinTag(module, pins[n], outputs);
-    if (pins.size() > listedPinsLimit)
-        list += " and " + std::to_string(pins.size() - listedPinsLimit) + " more";
+    if (pins.size() > mostPinsListed)
+        list += " and " + std::to_string(pins.size() - mostPinsListed) + " more";
     return list;
 }
 

@@ -32,7 +32,7 @@ void handOutValue(const JDataType& data, const JValue& value) {
 }
 
 JSubpatchPinObj::JSubpatchPinObj() {
-    declareSettings({JSetting::list("kind", &JSubpatchPinObj::kindChoice, subpatchPinKinds, 0)});
+    declareSettings({JSetting::choice("kind", &JSubpatchPinObj::kindChoice, subpatchPinKinds, 0)});
     width = pinModuleWidth;
     height = pinModuleHeight;
 }

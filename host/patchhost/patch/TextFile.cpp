@@ -11,11 +11,10 @@
 #include <climits>
 #include <cstring>
 
+#include "patch/PatchLimits.h"
+
 namespace {
 
-// How many links in a row are followed before the name counts as a loop,
-// as the kernel counts them.
-constexpr int linkFollowLimit = 40;
 // How long a write waits for a FIFO's reader to take more.
 constexpr std::chrono::milliseconds stalledReaderTimeout{2000};
 
@@ -42,7 +41,7 @@ bool followLinks(const std::string& path, std::string& file) {
         struct stat named;
         if (::lstat(file.c_str(), &named) != 0) return errno == ENOENT;
         if (!S_ISLNK(named.st_mode)) return true;
-        if (followed == linkFollowLimit) {
+        if (followed == mostLinksFollowed) {
             errno = ELOOP;
             return false;
         }

@@ -14,8 +14,8 @@ using json = nlohmann::json;
 namespace {
 
 // What the README gives as the bounds of the log lines that the canvas keeps.
-constexpr size_t longestLogLine = 1024;
-constexpr size_t logBytesReplayed = 256 * 1024;
+constexpr size_t mostLogLineBytes = 1024;
+constexpr size_t mostLogBytesReplayed = 256 * 1024;
 
 // A file read into a Print again and again: every read prints one long line.
 const char* const printedFilePatch =
@@ -72,7 +72,8 @@ TEST(CanvasLog, longLinesReachTheStreamsShortenedAndWhatIsReplayedToNewStreamsSt
         ASSERT_TRUE(stream->waitFor("patch", "data: {}", patienceTimeout));
         EXPECT_NE(stream->text().find(R"("line":"p.string \"aaaa)"), std::string::npos)
             << "the long lines are replayed, shortened";
-        EXPECT_LT(stream->text().size(), logBytesReplayed + 64 * 1024) << "the replay is bounded in bytes";
+        EXPECT_LT(stream->text().size(), mostLogBytesReplayed + 64 * 1024)
+            << "the replay is bounded in bytes";
     }
     const long after = residentKilobytes(host.process().pid());
     // Kept whole, the lines alone would take reads * textBytes, and as much
@@ -80,16 +81,16 @@ TEST(CanvasLog, longLinesReachTheStreamsShortenedAndWhatIsReplayedToNewStreamsSt
     if (memoryTellsWhatIsHeld) {
         EXPECT_LT(after - before, boundKilobytes) << before << " kB before, " << after << " kB after";
     }
-    EXPECT_LT(following.text().size(), static_cast<size_t>(reads) * 4 * longestLogLine)
+    EXPECT_LT(following.text().size(), static_cast<size_t>(reads) * 4 * mostLogLineBytes)
         << "a stream gets every line shortened";
 }
 
 TEST(CanvasLog, aNewStreamIsGivenTheLastLinesOnlyAsFarAsTheirBytesAreBounded) {
     // More lines near the longest than the bytes replayed hold.
-    constexpr size_t reads = 2 * logBytesReplayed / longestLogLine;
+    constexpr size_t reads = 2 * mostLogBytesReplayed / mostLogLineBytes;
     CanvasHost host(printedFilePatch, {"--console"});
     ASSERT_TRUE(host.started()) << host.process().errors();
-    host.folder().write("big.txt", std::string(2 * longestLogLine, 'a'));
+    host.folder().write("big.txt", std::string(2 * mostLogLineBytes, 'a'));
     for (size_t n = 0; n < reads; ++n) host.process().writeInput("send f.enabled 1\n");
     ASSERT_TRUE(doneUpTo(host, "read"));
     EventStream stream(host.port());
@@ -97,8 +98,8 @@ TEST(CanvasLog, aNewStreamIsGivenTheLastLinesOnlyAsFarAsTheirBytesAreBounded) {
     ASSERT_TRUE(doneUpTo(host, "done"));
     ASSERT_TRUE(stream.waitFor("patch", "data: {}", patienceTimeout));
     const std::string replayed = stream.text();
-    EXPECT_LT(replayed.size(), logBytesReplayed + 64 * 1024);
-    EXPECT_GT(replayed.size(), logBytesReplayed / 2) << "as many lines as the bound holds are replayed";
+    EXPECT_LT(replayed.size(), mostLogBytesReplayed + 64 * 1024);
+    EXPECT_GT(replayed.size(), mostLogBytesReplayed / 2) << "as many lines as the bound holds are replayed";
 }
 
 // What changes the patch, and how GET /api/patch shows it: the patch's JSON,

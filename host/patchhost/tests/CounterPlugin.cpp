@@ -15,9 +15,10 @@ public:
 
     Counter() {
         declarePins({{"in", JIntegerData::id}}, {{"out", JStringData::id}});
-        declareSettings({JSetting::integer("step", &Counter::step, 7, 1, 100).label("count step"),
-                         JSetting::yesNo("skipZero", &Counter::skipZero, false).label("skip zero"),
-                         JSetting::list("format", &Counter::format, {"decimal", "hex", "binary"}, decimal)});
+        declareSettings(
+            {JSetting::integer("step", &Counter::step, 7, 1, 100).label("count step"),
+             JSetting::yesNo("skipZero", &Counter::skipZero, false).label("skip zero"),
+             JSetting::choice("format", &Counter::format, {"decimal", "hex", "binary"}, decimal)});
     }
     const char* className() const override { return "Counter"; }
     JObject* clone() const override { return new Counter(*this); }

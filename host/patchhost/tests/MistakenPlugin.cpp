@@ -30,7 +30,7 @@ public:
 #elif defined(MISTAKE_BOUNDS_REVERSED)
         declareSettings({JSetting::real("factor", &Mistaken::factor, 0.5, 1, 0)});
 #elif defined(MISTAKE_LIST_WITHOUT_LABELS)
-        declareSettings({JSetting::list("format", &Mistaken::step, {}, 0)});
+        declareSettings({JSetting::choice("format", &Mistaken::step, {}, 0)});
 #else
         declarePins({{"in", JIntegerData::id}}, {{"out", JIntegerData::id}});
 #endif

@@ -12,12 +12,9 @@
 #include "hostside/JPinNames.h"
 #include "tarnel/JModuleObj.h"
 #include "tarnel/JModuleThread.h"
+#include "tarnel/TarnelLimits.h"
 
 namespace {
-
-// Deliveries nested deeper than this on one thread are a loop of links
-// without a break; going on would overflow the thread's stack.
-constexpr int deliveryDepthLimit = 1000;
 
 std::mutex hostObserversMutex;
 std::shared_ptr<const JModuleHostSide::HostObservers> hostObservers;
@@ -70,13 +67,13 @@ class JModuleHostSide::NestedBroadcast {
 public:
     NestedBroadcast(JModuleObj& module, int output) {
         ++depth_;
-        if (cutting_ || depth_ <= deliveryDepthLimit) return;
+        if (cutting_ || depth_ <= mostDeliveryDepth) return;
         cutting_ = true;
-        const std::string where = pinName(module, output, true);
+        const std::string where = fullTag(module, output, true);
         if (firstCutAt(where))
             JLineQueue::standardError().writeLine("a loop of links was cut at " + where +
                                                   ": deliveries nested deeper than " +
-                                                  std::to_string(deliveryDepthLimit));
+                                                  std::to_string(mostDeliveryDepth));
     }
     ~NestedBroadcast() {
         if (--depth_ == 0) cutting_ = false;

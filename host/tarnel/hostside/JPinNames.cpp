@@ -10,7 +10,7 @@ std::string pinTag(JModuleObj& module, int pin, bool isOutput) {
     return usable ? tag : std::to_string(pin);
 }
 
-std::string pinName(JModuleObj& module, int pin, bool isOutput) {
+std::string fullTag(JModuleObj& module, int pin, bool isOutput) {
     return hostSide(module).name() + "." + pinTag(module, pin, isOutput);
 }
 

@@ -12,8 +12,9 @@ class JModuleObj;
 // are the module's own).
 std::string pinTag(JModuleObj& module, int pin, bool isOutput);
 
-// "MODULE.PIN": the module's name, a dot and pinTag.
-std::string pinName(JModuleObj& module, int pin, bool isOutput);
+// "MODULE.TAG": the module's name, a dot and pinTag, the tag that names the
+// pin in the whole patch (a link's ends, the "pin" of the canvas's events).
+std::string fullTag(JModuleObj& module, int pin, bool isOutput);
 
 // The tag that the module declared for the pin, or null when it declared
 // none there; asks the module nothing, so it costs a call no more than a look.

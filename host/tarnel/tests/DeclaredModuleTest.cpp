@@ -23,7 +23,7 @@ public:
                          JSetting::real("factor", &DeclaredModule::factor, 0.5, 0, 1),
                          JSetting::text("title", &DeclaredModule::title, "none"),
                          JSetting::yesNo("on", &DeclaredModule::on, true),
-                         JSetting::list("mode", &DeclaredModule::mode, {"slow", "fast", "off"}, 1)},
+                         JSetting::choice("mode", &DeclaredModule::mode, {"slow", "fast", "off"}, 1)},
                         {"title", "count", "factor", "on", "mode"});
         x = 0;
         y = 0;

@@ -16,7 +16,7 @@ public:
                          JSetting::real("factor", &Counter::factor, 0.5, 0, 1),
                          JSetting::text("title", &Counter::title),
                          JSetting::yesNo("skipZero", &Counter::skipZero, false),
-                         JSetting::list("format", &Counter::format, {"decimal", "hex", "binary"}, 0)});
+                         JSetting::choice("format", &Counter::format, {"decimal", "hex", "binary"}, 0)});
     }
     const char* className() const override { return "Counter"; }
     JObject* clone() const override { return new Counter(*this); }

@@ -45,7 +45,7 @@ TEST(PinNames, aPinIsNamedByATagThatFindsItAgainAndOtherwiseByItsNumber) {
         JModuleObj* module = patch.add("m", std::make_unique<PinTable>(pins(c.tags), pins(c.tags)), error);
         ASSERT_NE(module, nullptr) << error;
         for (bool isOutput : {false, true}) {
-            std::string name = pinName(*module, c.pin, isOutput);
+            std::string name = fullTag(*module, c.pin, isOutput);
             EXPECT_EQ(name, c.expected) << c.name << (isOutput ? " (output)" : " (input)");
             const std::string tag = name.substr(2);
             EXPECT_EQ(isOutput ? JPatch::findOutput(*module, tag) : JPatch::findInput(*module, tag), c.pin)

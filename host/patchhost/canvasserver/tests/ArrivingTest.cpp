@@ -67,8 +67,8 @@ private:
 };
 
 TEST(ArrivingConnections, oneBeyondABoundEndsTheLongestWaitingOfThePeerThatHoldsMost) {
-    constexpr size_t ofOne = ArrivingConnections::mostOfOnePeer;
-    static_assert(ArrivingConnections::mostInAll == 2 * ofOne, "the cases fill the bound with two peers");
+    constexpr size_t ofOne = mostArrivingOfOnePeer;
+    static_assert(mostArrivingInAll == 2 * ofOne, "the cases fill the bound with two peers");
     struct Case {
         const char* name;
         std::vector<std::string> peers;  // in the order they come
@@ -97,7 +97,7 @@ TEST(ArrivingConnections, oneBeyondABoundEndsTheLongestWaitingOfThePeerThatHolds
 }
 
 TEST(ArrivingConnections, aConnectionWhoseRequestCameMakesRoom) {
-    const size_t count = ArrivingConnections::mostOfOnePeer + 1;
+    const size_t count = mostArrivingOfOnePeer + 1;
     Connections connections(count);
     ArrivingConnections arriving;
     for (size_t n = 0; n + 1 < count; ++n) arriving.arrive(connections.server(n), "a");

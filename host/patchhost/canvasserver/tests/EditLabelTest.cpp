@@ -73,7 +73,7 @@ TEST(EditLabel, saysWhatTheOperationDoesToWhat) {
 
 TEST(EditLabel, aLongNameIsShortened) {
     const std::string label = editLabel(remove(std::string(10000, 'm')), "");
-    EXPECT_LE(label.size(), longestLabel + std::string("…").size());
+    EXPECT_LE(label.size(), mostLabelBytes + std::string("…").size());
     EXPECT_EQ(label.rfind("removal of mmm", 0), 0u);
 }
 

@@ -25,8 +25,9 @@ class Counter : public JAddObj {
 public:
     Counter() {
         declarePins({{"in", JIntegerData::id}}, {{"count", JIntegerData::id}, {"text", JStringData::id}});
-        declareSettings({JSetting::yesNo("skipZero", &Counter::skipZero, false).label("leave zeros out"),
-                         JSetting::list("format", &Counter::format, {"decimal", "hex", "binary"}, decimal)});
+        declareSettings(
+            {JSetting::yesNo("skipZero", &Counter::skipZero, false).label("leave zeros out"),
+             JSetting::choice("format", &Counter::format, {"decimal", "hex", "binary"}, decimal)});
     }
     const char* className() const override { return "Counter"; }
     JObject* clone() const override { return new Counter(*this); }
