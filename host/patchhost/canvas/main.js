@@ -20,24 +20,28 @@ import {menuEntries, menuKind} from './menu-entries.js';
 import {attachMinimap, minimapPatchChanged} from './minimap.js';
 import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
-import {showClasses} from './palette.js';
+import {attachPalette, showClasses} from './palette.js';
 import {hideKeyHelp, toggleKeyHelp} from './key-help.js';
 import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
 import {addNoteOperation} from './note-edits.js';
 import {attachNotes, drawNotes, editNewNote, keepEditedNote} from './notes.js';
-import {attachPointer, cancelGesture, pointerClient, pointerPoint} from './pointer.js';
+import {attachPointer} from './pointer.js';
+import {PointerState} from './pointer-state.js';
 import {attachQuickAdd, openQuickAdd} from './quick-add.js';
 import * as scene from './scene.js';
 import {Selection, linkItem, moduleItem} from './selection.js';
 import {applyPending, closeSheet, openSheet, refreshSheet} from './sheet.js';
 import {attachToolbar, snapOn} from './toolbar.js';
 import {showUnsaved} from './unsaved.js';
-import * as view from './view.js';
+import {View} from './view.js';
 
 const model = new PatchModel();
 const selection = new Selection();
-scene.attach(model, selection);
-attachMinimap(model);
+const canvas = document.getElementById('canvas');
+const view = new View(canvas, document.getElementById('view'));
+scene.attach(model, selection, view);
+attachMinimap(model, view);
+attachPalette(view);
 
 // One read of the patch at a time; a change meanwhile asks for one more.
 let fetching = null;
@@ -221,7 +225,7 @@ function linkSelected() {
 
 // Quick-add opens at the given point, or where the pointer is over the
 // canvas, or in the middle of the view; a class goes there.
-function quickAdd(text, client = pointerClient()) {
+function quickAdd(text, client = pointer.lastClient) {
     const at = client ?? view.clientPoint(view.middle());
     openQuickAdd(text, at, view.patchPoint(at.x, at.y));
 }
@@ -271,7 +275,7 @@ function addNote(client) {
         .catch(() => {});
 }
 
-attachNotes(model, {edit, snap: snapOn});
+attachNotes(model, {edit, snap: snapOn}, view);
 
 const menuOperations = {
     'open sheet': () => showSheet(selection.modules()[0], true),
@@ -324,7 +328,7 @@ document.getElementById('sheet-panel').addEventListener('keydown', (event) => {
     (document.querySelector(`[data-module="${CSS.escape(name)}"]`) ?? document.getElementById('canvas')).focus();
 });
 
-attachPointer(model, {
+const pointer = new PointerState({model, scene, view, canvas}, {
     movedWith: (name) => (selection.has(moduleItem(name)) ? selection.modules() : [name]),
     move,
     link: ({from, to}) => edit({op: 'link', from, to}, () => `linked ${from} ${to}`).catch(() => {}),
@@ -343,11 +347,12 @@ attachPointer(model, {
     quickAdd,
     contextMenu,
 });
+attachPointer(pointer);
 
 attachKeys({
     remove: () => removeSelection(),
     escape: () => {
-        if (!cancelGesture() && !hideKeyHelp()) select([]);
+        if (!pointer.cancelGesture() && !hideKeyHelp()) select([]);
     },
     selectAll,
     nudge: (dx, dy, far) => {
@@ -371,7 +376,7 @@ attachClipboard({
     copiedText,
     copied: () => say(`copied ${copiedCount()}`),
     cut: () => removeSelection((count) => `cut ${count}`),
-    paste: (text) => pasteText(text, pointerPoint() ?? view.middle()),
+    paste: (text) => pasteText(text, pointer.lastPoint ?? view.middle()),
 });
 
 // A save applies the fields being edited first (a note's text among them);
