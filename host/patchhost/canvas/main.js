@@ -19,68 +19,50 @@ import {appendLog, clearLog} from './log.js';
 import {menuEntries, menuKind} from './menu-entries.js';
 import {attachMinimap, minimapPatchChanged} from './minimap.js';
 import {PatchModel} from './model.js';
+import {PatchReading} from './patch-reading.js';
 import {refuse, say} from './notice.js';
-import {showClasses} from './palette.js';
+import {attachPalette, showClasses} from './palette.js';
 import {hideKeyHelp, toggleKeyHelp} from './key-help.js';
 import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
 import {addNoteOperation} from './note-edits.js';
 import {attachNotes, drawNotes, editNewNote, keepEditedNote} from './notes.js';
-import {attachPointer, cancelGesture, pointerClient, pointerPoint} from './pointer.js';
+import {attachPointer} from './pointer.js';
+import {PointerState} from './pointer-state.js';
 import {attachQuickAdd, openQuickAdd} from './quick-add.js';
 import * as scene from './scene.js';
 import {Selection, linkItem, moduleItem} from './selection.js';
 import {applyPending, closeSheet, openSheet, refreshSheet} from './sheet.js';
+import {StreamNotices} from './stream-notices.js';
 import {attachToolbar, snapOn} from './toolbar.js';
 import {showUnsaved} from './unsaved.js';
-import * as view from './view.js';
+import {View} from './view.js';
 
 const model = new PatchModel();
 const selection = new Selection();
-scene.attach(model, selection);
-attachMinimap(model);
+const canvas = document.getElementById('canvas');
+const view = new View(canvas, document.getElementById('view'));
+scene.attach(model, selection, view);
+attachMinimap(model, view);
+attachPalette(view);
 
-// One read of the patch at a time; a change meanwhile asks for one more.
-let fetching = null;
-let again = false;
-let drawnOnce = false;
-// Changes that came while the patch was being read, applied after it.
-let waiting = [];
+const reading = new PatchReading(model, {
+    fetchPatch: api.fetchPatch,
+    loaded: afterLoad,
+    failed: (failure) => refuse(`cannot read the patch: ${failure.message}`),
+});
+const refresh = () => reading.refresh();
 
-function refresh() {
-    if (fetching) {
-        again = true;
-        return fetching;
-    }
-    fetching = (async () => {
-        do {
-            again = false;
-            waiting = [];
-            try {
-                const patch = await api.fetchPatch();
-                model.load(patch);
-                showFileChanged(patch.fileChanged);
-                for (const change of waiting) if (model.apply(change) === 'behind') again = true;
-                afterLoad();
-            } catch (failure) {
-                refuse(`cannot read the patch: ${failure.message}`);
-            }
-        } while (again);
-        waiting = [];
-        fetching = null;
-    })();
-    return fetching;
-}
-
-function afterLoad() {
+function afterLoad(patch, first) {
+    showFileChanged(patch.fileChanged);
     selection.prune(model);
     view.setPatchBox(model.bounds());
-    if (!drawnOnce) view.fit(model.bounds());
+    if (first) view.fit(model.bounds());
     scene.redrawAll();
     drawNotes();
     minimapPatchChanged();
     showClasses(model.classes, add);
     showUnsaved(model.unsaved);
-    markFirstDraw();
+    if (first) markFirstDraw();
     refreshSheet((name) => model.modules.has(name));
 }
 
@@ -88,23 +70,12 @@ function afterLoad() {
 // "canvas-drawn" once it is in the page, "canvas-shown" after the frame that
 // lays it out and paints it.
 function markFirstDraw() {
-    if (drawnOnce) return;
-    drawnOnce = true;
     performance.mark('canvas-drawn');
     requestAnimationFrame(() => setTimeout(() => performance.mark('canvas-shown')));
 }
 
 function changed(change) {
-    if (fetching) {
-        waiting.push(change);
-        return;
-    }
-    const result = model.apply(change);
-    if (result === 'behind') {
-        refresh();
-        return;
-    }
-    if (result !== 'applied') return;
+    if (reading.changed(change) !== 'applied') return;
     selection.prune(model);
     scene.changed(change);
     if (change.notes) drawNotes();
@@ -136,15 +107,7 @@ function editAll(operations, done) {
     return step ? edit(step, done) : Promise.resolve(null);
 }
 
-// Says when the stream of events is refused or cut, and when it is back; the
-// toolbar shows whether the host is reachable.
-let streamLost = false;
-function connectionChanged(state) {
-    if (state.open || state.reason) showConnection(state.open ? 'open' : 'lost');
-    if (!state.open && state.reason) refuse(state.reason);
-    if (state.open && streamLost) say('the stream of events is back');
-    streamLost = !state.open && Boolean(state.reason);
-}
+const streamNotices = new StreamNotices({show: showConnection, refuse, say});
 
 function add(className, x, y) {
     edit({op: 'add', class: className, x, y}, (reply) => `added ${reply.name}`)
@@ -221,7 +184,7 @@ function linkSelected() {
 
 // Quick-add opens at the given point, or where the pointer is over the
 // canvas, or in the middle of the view; a class goes there.
-function quickAdd(text, client = pointerClient()) {
+function quickAdd(text, client = pointer.lastClient) {
     const at = client ?? view.clientPoint(view.middle());
     openQuickAdd(text, at, view.patchPoint(at.x, at.y));
 }
@@ -271,7 +234,7 @@ function addNote(client) {
         .catch(() => {});
 }
 
-attachNotes(model, {edit, snap: snapOn});
+attachNotes(model, {edit, snap: snapOn}, view);
 
 const menuOperations = {
     'open sheet': () => showSheet(selection.modules()[0], true),
@@ -324,7 +287,7 @@ document.getElementById('sheet-panel').addEventListener('keydown', (event) => {
     (document.querySelector(`[data-module="${CSS.escape(name)}"]`) ?? document.getElementById('canvas')).focus();
 });
 
-attachPointer(model, {
+const pointer = new PointerState({model, scene, view, canvas}, {
     movedWith: (name) => (selection.has(moduleItem(name)) ? selection.modules() : [name]),
     move,
     link: ({from, to}) => edit({op: 'link', from, to}, () => `linked ${from} ${to}`).catch(() => {}),
@@ -343,11 +306,12 @@ attachPointer(model, {
     quickAdd,
     contextMenu,
 });
+attachPointer(pointer);
 
 attachKeys({
     remove: () => removeSelection(),
     escape: () => {
-        if (!cancelGesture() && !hideKeyHelp()) select([]);
+        if (!pointer.cancelGesture() && !hideKeyHelp()) select([]);
     },
     selectAll,
     nudge: (dx, dy, far) => {
@@ -371,7 +335,7 @@ attachClipboard({
     copiedText,
     copied: () => say(`copied ${copiedCount()}`),
     cut: () => removeSelection((count) => `cut ${count}`),
-    paste: (text) => pasteText(text, pointerPoint() ?? view.middle()),
+    paste: (text) => pasteText(text, pointer.lastPoint ?? view.middle()),
 });
 
 // A save applies the fields being edited first (a note's text among them);
@@ -419,7 +383,7 @@ listen({
         if (model.setValue(data.pin, data.value)) scene.valueChanged(data.pin, data.value);
     },
     log: (data) => appendLog(data.line),
-    connection: connectionChanged,
+    connection: (state) => streamNotices.changed(state),
     reconnected: () => {
         clearLog();
         refresh();

@@ -4,7 +4,6 @@
 // middle. The patch's drawing is kept until the patch changes, so that a pan
 // draws only the rectangle anew.
 import {isBeyondView, mapFrame, panToCentre, toPatch, viewRectangle} from './minimap-frame.js';
-import * as view from './view.js';
 
 const mapWidth = 200;
 const mapHeight = 150;
@@ -19,6 +18,7 @@ const context = map.getContext('2d');
 const drawing = document.createElement('canvas');
 
 let model = null;
+let view = null;
 let frame = null;
 let patchBox = null;  // the modules' box, as of the last change of the patch
 let patchDrawn = false;
@@ -90,8 +90,9 @@ function panTo(event) {
     view.panBy(dx, dy);
 }
 
-export function attachMinimap(patchModel) {
+export function attachMinimap(patchModel, patchView) {
     model = patchModel;
+    view = patchView;
     view.onViewChange(schedule);
     new ResizeObserver(schedule).observe(document.getElementById('stage'));
     map.addEventListener('pointerdown', (event) => {

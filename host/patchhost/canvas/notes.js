@@ -4,7 +4,6 @@
 // Esc drops it), Delete removes it. A note stays where it was dropped until
 // the host's change places it there; a refused edit puts it back.
 import {moveNoteOperation, noteTextOperation, removeNoteOperation, resizeNoteOperation} from './note-edits.js';
-import * as view from './view.js';
 
 const svgNamespace = 'http://www.w3.org/2000/svg';
 const htmlNamespace = 'http://www.w3.org/1999/xhtml';
@@ -17,6 +16,7 @@ const gripSize = 10;  // the corner that resizes, in patch units
 
 let model = null;
 let actions = null;
+let view = null;
 let editing = null;  // {name, field} while a note's text is edited
 let dragging = null;  // {note, node, resizing, start: {x, y}, dx, dy}
 let editWhenDrawn = null;  // the name of a new note, to edit once it is drawn
@@ -174,9 +174,10 @@ function keyDown(event) {
 }
 
 // actions: {edit(operation, done) -> Promise, snap() -> whether to snap to the grid}
-export function attachNotes(patchModel, noteActions) {
+export function attachNotes(patchModel, noteActions, patchView) {
     model = patchModel;
     actions = noteActions;
+    view = patchView;
     layer.addEventListener('pointerdown', pointerDown);
     layer.addEventListener('pointermove', pointerMove);
     layer.addEventListener('pointerup', pointerUp);

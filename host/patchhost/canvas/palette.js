@@ -3,14 +3,16 @@
 // field, for the first entry shown), adds a module of that class in the
 // middle of the view; an entry dragged onto the canvas adds it where it is
 // dropped.
-import * as view from './view.js';
-
 const list = document.getElementById('palette-entries');
 const filter = document.querySelector('[data-palette-filter]');
 const svg = document.getElementById('canvas');
 const clickSlop = 3;
 let shown = '';
 let addClass = null;
+let view = null;
+
+// The view whose middle, or whose point under a drop, a new module goes to.
+export function attachPalette(patchView) { view = patchView; }
 
 // add(className, x, y) places a new module with its top left corner at x, y.
 export function showClasses(classes, add) {

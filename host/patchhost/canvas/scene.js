@@ -13,7 +13,6 @@ import {labelBox, placeLabels, shortened} from './labels.js';
 import {splitPin} from './model.js';
 import {drawOverview, forgetOverview, showOverview} from './overview.js';
 import {boxesTouch, linkItem, moduleItem} from './selection.js';
-import * as view from './view.js';
 
 const svgNamespace = 'http://www.w3.org/2000/svg';
 const svg = document.getElementById('canvas');
@@ -32,6 +31,7 @@ const facesAheadShare = 0.5;  // of the screen beyond the faces wanted, read wit
 
 let model = null;
 let selection = null;
+let view = null;
 const moduleNodes = new Map();  // name -> {node, module} as drawn
 const linkNodes = new Map();    // key -> {node, link}
 const offsets = new Map();      // name -> {dx, dy}: shown moved while dragged or until the host moves it
@@ -40,9 +40,10 @@ let linkTargets = null;         // while a link is dragged: the pins it may end 
 let labelsScheduled = false;
 let drawing = 'faces';          // how the modules are drawn now (drawing.js)
 
-export function attach(patchModel, patchSelection) {
+export function attach(patchModel, patchSelection, patchView) {
     model = patchModel;
     selection = patchSelection;
+    view = patchView;
     view.onViewChange(schedule);
     new ResizeObserver(schedule).observe(svg);
     attachFaces(model, faceChanged);
