@@ -766,8 +766,10 @@ def selection_and_clipboard(canvas, context):
                         "y": background_point(canvas)[1] - 100})
         canvas.keys(CONTROL + "v")
         canvas.wait_for_element(link("on1.out page1.enabled"))
-        if canvas.selected() != ["on1", "page1"]:
-            raise CheckFailed(f"the pasted modules are not the selection: {canvas.selected()}")
+        # The stream may draw the pasted modules before the paste's reply selects them.
+        canvas.wait("the pasted modules as the selection",
+                    "return [...document.querySelectorAll('[data-selected]')]"
+                    ".map(n => n.dataset.module ?? n.dataset.link).sort().join() === 'on1,page1'")
 
     def patch_text_from_a_file_pastes_in():
         copy_from_a_field("module extra Print 10 10 90 60\n")
