@@ -21,6 +21,7 @@ import {attachMinimap, minimapPatchChanged} from './minimap.js';
 import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
 import {showClasses} from './palette.js';
+import {attachSubpatchView} from './subpatch-navigation.js';
 import {hideKeyHelp, toggleKeyHelp} from './key-help.js';
 import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
 import {addNoteOperation} from './note-edits.js';
@@ -57,12 +58,14 @@ function refresh() {
             waiting = [];
             try {
                 const patch = await api.fetchPatch();
+                patchShown(patch);
                 model.load(patch);
                 showFileChanged(patch.fileChanged);
                 for (const change of waiting) if (model.apply(change) === 'behind') again = true;
                 afterLoad();
             } catch (failure) {
-                refuse(`cannot read the patch: ${failure.message}`);
+                if (instanceGone(failure)) again = true;
+                else refuse(`cannot read the patch: ${failure.message}`);
             }
         } while (again);
         waiting = [];
@@ -95,6 +98,12 @@ function markFirstDraw() {
 }
 
 function changed(change) {
+    // A change told is of the outer patch: the instance's is read again.
+    if (showsInstance()) {
+        model.unsaved = change.unsaved;
+        refresh();
+        return;
+    }
     if (fetching) {
         waiting.push(change);
         return;
@@ -315,6 +324,16 @@ function showSheet(name, focus = false) {
         .catch((failure) => refuse(failure.message));
 }
 
+const {patchShown, instanceGone, showsInstance, openModule} = attachSubpatchView({
+    refresh: () => {
+        select([]);
+        return refresh().then(fit);
+    },
+    openSheet: showSheet,
+    refused: refuse,
+    unsaved: () => model.unsaved,
+});
+
 // Esc in the sheet closes it (a field being edited is left as it was) and
 // gives the focus back to its module.
 document.getElementById('sheet-panel').addEventListener('keydown', (event) => {
@@ -340,6 +359,7 @@ attachPointer(model, {
         scene.selectionChanged();
     },
     openSheet: showSheet,
+    open: (name) => openModule(name),
     quickAdd,
     contextMenu,
 });

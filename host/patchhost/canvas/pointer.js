@@ -1,8 +1,9 @@
 // The pointer on the canvas: what is under it (the pin nearest it comes
 // first), the gestures of gesture-machine.js carried out, the pin's name,
 // kind and value shown at once on hover, the wheel's zoom, and on touch a
-// pinch that zooms and a long press or double tap that opens the sheet; a
-// double click on the background opens quick-add there, and a right click
+// pinch that zooms and a long press that opens the sheet; a double click (a
+// double tap) on a module opens it (open: an instance shows its patch, any
+// other its sheet), on the background quick-add there, and a right click
 // the context menu.
 import {GestureMachine} from './gesture-machine.js';
 import {nearest, wheelPixels} from './geometry.js';
@@ -177,7 +178,7 @@ export function attachPointer(patchModel, gestureActions) {
     });
     svg.addEventListener('dblclick', (event) => {
         const target = targetAt(event);
-        if (target.kind === 'module') actions.openSheet(target.name);
+        if (target.kind === 'module') actions.open(target.name);
         if (target.kind === 'background') actions.quickAdd('', {x: event.clientX, y: event.clientY});
     });
     // A pin's menu is its module's.
@@ -249,7 +250,7 @@ function tapped(event) {
     const now = performance.now();
     if (now - lastTap < doubleTap) {
         const target = targetAt(event);
-        if (target.kind === 'module') actions.openSheet(target.name);
+        if (target.kind === 'module') actions.open(target.name);
         lastTap = 0;
     } else {
         lastTap = now;
