@@ -21,6 +21,7 @@ import {attachMinimap, minimapPatchChanged} from './minimap.js';
 import {PatchModel} from './model.js';
 import {refuse, say} from './notice.js';
 import {showClasses} from './palette.js';
+import {askSubpatchName} from './subpatch-maker.js';
 import {attachSubpatchView} from './subpatch-navigation.js';
 import {hideKeyHelp, toggleKeyHelp} from './key-help.js';
 import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
@@ -289,6 +290,8 @@ const menuOperations = {
     cut: () => document.execCommand('cut'),
     delete: () => removeSelection(),
     'zoom to selection': zoomToSelection,
+    'make subpatch': (client) => askSubpatchName(client, selection.modules(),
+                                                 {edit, selected: (name) => select([moduleItem(name)])}),
     link: linkSelected,
     'add module': (client) => quickAdd('', client),
     'add note': addNote,

@@ -3,6 +3,7 @@
 #include <climits>
 #include <set>
 
+#include "canvasserver/SubpatchApi.h"
 #include "patch/LoadEdit.h"
 #include "patch/NoteEdits.h"
 #include "tarnel/JModuleObj.h"
@@ -248,6 +249,7 @@ std::unique_ptr<PatchEdit> editOfRequest(const json& body, const EditTarget& tar
         return noteFields(body, change, reason) ? changeNoteEdit(text, std::move(change)) : nullptr;
     }
     if (op == "group") return groupOfRequest(body, target, reason);
+    if (op == "makeSubpatch") return subpatchFromSelectionOfRequest(body, target.patch, name, reason);
     if (reason.empty()) reason = "unknown operation '" + op + "'";
     return nullptr;
 }

@@ -2,6 +2,8 @@
 // through canvas_subpatches.py.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CanvasSupport.h"
 #include "testing/ClientPrograms.h"
 
@@ -60,6 +62,22 @@ TEST_F(CanvasSubpatchPage, anInstanceOpensWithItsValuesNestedEditedInsideAndTheB
     EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
     // The 7 sent went through both instances.
     EXPECT_TRUE(host.process().waitForLine("f1/inner/pr.int 7", patienceTimeout)) << host.process().output();
+}
+
+TEST_F(CanvasSubpatchPage,
+       aSelectionBecomesAnInstanceOfANewFileFromTheMenuThatValuesFlowThroughAndAnUndoTakesBack) {
+    CanvasHost host(
+        "load doubler\n"
+        "module n Integer 40 40 80 40\n  value 5\n"
+        "module d Doubler 200 40 100 50\n"
+        "module e Doubler 200 160 100 50\n"
+        "module p Print 400 40 90 60\n"
+        "link n.out d.in\nlink d.out e.in\nlink e.out p.int\n");
+    ASSERT_TRUE(host.started()) << host.process().errors();
+    ClientRun run = scenario("making", host);
+    EXPECT_TRUE(run.succeeded()) << run.output << run.errors;
+    EXPECT_TRUE(host.process().waitForLine("p.int 24", patienceTimeout)) << host.process().output();
+    EXPECT_FALSE(std::filesystem::exists(host.folder().path("quad.patch"))) << "the undo took the file away";
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
-from canvas_checks import CONTROL, Canvas  # noqa: E402
+from canvas_checks import CONTROL, ENTER, Canvas  # noqa: E402
 from webdriver import CheckFailed, browser, run_checks  # noqa: E402
 
 WAIT = 10.0
@@ -115,7 +115,47 @@ def opening(canvas, context):
             the_breadcrumb_goes_back_a_step_and_to_the_outer_patch]
 
 
-SCENARIOS = {scenario.__name__: scenario for scenario in [opening]}
+def making(canvas, context):
+    """An Integer "n" (5) through the Doublers "d" and "e" into a Print "p"; d and e become the subpatch
+    "quad"."""
+
+    def two_selected_modules_become_one_instance_of_the_class_named_in_the_menu():
+        shown(canvas, ["d", "e", "n", "p"])
+        canvas.click(canvas.centre('[data-module="d"] .frame'))
+        canvas.with_shift(canvas.click_steps(canvas.centre('[data-module="e"] .frame')))
+        if canvas.selected() != ["d", "e"]:
+            raise CheckFailed(f"selected: {canvas.selected()!r}")
+        point = canvas.centre('[data-module="d"] .frame')
+        canvas.pointer({"type": "pointerMove", "origin": "viewport", "x": point[0], "y": point[1]},
+                       {"type": "pointerDown", "button": 2}, {"type": "pointerUp", "button": 2})
+        canvas.wait_for_element('[data-context-menu="selection"] [data-menu-item="make subpatch"]')
+        canvas.click(canvas.centre('[data-context-menu] [data-menu-item="make subpatch"]'))
+        canvas.wait_for_element("[data-subpatch-name]:focus")
+        canvas.keys(*"quad", ENTER)
+        shown(canvas, ["n", "p", "quad1"])
+        canvas.wait("quad1 selected", "return document.querySelector('[data-module=\"quad1\"]')"
+                    "?.hasAttribute('data-selected')")
+        links = sorted(canvas.js("return [...document.querySelectorAll('[data-link]')].map(l => l.dataset.link)"))
+        if links != ["n.out quad1.in1", "quad1.out1 p.int"]:
+            raise CheckFailed(f"the links: {links!r}")
+
+    def values_flow_through_the_instance():
+        canvas.edit({"op": "value", "module": "n", "value": 6})
+        canvas.wait("24 out of quad1", "return document.querySelector('[data-pin=\"quad1.out1\"]')"
+                    "?.getAttribute('data-value') === '24'")
+
+    def an_undo_takes_it_all_back():
+        canvas.keys(CONTROL + "z")  # the value
+        canvas.keys(CONTROL + "z")
+        shown(canvas, ["d", "e", "n", "p"])
+        if "quad" in host_patch(canvas, "faces=none")["classes"]:
+            raise CheckFailed("the palette still offers quad")
+
+    return [two_selected_modules_become_one_instance_of_the_class_named_in_the_menu,
+            values_flow_through_the_instance, an_undo_takes_it_all_back]
+
+
+SCENARIOS = {scenario.__name__: scenario for scenario in [opening, making]}
 
 
 def main(scenario, chromedriver, chromium, profile, url):
