@@ -92,35 +92,47 @@ std::string pinModuleText(const CrossingPin& pin, const char* className, double 
            entryLine("kind", pin.kind);
 }
 
-bool draftOf(PatchDocument& document, const std::vector<std::string>& names, const std::string& className,
-             const std::string& instance, Draft& draft, std::string& reason) {
-    const std::set<std::string> selected(names.begin(), names.end());
+struct Box {
+    double left = 0, top = 0, bottom = 0;
+};
+
+// The selected modules' lines, moved so that the box about them starts
+// below the row of Inlets, and that box (before they moved).
+bool movedModuleLines(PatchDocument& document, const std::set<std::string>& selected, std::string& lines,
+                      Box& box, std::string& reason) {
     std::vector<JModuleObj*> modules;
-    for (const std::string& name : names) {
-        JModuleObj* module = document.patch.find(name);
-        if (!module) {
+    for (const std::string& name : selected) {
+        modules.push_back(document.patch.find(name));
+        if (!modules.back()) {
             reason = "no module named '" + name + "'";
             return false;
         }
-        modules.push_back(module);
     }
-    double left = modules[0]->x, top = modules[0]->y, bottom = modules[0]->y + modules[0]->height;
+    box = {modules[0]->x, modules[0]->y, modules[0]->y + modules[0]->height};
     for (JModuleObj* module : modules) {
-        left = std::min<double>(left, module->x);
-        top = std::min<double>(top, module->y);
-        bottom = std::max<double>(bottom, module->y + module->height);
+        box.left = std::min<double>(box.left, module->x);
+        box.top = std::min<double>(box.top, module->y);
+        box.bottom = std::max<double>(box.bottom, module->y + module->height);
     }
-    std::string lines, links;
     for (JModuleObj* module : document.patch.modules()) {
         if (!selected.count(hostSide(*module).name())) continue;
         JOutputStream content;
         if (!moduleContent(document, *module, content, reason)) return false;
         PatchPlace place = placeOf(*module);
-        place.x += margin - left;
-        place.y += pinRowHeight + margin - top;
+        place.x += margin - box.left;
+        place.y += pinRowHeight + margin - box.top;
         lines += moduleLine(hostSide(*module).name(), module->className(), place);
         for (const auto& [key, value] : content.entries()) lines += entryLine(key, value);
     }
+    return true;
+}
+
+bool draftOf(PatchDocument& document, const std::vector<std::string>& names, const std::string& className,
+             const std::string& instance, Draft& draft, std::string& reason) {
+    const std::set<std::string> selected(names.begin(), names.end());
+    std::string lines, links;
+    Box box;
+    if (!movedModuleLines(document, selected, lines, box, reason)) return false;
     std::vector<CrossingPin> inlets, outlets;
     std::vector<std::unique_ptr<PatchEdit>> relinks;
     for (const auto& link : document.patch.links()) {
@@ -151,12 +163,12 @@ bool draftOf(PatchDocument& document, const std::vector<std::string>& names, con
     for (size_t n = 0; n < inlets.size(); ++n)
         draft.text += pinModuleText(inlets[n], "Inlet", margin + pinSpacing * n, margin);
     draft.text += lines;
-    const double outletRow = pinRowHeight + margin + (bottom - top) + margin * 4;
+    const double outletRow = pinRowHeight + margin + (box.bottom - box.top) + margin * 4;
     for (size_t n = 0; n < outlets.size(); ++n)
         draft.text += pinModuleText(outlets[n], "Outlet", margin + pinSpacing * n, outletRow);
     draft.text += links;
     for (const std::string& name : names) draft.replacement.push_back(removeModuleEdit(name));
-    draft.replacement.push_back(addModuleEdit(className, instance, left, top));
+    draft.replacement.push_back(addModuleEdit(className, instance, box.left, box.top));
     for (auto& relink : relinks) draft.replacement.push_back(std::move(relink));
     return true;
 }
