@@ -23,14 +23,18 @@ async function call(method, path, body) {
     return data;
 }
 
+import {insideOperation, outsideReply, patchQuery} from './subpatch-view.js';
+
 // The patch without its faces, which are read for the part in view
 // (fetchFaces): a patch of many modules is shown sooner. The page makes each
 // pin's element from the table of pins: the faces need not hold them.
-export const fetchPatch = () => call('GET', '/api/patch?faces=none');
+// Inside an instance, the patch of that instance and edits of its file
+// (subpatch-view.js).
+export const fetchPatch = () => call('GET', `/api/patch?${patchQuery()}`);
 export const fetchFaces = ({left, top, right, bottom}) =>
     call('GET', `/api/faces?left=${left}&top=${top}&right=${right}&bottom=${bottom}`);
 export const fetchSheet = (module) => call('GET', `/api/modules/${encodeURIComponent(module)}/sheet`);
-export const edit = (operation) => call('POST', '/api/edit', operation);
+export const edit = (operation) => call('POST', '/api/edit', insideOperation(operation)).then(outsideReply);
 export const undo = () => call('POST', '/api/undo');
 export const redo = () => call('POST', '/api/redo');
 export const save = (overwrite) => call('POST', '/api/save', overwrite ? {overwrite: true} : undefined);

@@ -60,6 +60,7 @@ export const gestures = [
     {shown: 'drag a palette entry', does: 'adds its class where it is dropped'},
     {shown: 'right click', does: 'the menu of what is under the pointer, with the keys of its operations'},
     {shown: 'double click a module, long press, double tap', does: 'opens its sheet'},
+    {shown: 'double click an instance of a patch file', does: 'shows the patch it runs: the breadcrumb above leads back'},
     {shown: 'double click the background', does: 'quick-add there'},
     {shown: 'right click the background, Add a note here', does: 'a note there, its text edited at once'},
     {shown: 'drag a note, or its corner', does: 'moves it, or resizes it'},

@@ -22,6 +22,8 @@ import {PatchModel} from './model.js';
 import {PatchReading} from './patch-reading.js';
 import {refuse, say} from './notice.js';
 import {attachPalette, showClasses} from './palette.js';
+import {askSubpatchName} from './subpatch-maker.js';
+import {attachSubpatchView} from './subpatch-navigation.js';
 import {hideKeyHelp, toggleKeyHelp} from './key-help.js';
 import {attachKeys, nudgeFarStep, nudgeStep} from './keys.js';
 import {addNoteOperation} from './note-edits.js';
@@ -46,9 +48,14 @@ attachMinimap(model, view);
 attachPalette(view);
 
 const reading = new PatchReading(model, {
-    fetchPatch: api.fetchPatch,
+    fetchPatch: async () => {
+        const patch = await api.fetchPatch();
+        patchShown(patch);
+        return patch;
+    },
     loaded: afterLoad,
-    failed: (failure) => refuse(`cannot read the patch: ${failure.message}`),
+    // An instance that went while it was shown: the patch around it is read.
+    failed: (failure) => (instanceGone(failure) ? refresh() : refuse(`cannot read the patch: ${failure.message}`)),
 });
 const refresh = () => reading.refresh();
 
@@ -75,6 +82,12 @@ function markFirstDraw() {
 }
 
 function changed(change) {
+    // A change told is of the outer patch: the instance's is read again.
+    if (showsInstance()) {
+        model.unsaved = change.unsaved;
+        refresh();
+        return;
+    }
     if (reading.changed(change) !== 'applied') return;
     selection.prune(model);
     scene.changed(change);
@@ -243,6 +256,8 @@ const menuOperations = {
     cut: () => document.execCommand('cut'),
     delete: () => removeSelection(),
     'zoom to selection': zoomToSelection,
+    'make subpatch': (client) => askSubpatchName(client, selection.modules(),
+                                                 {edit, selected: (name) => select([moduleItem(name)])}),
     link: linkSelected,
     'add module': (client) => quickAdd('', client),
     'add note': addNote,
@@ -278,6 +293,16 @@ function showSheet(name, focus = false) {
         .catch((failure) => refuse(failure.message));
 }
 
+const {patchShown, instanceGone, showsInstance, openModule} = attachSubpatchView({
+    refresh: () => {
+        select([]);
+        return refresh().then(fit);
+    },
+    openSheet: showSheet,
+    refused: refuse,
+    unsaved: () => model.unsaved,
+});
+
 // Esc in the sheet closes it (a field being edited is left as it was) and
 // gives the focus back to its module.
 document.getElementById('sheet-panel').addEventListener('keydown', (event) => {
@@ -303,6 +328,7 @@ const pointer = new PointerState({model, scene, view, canvas}, {
         scene.selectionChanged();
     },
     openSheet: showSheet,
+    open: (name) => openModule(name),
     quickAdd,
     contextMenu,
 });

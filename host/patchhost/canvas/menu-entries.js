@@ -12,6 +12,7 @@ const selectionEntries = [
     entry('cut', 'Cut', 'Ctrl+X'),
     entry('delete', 'Delete', 'Delete'),
     entry('zoom to selection', 'Zoom to the selection', 'Z'),
+    entry('make subpatch', 'Make a subpatch from the selection'),
 ];
 
 const alignEntries = alignWays.map((way) => entry(`align ${way}`, `Align ${way}`));

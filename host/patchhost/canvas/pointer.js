@@ -1,8 +1,9 @@
 // The pointer on the canvas: what is under it (the pin nearest it comes
 // first), its gestures given to the PointerState that carries them out, the pin's name,
 // kind and value shown at once on hover, the wheel's zoom, and on touch a
-// pinch that zooms and a long press or double tap that opens the sheet; a
-// double click on the background opens quick-add there, and a right click
+// pinch that zooms and a long press that opens the sheet; a double click (a
+// double tap) on a module opens it (open: an instance shows its patch, any
+// other its sheet), on the background quick-add there, and a right click
 // the context menu.
 import {nearest, wheelPixels} from './geometry.js';
 
@@ -106,7 +107,7 @@ export function attachPointer(pointer) {
     });
     svg.addEventListener('dblclick', (event) => {
         const target = targetAt(pointer, event);
-        if (target.kind === 'module') actions.openSheet(target.name);
+        if (target.kind === 'module') actions.open(target.name);
         if (target.kind === 'background') actions.quickAdd('', {x: event.clientX, y: event.clientY});
     });
     // A pin's menu is its module's.
@@ -166,7 +167,7 @@ function tapped(pointer, event) {
     const now = performance.now();
     if (now - pointer.lastTap < doubleTap) {
         const target = targetAt(pointer, event);
-        if (target.kind === 'module') pointer.actions.openSheet(target.name);
+        if (target.kind === 'module') pointer.actions.open(target.name);
         pointer.lastTap = 0;
     } else {
         pointer.lastTap = now;

@@ -376,11 +376,12 @@ void CanvasServer::route() {
         faces["revision"] = revision_;
         reply(response, faces);
     });
-    // The library decodes the path before it routes: a name may hold "/".
+    // The library decodes the path before it routes: a name may hold "/",
+    // as a module inside an instance's is named ("f1/pr").
     server_->Get(
         R"(/api/modules/(.+)/sheet)", [this](const httplib::Request& request, httplib::Response& response) {
             JPatchLock::Hold patch;
-            JModuleObj* module = document_.patch.find(request.matches[1]);
+            JModuleObj* module = document_.patch.findInside(request.matches[1]);
             if (!module)
                 return refuse(response, 404, "no module named '" + std::string(request.matches[1]) + "'");
             reply(response, sheetWithSavedValues(document_, *module));

@@ -47,6 +47,7 @@ std::string oneLabel(const json& operation, const std::string& name) {
     if (op == "addNote") return "addition of " + (name.empty() ? text(operation, "name") : name);
     if (op == "removeNote") return "removal of " + text(operation, "note");
     if (op == "setNote") return noteChangeNoun(operation) + " of " + text(operation, "note");
+    if (op == "makeSubpatch") return "subpatch " + text(operation, "class") + " of the selection";
     return op;
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "canvasserver/CanvasLimits.h"
+#include "canvasserver/SubpatchApi.h"
 #include "patch/LoadEdit.h"
 #include "patch/NoteEdits.h"
 #include "tarnel/JModuleObj.h"
@@ -245,6 +246,7 @@ std::unique_ptr<PatchEdit> editOfRequest(const json& body, const EditTarget& tar
         return noteFields(body, change, reason) ? changeNoteEdit(text, std::move(change)) : nullptr;
     }
     if (op == "group") return groupOfRequest(body, target, reason);
+    if (op == "makeSubpatch") return subpatchFromSelectionOfRequest(body, target.patch, name, reason);
     if (reason.empty()) reason = "unknown operation '" + op + "'";
     return nullptr;
 }

@@ -1,10 +1,13 @@
 #include "canvasserver/SubpatchApi.h"
 
+#include <algorithm>
+
 #include "canvasserver/EditRequest.h"
 #include "canvasserver/PatchJson.h"
 #include "patch/FileStamp.h"
 #include "patch/SubpatchEdit.h"
 #include "patch/SubpatchFile.h"
+#include "patch/SubpatchFromSelection.h"
 #include "patch/SubpatchObj.h"
 
 using json = nlohmann::ordered_json;
@@ -24,6 +27,23 @@ std::unique_ptr<PatchEdit> insideEditOfRequest(const json& body, PatchDocument& 
     std::unique_ptr<PatchEdit> edit =
         editOfRequest(operation, {file->model.patch, pluginFolders, file->model.notes}, name, reason);
     return edit ? subpatchEdit(canonicalPatchPath(file->subpatchClass->path), std::move(edit)) : nullptr;
+}
+
+std::unique_ptr<PatchEdit> subpatchFromSelectionOfRequest(const json& body, const JPatch& patch,
+                                                          std::string& name, std::string& reason) {
+    auto modules = body.find("modules");
+    auto className = body.find("class");
+    if (modules == body.end() || !modules->is_array() || modules->empty() ||
+        !std::all_of(modules->begin(), modules->end(), [](const json& each) { return each.is_string(); })) {
+        reason = "\"modules\" must be a list of one module name or more";
+        return nullptr;
+    }
+    if (className == body.end() || !className->is_string()) {
+        reason = "\"class\" must be a string";
+        return nullptr;
+    }
+    return subpatchFromSelectionEdit(patch, modules->get<std::vector<std::string>>(),
+                                     className->get<std::string>(), name);
 }
 
 json subpatchFilesJson(PatchDocument& document) {

@@ -19,6 +19,14 @@ std::unique_ptr<PatchEdit> insideEditOfRequest(const nlohmann::ordered_json& bod
                                                const std::vector<std::string>& pluginFolders,
                                                std::string& name, std::string& reason);
 
+// {"op": "makeSubpatch", "modules": [...], "class": "NAME"}: the modules
+// written into a new patch file NAME.patch and replaced by an instance of
+// it (patch/SubpatchFromSelection.h), whose name goes in name. Holding the
+// patch lock; null with the reason.
+std::unique_ptr<PatchEdit> subpatchFromSelectionOfRequest(const nlohmann::ordered_json& body,
+                                                          const JPatch& patch, std::string& name,
+                                                          std::string& reason);
+
 // GET /api/patch?inside=f1: the patch that the instance runs, as
 // patchJsonText gives the patch, its modules under their names from outside
 // ("f1/pr") with their values of now, and "inside", "class" and "file".

@@ -165,4 +165,13 @@ TEST_F(OnTheCanvasAnInstance, showsThePatchItRunsWithItsOwnValuesOfNow) {
     EXPECT_TRUE(host_.get("/api/patch?inside=nobody").is_null());
 }
 
+// The canvas opens the sheet of a module shown inside an instance.
+TEST_F(OnTheCanvasAnInstance, givesTheSheetOfAModuleInsideByItsNameFromOutside) {
+    ASSERT_TRUE(host_.started()) << host_.process().errors();
+    const json sheet = host_.get("/api/modules/c1%2Fname/sheet");
+    EXPECT_EQ(sheet["name"], "c1/name");
+    EXPECT_EQ(sheet["class"], "Text");
+    EXPECT_TRUE(host_.get("/api/modules/c1%2Fnobody/sheet").is_null());
+}
+
 }  // namespace

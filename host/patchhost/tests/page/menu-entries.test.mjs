@@ -23,7 +23,7 @@ for (const each of kinds) {
 
 const names = (kind, modules) => menuEntries(kind, modules).map((entry) => entry.name);
 const aligns = ['align left', 'align centre', 'align right', 'align top', 'align middle', 'align bottom'];
-const edits = ['duplicate', 'copy', 'cut', 'delete', 'zoom to selection'];
+const edits = ['duplicate', 'copy', 'cut', 'delete', 'zoom to selection', 'make subpatch'];
 
 const menus = [
     {kind: 'module', modules: 1, names: ['open sheet', ...edits]},
