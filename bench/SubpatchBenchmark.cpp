@@ -3,12 +3,13 @@
 // level's Inlet to the instance inside it to its Outlet) against a value
 // through a chain of 200 plain links, per value; and reading, running
 // (start, then one value into each instance) and saving patches of 250, 500
-// and 1,000 instances of a 20-module file. Linear costs give the same rate
-// at every size. Judges nothing: a patch that does not read, or a value
-// that does not come out, is the only error.
+// and 1,000 instances of a 20-module file; and reading files nested 50, 100
+// and 200 deep. Linear costs give the same rate at every size. Judges nothing: a patch that does not read, or
+// a value that does not come out, is the only error.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "BenchmarkFolder.h"
@@ -42,6 +43,7 @@ constexpr int values = 20000;
 constexpr int levels = 100;
 constexpr int chainLinks = 2 * levels;
 constexpr int instanceCounts[] = {250, 500, 1000};
+constexpr int nestingDepths[] = {50, 100, 200};
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -57,17 +59,37 @@ const char* const pins =
     "module in Inlet 0 0 80 30\n  kind integer\nmodule out Outlet 400 0 80 30\n  kind integer\n";
 
 // level0 passes from its Inlet straight to its Outlet; each level above
-// through an instance of the one below. The patch is the top level followed
-// by a Relay: 200 links in all, as in the chain.
-std::string nestedPatch(const BenchmarkFolder& folder) {
+// through an instance of the one below, up to the deepest nesting read.
+void writeLevels(const BenchmarkFolder& folder) {
     written(folder, "level0.patch", std::string(pins) + "link in.out out.in\n");
-    for (int level = 1; level < levels; ++level)
+    for (int level = 1; level < nestingDepths[std::size(nestingDepths) - 1]; ++level)
         written(folder, "level" + std::to_string(level) + ".patch",
                 std::string(pins) + "module inner level" + std::to_string(level - 1) +
                     " 200 0 100 50\nlink in.out inner.in\nlink inner.out out.in\n");
-    return written(folder, "nested.patch",
-                   "module first level" + std::to_string(levels - 1) +
+}
+
+// The level of the depth followed by a Relay: at 100 levels, 200 links in
+// all, as in the chain.
+std::string nestedPatch(const BenchmarkFolder& folder, int depth) {
+    return written(folder, "nested" + std::to_string(depth) + ".patch",
+                   "module first level" + std::to_string(depth - 1) +
                        " 0 0 100 50\nmodule last Relay 200 0 80 40\nlink first.out last.in\n");
+}
+
+// The best seconds of reading the patch, of 3.
+bool secondsToRead(const std::string& path, double& best) {
+    best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        PatchDocument document;
+        std::string error;
+        const auto start = std::chrono::steady_clock::now();
+        if (!PatchReader::readFile(document, path, {}, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+        best = std::min(best, secondsSince(start));
+    }
+    return true;
 }
 
 std::string chainPatch(const BenchmarkFolder& folder) {
@@ -179,7 +201,8 @@ int main() {
     BenchmarkFolder folder("subpatch-benchmark");
     if (!folder.made()) return 2;
     double nested = 0, chain = 0;
-    if (!secondsPerValue(nestedPatch(folder), nested) || !secondsPerValue(chainPatch(folder), chain))
+    writeLevels(folder);
+    if (!secondsPerValue(nestedPatch(folder, levels), nested) || !secondsPerValue(chainPatch(folder), chain))
         return 2;
     std::printf(
         "A value through %d nested patch files used as classes (an Inlet, the instance inside, an "
@@ -190,6 +213,14 @@ int main() {
     std::printf("%8s %12.2f %12.1f %16.2f\n", "nested", nested * 1e6, nested * 1e9 / chainLinks,
                 nested / chain);
     std::printf("%8s %12.2f %12.1f\n", "chain", chain * 1e6, chain * 1e9 / chainLinks);
+
+    std::printf("\nReading patches of nested patch files used as classes, one instance a level, best of 3\n");
+    std::printf("%8s %8s %12s\n", "levels", "read s", "levels/s");
+    for (int depth : nestingDepths) {
+        double seconds = 0;
+        if (!secondsToRead(nestedPatch(folder, depth), seconds)) return 2;
+        std::printf("%8d %8.3f %12.0f\n", depth, seconds, depth / seconds);
+    }
 
     written(folder, "channel.patch", channelPatch());
     std::printf(
