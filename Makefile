@@ -109,6 +109,8 @@ bench: build
 	@echo
 	@build/bench/patch-size-benchmark
 	@echo
+	@build/bench/subpatch-benchmark
+	@echo
 	@build/bench/stdout-line-benchmark
 	@echo
 	@python3 bench/canvas/canvas-memory-benchmark.py build/patchhost

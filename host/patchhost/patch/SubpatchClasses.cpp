@@ -45,9 +45,9 @@ std::shared_ptr<const SubpatchClass> SubpatchClasses::load(const std::string& cl
                                                            const std::vector<std::string>& pluginFolders,
                                                            std::string& error) {
     if (path.empty()) return nullptr;
-    const std::string file = canonicalPatchPath(path);
+    const std::string file = canonicalOf(path);
     for (const std::string& reading : chain)
-        if (canonicalPatchPath(reading) == file) {
+        if (canonicalOf(reading) == file) {
             error = "a patch may not contain itself: " + chainOf(chain, path);
             return nullptr;
         }
@@ -62,6 +62,12 @@ std::shared_ptr<const SubpatchClass> SubpatchClasses::load(const std::string& cl
         return nullptr;
     byFile_.emplace(file, made);
     return made;
+}
+
+const std::string& SubpatchClasses::canonicalOf(const std::string& path) {
+    auto known = canonicalPaths_.find(path);
+    if (known == canonicalPaths_.end()) known = canonicalPaths_.emplace(path, canonicalPatchPath(path)).first;
+    return known->second;
 }
 
 void SubpatchClasses::replace(const std::string& path, std::shared_ptr<const SubpatchClass> subpatchClass) {

@@ -61,7 +61,12 @@ private:
                                               const std::vector<std::string>& pluginFolders,
                                               std::string& error);
 
+    // canonicalPatchPath of each path met, once: every instance checks the
+    // whole chain of files it is read within, which is as deep as the nesting.
+    const std::string& canonicalOf(const std::string& path);
+
     std::map<std::string, std::shared_ptr<const SubpatchClass>> byFile_;
+    std::map<std::string, std::string> canonicalPaths_;
 };
 
 // An entry "KEY $NAME" inside a subpatch takes the value of the scope's
