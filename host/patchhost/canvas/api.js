@@ -30,7 +30,7 @@ import {insideOperation, outsideReply, patchQuery} from './subpatch-view.js';
 // pin's element from the table of pins: the faces need not hold them.
 // Inside an instance, the patch of that instance and edits of its file
 // (subpatch-view.js).
-export const fetchPatch = () => call('GET', `/api/patch?${patchQuery()}`);
+export const fetchPatch = (inside) => call('GET', `/api/patch?${patchQuery(inside)}`);
 export const fetchFaces = ({left, top, right, bottom}) =>
     call('GET', `/api/faces?left=${left}&top=${top}&right=${right}&bottom=${bottom}`);
 export const fetchSheet = (module) => call('GET', `/api/modules/${encodeURIComponent(module)}/sheet`);

@@ -16,16 +16,16 @@ export function attachSubpatchView(actions) {
     };
 
     // Only an instance has a patch to show: for any other module (or a host
-    // that does not answer, which the sheet then says) the sheet opens.
+    // that does not answer, which the sheet then says) the sheet opens. The
+    // patch shown stays as it is until the answer: a read meanwhile reads it.
     async function openModule(name) {
-        openInstance(name);
         try {
-            await api.fetchPatch();
+            await api.fetchPatch(name);
         } catch {
-            backTo(openedInstances().length - 1);
             actions.openSheet(name);
             return;
         }
+        openInstance(name);
         await actions.refresh();
     }
 

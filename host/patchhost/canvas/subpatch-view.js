@@ -33,8 +33,7 @@ export function backTo(step) {
 
 // The query of GET /api/patch for the patch shown. The faces come with the
 // patch inside an instance, since /api/faces draws the outer patch's.
-export function patchQuery() {
-    const inside = insideName();
+export function patchQuery(inside = insideName()) {
     return inside ? `faces=bare&inside=${encodeURIComponent(inside)}` : 'faces=none';
 }
 

@@ -38,6 +38,9 @@ test('a module made inside is named from outside in the reply', () => {
 
 test('the patch read is of the instance opened last, until the trail goes back', () => {
     assert.equal(patchQuery(), 'faces=none');
+    // An instance's patch asked for before it is opened, which opens nothing.
+    assert.equal(patchQuery('f2'), 'faces=bare&inside=f2');
+    assert.equal(insideName(), '');
     openInstance('f1');
     openInstance('f1/inner');
     assert.equal(insideName(), 'f1/inner');
