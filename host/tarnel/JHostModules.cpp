@@ -36,14 +36,7 @@ JSourceObj::JSourceObj(JValue value) : value_(std::move(value)) {
     height = builtInHeight;
 }
 
-void JSourceObj::access(int, JLinkObj&, const JDataType& data) {
-    if (auto* integer = std::get_if<int>(&value_))
-        handOut(data, *integer);
-    else if (auto* real = std::get_if<double>(&value_))
-        handOut(data, *real);
-    else
-        handOut(data, JString(std::get<std::string>(value_)));
-}
+void JSourceObj::access(int, JLinkObj&, const JDataType& data) { handOutValue(data, value_); }
 
 void JSourceObj::draw(JGraphics g, int left, int top, int faceWidth, int faceHeight) {
     drawText(g, JString(std::string(className()) + " " + formatJValue(value_)),

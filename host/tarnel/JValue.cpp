@@ -75,6 +75,15 @@ JValue fetchValue(int kind, JLinkObj& link) {
     }
 }
 
+void handOutValue(const JDataType& data, const JValue& value) {
+    if (auto* integer = std::get_if<int>(&value))
+        handOut(data, *integer);
+    else if (auto* real = std::get_if<double>(&value))
+        handOut(data, *real);
+    else
+        handOut(data, JString(std::get<std::string>(value)));
+}
+
 JValue readOutput(JModuleObj& module, int output) {
     JLinkObj link(&module, output, nullptr, -1);
     return fetchValue(module.outputType(output), link);

@@ -5,6 +5,7 @@
 
 #include "pictel/JColor.h"
 
+class JDataType;
 class JLinkObj;
 class JModuleObj;
 
@@ -30,5 +31,8 @@ bool parseJValue(int kind, const std::string& text, JValue& value);
 // the kind (an integer for a kind that is none of the three). The one place
 // where the host turns a pin's value into a JValue.
 JValue fetchValue(int kind, JLinkObj& link);
+// Hands the value out to what asks for it in an access(): the other side
+// of fetchValue.
+void handOutValue(const JDataType& data, const JValue& value);
 // The value on an output now, read through the module's access().
 JValue readOutput(JModuleObj& module, int output);

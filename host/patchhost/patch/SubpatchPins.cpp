@@ -22,15 +22,6 @@ int subpatchPinKind(int choice) {
     return choice >= 0 && choice < 3 ? kinds[choice] : JIntegerData::id;
 }
 
-void handOutValue(const JDataType& data, const JValue& value) {
-    if (auto* integer = std::get_if<int>(&value))
-        handOut(data, *integer);
-    else if (auto* real = std::get_if<double>(&value))
-        handOut(data, *real);
-    else
-        handOut(data, JString(std::get<std::string>(value)));
-}
-
 JSubpatchPinObj::JSubpatchPinObj() {
     declareSettings({JSetting::choice("kind", &JSubpatchPinObj::kindChoice, subpatchPinKinds, 0)});
     width = pinModuleWidth;

@@ -68,6 +68,3 @@ private:
 
     std::function<void(const JValue&)> receiver_;
 };
-
-// Writes the value into a receiver's wrapper of its kind, as handOut does.
-void handOutValue(const JDataType& data, const JValue& value);

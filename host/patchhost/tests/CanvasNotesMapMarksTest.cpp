@@ -8,27 +8,12 @@
 
 namespace {
 
-// Chromium starts slowly on a busy machine, more so beside the sanitizers.
-constexpr std::chrono::milliseconds browserTimeout{100000};
-
-class CanvasNotesMapMarks : public RealClientTest {
+class CanvasNotesMapMarks : public BrowserScenarioTest {
 protected:
-    void SetUp() override {
-        requireProgram("python3", python);
-        requireProgram("chromium", chromium);
-        requireProgram("chromedriver", chromedriver);
-    }
-
     ClientRun scenario(const std::string& name, CanvasHost& host) {
-        return runClient(
-            python,
-            {SOURCE_DIR "/host/patchhost/tests/canvas_notes_map_marks.py", name, chromedriver, chromium,
-             profile.root(), "http://127.0.0.1:" + std::to_string(host.port()) + "/", host.patchFile()},
-            browserTimeout);
+        return browserScenario("canvas_notes_map_marks.py", name,
+                               "http://127.0.0.1:" + std::to_string(host.port()) + "/", {host.patchFile()});
     }
-
-    std::string python, chromium, chromedriver;
-    TempFolder profile;
 };
 
 using json = nlohmann::json;

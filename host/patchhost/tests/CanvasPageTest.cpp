@@ -15,9 +15,6 @@
 
 namespace {
 
-// Chromium starts slowly on a busy machine, more so beside the sanitizers.
-constexpr std::chrono::milliseconds browserTimeout{100000};
-
 std::string sourceFile(const std::string& name) {
     std::ifstream file(std::string(SOURCE_DIR) + "/" + name);
     std::ostringstream text;
@@ -41,27 +38,14 @@ std::string addedModule(const std::string& report) {
     return report.substr(at, report.find('\n', at) - at);
 }
 
-class CanvasPage : public RealClientTest {
+class CanvasPage : public BrowserScenarioTest {
 protected:
-    void SetUp() override {
-        requireProgram("python3", python);
-        requireProgram("chromium", chromium);
-        requireProgram("chromedriver", chromedriver);
-    }
-
-    // Runs the checks of the scenario on the host's canvas; each that
-    // passes says "ok NAME".
+    // Runs the checks of the scenario on the host's canvas.
     ClientRun scenario(const std::string& name, CanvasHost* host, int serverPort) {
         std::string url = host ? "http://127.0.0.1:" + std::to_string(host->port()) + "/" : "";
-        return runClient(
-            python,
-            {SOURCE_DIR "/host/patchhost/tests/canvas_checks.py", name, chromedriver, chromium,
-             profile.root(), url, std::to_string(serverPort), host ? host->patchFile() : "", PATCHHOST},
-            browserTimeout);
+        return browserScenario("canvas_checks.py", name, url,
+                               {std::to_string(serverPort), host ? host->patchFile() : "", PATCHHOST});
     }
-
-    std::string python, chromium, chromedriver;
-    TempFolder profile;
 };
 
 TEST_F(CanvasPage, theDemoIsDrawnEditedAndFollowedInASecondTab) {

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Chromium starts slowly on a busy machine, more so beside the sanitizers.
-constexpr std::chrono::milliseconds browserTimeout{100000};
-
 const char* const ampPatch =
     "module in Inlet 10 10 80 30\n  kind integer\n"
     "module pr Print 150 10 90 60\n"
@@ -33,23 +30,12 @@ const char* const outerPatch =
     "link n.out f1.in\n"
     "link f1.out other.int\n";
 
-class CanvasSubpatchPage : public RealClientTest {
+class CanvasSubpatchPage : public BrowserScenarioTest {
 protected:
-    void SetUp() override {
-        requireProgram("python3", python);
-        requireProgram("chromium", chromium);
-        requireProgram("chromedriver", chromedriver);
-    }
-
     ClientRun scenario(const std::string& name, CanvasHost& host) {
-        return runClient(python,
-                         {SOURCE_DIR "/host/patchhost/tests/canvas_subpatches.py", name, chromedriver,
-                          chromium, profile.root(), "http://127.0.0.1:" + std::to_string(host.port()) + "/"},
-                         browserTimeout);
+        return browserScenario("canvas_subpatches.py", name,
+                               "http://127.0.0.1:" + std::to_string(host.port()) + "/");
     }
-
-    std::string python, chromium, chromedriver;
-    TempFolder profile;
 };
 
 TEST_F(CanvasSubpatchPage, anInstanceOpensWithItsValuesNestedEditedInsideAndTheBreadcrumbLeadsBack) {

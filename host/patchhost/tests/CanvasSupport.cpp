@@ -10,6 +10,20 @@
 
 using json = nlohmann::json;
 
+void BrowserScenarioTest::SetUp() {
+    requireProgram("python3", python);
+    requireProgram("chromium", chromium);
+    requireProgram("chromedriver", chromedriver);
+}
+
+ClientRun BrowserScenarioTest::browserScenario(const std::string& script, const std::string& name,
+                                               const std::string& url, const std::vector<std::string>& more) {
+    std::vector<std::string> arguments = {
+        SOURCE_DIR "/host/patchhost/tests/" + script, name, chromedriver, chromium, profile.root(), url};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return runClient(python, arguments, browserTimeout);
+}
+
 long residentKilobytes(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;

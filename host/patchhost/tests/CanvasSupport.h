@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "testing/ClientPrograms.h"
 #include "testing/LoopbackClient.h"
 #include "testing/TempFolder.h"
 
@@ -24,6 +25,24 @@ inline const char* const smallCanvasPatch =
     "module t Text 20 100 80 40\n"
     "module p Print 200 20 80 60\n"
     "link n.out p.int\n";
+
+// Chromium starts slowly on a busy machine, more so beside the sanitizers.
+constexpr std::chrono::milliseconds browserTimeout{100000};
+
+// A test of the page: a Python script of checks that drives headless
+// Chromium through chromedriver, each scenario a run of its own that says
+// "ok NAME" for each check that passes.
+class BrowserScenarioTest : public RealClientTest {
+protected:
+    void SetUp() override;
+    // Runs the scenario of the script (a file of host/patchhost/tests) on
+    // the page at url; more are the script's own arguments after it.
+    ClientRun browserScenario(const std::string& script, const std::string& name, const std::string& url,
+                              const std::vector<std::string>& more = {});
+
+    std::string python, chromium, chromedriver;
+    TempFolder profile;
+};
 
 // The resident memory of a process in kB, as /proc shows it.
 long residentKilobytes(pid_t pid);
