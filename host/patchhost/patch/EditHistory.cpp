@@ -16,8 +16,26 @@ bool EditHistory::perform(std::unique_ptr<PatchEdit> edit, std::string& reason, 
     }
     redoable_.clear();
     undoable_.push_back(Kept{std::move(undo), before, label.empty() ? "an edit" : std::move(label)});
-    if (undoable_.size() > mostEditsKept) undoable_.erase(undoable_.begin());
+    forgetBeyondBounds();
     return true;
+}
+
+std::size_t EditHistory::heldBytes(const PatchEdit& edit) {
+    const PatchEdit::Scope scope = edit.scope();
+    std::size_t bytes = sizeof edit;
+    for (const auto* names : {&scope.modules, &scope.linkEnds, &scope.notes})
+        for (const std::string& name : *names) bytes += sizeof name + name.size();
+    return bytes;
+}
+
+void EditHistory::forgetBeyondBounds() {
+    std::size_t bytes = 0;
+    for (const Kept& kept : undoable_) bytes += kept.bytes;
+    size_t forgotten = 0;
+    while (undoable_.size() - forgotten > 1 &&
+           (undoable_.size() - forgotten > mostEditsKept || bytes > mostEditBytesKept))
+        bytes -= undoable_[forgotten++].bytes;
+    undoable_.erase(undoable_.begin(), undoable_.begin() + static_cast<std::ptrdiff_t>(forgotten));
 }
 
 bool EditHistory::undo(std::string& reason, std::string* label) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,7 +79,12 @@ private:
         std::unique_ptr<PatchEdit> edit;
         uint64_t state;
         std::string label;
+        // What the edit holds, about: the names it names.
+        std::size_t bytes = heldBytes(*edit);
     };
+    static std::size_t heldBytes(const PatchEdit& edit);
+    // Lets the oldest edits go while more are kept than the bounds allow.
+    void forgetBeyondBounds();
 
     PatchDocument& document_;
     Listener listener_;
