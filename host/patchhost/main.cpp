@@ -1,4 +1,5 @@
 // patchhost: loads plug-ins and runs, draws, saves or lists patches.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -25,6 +26,13 @@ void raiseOpenFilesLimit() {
     ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// The canvas's threads each take a malloc arena of their own by default.
+// An edit of 20,000 modules parses megabytes of JSON on one thread while
+// the history keeps what it needs of it, and the arenas hold on to the
+// holes between: a patch that large reached 750 MB after sixty drags of
+// everything, and stays under 200 MB with two arenas.
+constexpr int mostMallocArenas = 2;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,6 +44,7 @@ int main(int argc, char** argv) {
     // save reports, instead of ending the program half way.
     std::signal(SIGXFSZ, SIG_IGN);
     raiseOpenFilesLimit();
+    ::mallopt(M_ARENA_MAX, mostMallocArenas);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
         std::fputs(usageText, stdout);
